@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+class ListBox;
+
+// One entry of the address book, in the order of the CSV columns.
+struct AddressRecord
+{
+    QString PostalCode;
+    QString Address1;
+    QString Address2;
+    QString Company;
+    QString Department;
+    QString Title;
+    QString Name;
+};
+
+namespace Module1 {
+
+// Record n of the book is AddressBook[n - 1]; records are numbered from 1 everywhere else.
+extern std::vector<AddressRecord> AddressBook;
+// The path the open dialog last returned; empty before the first open and after a refusal.
+extern QString AddressFilePath;
+
+// Entry n, or null when n names no entry (0, negative, past the end, an empty book).
+AddressRecord *BookEntry(std::int32_t n);
+std::int32_t BookCount();
+
+// The text of a row of the record list: the number right-aligned in three places, a space,
+// and the name as read from the file.
+QString RecordLabel(std::int32_t n, const QString &name);
+
+QString ChooseAddressFile();
+// Asks for a CSV file and reads it into AddressBook, one row of List1 per entry. Returns true
+// when a book was read and now stands in AddressBook and List1; false when the choice was
+// refused or the file could not be read, which leaves the book and the list as they were.
+// Every refusal or loss of data is told to the user in a message box.
+bool LoadAddressBook(ListBox &List1);
+void StoreAddressBook(std::vector<AddressRecord> records);
+void EditAddressBook(HWND hwnd);
+
+} // namespace Module1

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+class PictureBox;
+class QWidget;
+
+namespace Module1 {
+
+// The print and sender commands of the main window's menu. Each acts only while the record
+// list is shown (not explicitly hidden) and otherwise does nothing, without a message.
+// RuntimeError from the printer reaches the caller.
+void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
+void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
+void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
+                                 std::int32_t CurrentRecord);
+
+} // namespace Module1

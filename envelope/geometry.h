@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class PictureBox;
+
+namespace Module1 {
+
+// One row of the envelope size table.
+struct EnvelopeGeometry
+{
+    int index;           // 0 長形４号, 1 長形３号, 2 角形４号, 3 角形２号
+    int pageHeight;      // printed page, long side, whole twips
+    int pageWidth;       // printed page, short side, whole twips
+    int boxLeft, boxTop; // preview box, twips of the window
+    int boxWidth, boxHeight;
+};
+
+// The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
+const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
+
+// Millimetres of the envelope to whole page twips at 56.7 twips per mm, halves to even.
+int EnvelopeTwips(double millimetres);
+
+void SetPrintPosition(float X, float Y);
+void PrintText(const QString &text, std::int16_t points, const QString &fontName, bool bold,
+               float X, float Y);
+void SetPreviewPosition(PictureBox &box, float X, float Y);
+void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, bool bold, float Y,
+                 float X, const QString &text);
+
+// The CreateFontA height PreviewText asks for: -((points * 20) as a 16-bit integer) divided,
+// dropping the fraction, by the twips per pixel made whole (halves to even).
+int PreviewFontHeight(std::int16_t points, float twipsPerPixel);
+
+} // namespace Module1

@@ -1,0 +1,210 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QUrl>
+#include <deque>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Script
+{
+    bool enabled = false;
+    std::deque<QString> openAnswers;
+    OPENFILENAME lastOpen;
+    QStringList messages;
+    int beeps = 0;
+    QStringList shellOpens;
+    QStringList printerCommands;
+};
+
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+// "CSV(*.csv)\0*.csv\0All\0*.*\0\0" -> Qt's "CSV(*.csv) (*.csv)" name filters.
+QStringList QtFilters(const QString &filter)
+{
+    QStringList parts = filter.split(QChar(0));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        filters << parts[i] + u" ("_s + patterns + u')';
+    }
+    return filters;
+}
+
+QString ProgramTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? u"Emblaro"_s : name;
+}
+
+} // namespace
+
+int GetOpenFileNameA(OPENFILENAME &ofn)
+{
+    QString chosen;
+    if (script().enabled) {
+        script().lastOpen = ofn;
+        if (!script().openAnswers.empty()) {
+            chosen = script().openAnswers.front();
+            script().openAnswers.pop_front();
+        }
+    } else {
+        const QStringList filters = QtFilters(ofn.lpstrFilter);
+        QFileDialog dialog(ofn.hwndOwner, ofn.lpstrTitle, ofn.lpstrInitialDir);
+        dialog.setNameFilters(filters);
+        if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= std::uint32_t(filters.size()))
+            dialog.selectNameFilter(filters[int(ofn.nFilterIndex) - 1]);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        if (ofn.Flags & OFN_HIDEREADONLY)
+            dialog.setOption(QFileDialog::ReadOnly, false);
+        const QString initialName = ofn.lpstrFile.section(QChar(0), 0, 0);
+        if (!initialName.isEmpty() && !initialName.contains(u'*'))
+            dialog.selectFile(initialName);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (chosen.isEmpty())
+        return 0;
+    const QFileInfo info(chosen);
+    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !info.isFile())
+        return 0;
+    if ((ofn.Flags & OFN_PATHMUSTEXIST) && !info.dir().exists())
+        return 0;
+    ofn.lpstrFile = chosen;
+    ofn.lpstrFileTitle = info.fileName();
+    return 1;
+}
+
+int MsgBox(const QString &prompt, int buttons)
+{
+    if (script().enabled) {
+        script().messages << prompt;
+        return vbOK;
+    }
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (buttons & 0x70) {
+    case vbCritical:
+        icon = QMessageBox::Critical;
+        break;
+    case vbExclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case vbInformation:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+    return vbOK;
+}
+
+void Beep()
+{
+    if (script().enabled) {
+        ++script().beeps;
+        return;
+    }
+    QApplication::beep();
+}
+
+void DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, const QString &,
+                            const QString &, int showCmd)
+{
+    if (script().enabled) {
+        script().shellOpens << verb + u'|' + file + u'|' + QString::number(showCmd);
+        return 33;
+    }
+    if (verb.compare(u"Open"_s, Qt::CaseInsensitive) != 0)
+        return 0;
+    // A file URL: the path is never parsed by a shell.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
+}
+
+int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName, const QString &,
+                            int)
+{
+    if (script().enabled) {
+        script().printerCommands << QString::number(action) + u'|' + printerName;
+        return 1;
+    }
+    if (action != PRINTACTION_PROPERTIES)
+        return 0;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (info.isNull())
+        return 0;
+    QPrinter printer(info, QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, hwnd);
+    dialog.setWindowTitle(printerName);
+    dialog.exec();
+    return 1;
+}
+
+namespace PlatformScript {
+
+void Enable(bool on)
+{
+    script() = Script();
+    script().enabled = on;
+}
+
+bool Enabled()
+{
+    return script().enabled;
+}
+
+void QueueOpenFileAnswer(const QString &path)
+{
+    script().openAnswers.push_back(path);
+}
+
+OPENFILENAME LastOpenFileRequest()
+{
+    return script().lastOpen;
+}
+
+QStringList TakeMessages()
+{
+    return std::exchange(script().messages, {});
+}
+
+int TakeBeeps()
+{
+    return std::exchange(script().beeps, 0);
+}
+
+QStringList TakeShellOpens()
+{
+    return std::exchange(script().shellOpens, {});
+}
+
+QStringList TakePrinterCommands()
+{
+    return std::exchange(script().printerCommands, {});
+}
+
+} // namespace PlatformScript

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+// The few calls into the desktop that the program makes: the open-file dialog, the message
+// box, the beep, letting pending events run, and handing a file or a printer to the desktop.
+// Shaped like the calls of the platform the program was designed on, backed by Qt.
+
+using HWND = QWidget *;
+
+constexpr std::uint32_t OFN_HIDEREADONLY = 0x00000004;
+constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x00000800;
+constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x00001000;
+constexpr std::uint32_t OFN_EXPLORER = 0x00080000;
+
+// Strings stay Unicode here: file names on this platform are not code page 932, and a name
+// that the code page cannot hold must still open.
+struct OPENFILENAME
+{
+    std::uint32_t lStructSize = 76;
+    HWND hwndOwner = nullptr;
+    // Pairs of description and pattern, each ended by one NUL, the list by a further NUL.
+    QString lpstrFilter;
+    std::uint32_t nFilterIndex = 0; // 1-based pair shown first
+    QString lpstrFile;              // in: initial name box text; out: the chosen path
+    std::uint32_t nMaxFile = 0;
+    QString lpstrFileTitle; // out: the chosen file's name without its folder
+    std::uint32_t nMaxFileTitle = 0;
+    QString lpstrInitialDir;
+    QString lpstrTitle;
+    std::uint32_t Flags = 0;
+};
+
+// Shows the dialog modal to hwndOwner. Returns non-zero when a file was chosen; lpstrFile then
+// holds its path (followed by NULs up to nMaxFile when the caller asked for that size).
+int GetOpenFileNameA(OPENFILENAME &ofn);
+
+constexpr int vbOKOnly = 0;
+constexpr int vbCritical = 16;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbOK = 1;
+
+// A modal message with one OK button, titled with the program's name.
+int MsgBox(const QString &prompt, int buttons = vbOKOnly);
+
+void Beep();
+
+// Lets the window system handle the events that are waiting, then returns.
+void DoEvents();
+
+constexpr int SW_SHOWMAXIMIZED = 3;
+
+// Verb "Open" hands the file to the desktop's default application (never through a shell
+// command line). Returns a value above 32 on success, as the original call did.
+std::intptr_t ShellExecuteA(HWND hwnd, const QString &verb, const QString &file,
+                            const QString &parameters, const QString &directory, int showCmd);
+
+constexpr int PRINTACTION_PROPERTIES = 1;
+
+// Action PRINTACTION_PROPERTIES shows the options of the named printer (Qt's print dialog for
+// it). Returns non-zero when the printer exists.
+int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
+                            const QString &second, int modal);
+
+// For tests: with scripting on, nothing modal is ever shown. Open dialogs take their answers
+// from a queue (an empty answer, or an empty queue, is a cancel), and message boxes, beeps,
+// shell opens and printer property requests are recorded for the test to take.
+namespace PlatformScript {
+void Enable(bool on = true);
+bool Enabled();
+void QueueOpenFileAnswer(const QString &path);
+OPENFILENAME LastOpenFileRequest();
+QStringList TakeMessages();
+int TakeBeeps();
+QStringList TakeShellOpens();      // "verb|file|showCmd"
+QStringList TakePrinterCommands(); // "action|printer"
+} // namespace PlatformScript

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+// Face names as the program and its settings know them ("ＭＳ 明朝", "@ＭＳ 明朝", "IPAexMincho")
+// resolved to installed families. An "@" before a name asks for the vertical use of the face
+// after the "@". The MS faces resolve to the metric-compatible IPA faces when they are not
+// installed themselves; any installed face is used by its own name.
+struct ResolvedFace
+{
+    QString family;          // an installed family that Qt can load
+    bool vertical = false;   // the name began with "@"
+    bool coversJapanese = false;
+};
+
+ResolvedFace ResolveFace(const QString &faceName);
+
+// The printer's font list, in its own order: every installed family and, for each that covers
+// Japanese, its "@" name; the MS names that the IPA faces stand in for are among them.
+QStringList InstalledFaceNames();
+
+// Whether the face (with or without "@") covers Japanese: its character set is 128.
+bool FaceCoversJapanese(const QString &faceName);
+
+// A widget font from a design face name and size in points ("ＭＳ Ｐゴシック", 9.75).
+QFont WidgetFont(const QString &faceName, qreal points);

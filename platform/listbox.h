@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStringList>
+
+// A list box of text rows. The rows live in a model, so a book of 100,000 entries is one
+// list of strings rather than 100,000 widget items; rows added while the box is hidden are
+// taken in at once when it is next shown or read.
+//
+// Click is raised whenever the selected row changes, by the user (mouse or keyboard) or by
+// the program (SetListIndex), and when the user clicks the row that is already selected.
+class ListBoxModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void clear();
+    void append(const QString &text);
+    void flush() const;
+    int size() const; // rows taken in and pending
+    const QString &row(int r) const;
+
+private:
+    QStringList rows_;
+    QStringList pending_;
+};
+
+class ListBox : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent = nullptr);
+
+    void Clear();
+    void AddItem(const QString &text);
+    int ListCount() const;
+    QString List(int row) const; // empty for a row that does not exist
+    int ListIndex() const;       // -1 when no row is selected
+    void SetListIndex(int row);  // -1 clears the selection
+    int TopIndex() const;
+    void SetTopIndex(int row);
+    // Extents in twips of the parent, converted with the screen's twips per pixel.
+    void Move(float left, float top, float width, float height);
+
+signals:
+    void Click();
+    void DblClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+
+    ListBoxModel model_;
+    int rowAtPress_ = -1;
+    bool pressOnCurrent_ = false;
+};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Emblaro needs on Debian 12, as root.
+# Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libharfbuzz-dev libicu-dev libcups2-dev
+  cups-daemon cups-client cups-filters
+  fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont-mincho fontconfig
+  poppler-utils libpoppler-qt6-dev
+  libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth openbox x11-utils imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages: ${missing[*]}" >&2
+    echo "setup: run this script as root (or with sudo) to install them" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

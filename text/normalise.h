@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace Module1 {
+
+// Rewrites field text for vertical setting. Mode 1 is the postal code; any other mode is text.
+QString NormaliseText(const QString &text, std::int32_t mode);
+
+// Normalises entry n of AddressBook in place. Does nothing when n names no entry.
+void NormaliseRecord(std::int32_t n);
+
+} // namespace Module1
