@@ -20,6 +20,10 @@ struct EnvelopeGeometry
 // The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
 
+// Nearest whole number, halves to the even neighbour (0.5 → 0, 1.5 → 2, 2.5 → 2): the rounding
+// every layout value that is made whole goes through.
+double RoundHalfEven(double value);
+
 // Millimetres of the envelope to whole page twips at 56.7 twips per mm, halves to even.
 int EnvelopeTwips(double millimetres);
 

@@ -1,0 +1,110 @@
+// The addressee side in the preview box: a half-scale picture of the envelope's face without
+// its flap, with its own table of positions (it is not derived from the printed layout).
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "envelope/addressee.h"
+#include "envelope/geometry.h"
+#include "platform/dialogs.h"
+#include "platform/picturebox.h"
+#include "text/normalise.h"
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Module1 {
+
+namespace {
+
+// Size in points, then X (millimetres from the box's left) and Y (from its top).
+struct Place
+{
+    std::int16_t points;
+    float X;
+    float Y;
+};
+
+struct PreviewLayout
+{
+    Place address1, address2, company, department, title, name, postal;
+    float base;         // where the title column begins
+    bool longNameShift; // the narrow 長形 envelopes move a long name up
+};
+
+// Address1, Address2, Company, Department, Title, Name, PostalCode as {points, X, Y}; the
+// title's Y is its base, before the long-name shift. Then the base and whether a long name moves.
+// clang-format off
+constexpr std::array<PreviewLayout, 4> Layouts = {{
+    {{9, 41, 14}, {9, 38, 28}, {11, 30, 17}, {10, 26, 17}, {7, 22, 17}, {12, 23, 17},
+     {9, 18, 8}, 17, true},                                                 // 長形４号
+    {{9, 52, 15}, {9, 47, 32}, {11, 40, 20}, {10, 35.5f, 20}, {7, 30.8f, 20}, {12, 32, 20},
+     {9, 33, 8}, 20, true},                                                 // 長形３号
+    {{11, 85, 20}, {11, 80, 50}, {12, 65, 20}, {12, 59, 20}, {9, 51.5f, 20}, {16, 53, 20},
+     {14, 55, 8}, 20, false},                                               // 角形４号
+    {{12, 105, 20}, {12, 100, 54}, {14, 75, 20}, {14, 67, 20}, {10, 57, 20}, {17, 58, 20},
+     {14, 75, 8}, 20, false},                                               // 角形２号
+}};
+// clang-format on
+
+constexpr int LongNameLength = 14;
+constexpr float LongNameShift = -5;
+// Space between the end of the title and the start of the name, before rounding.
+constexpr double TitleGap = 1.5;
+
+// Counts the previews begun, so that one interrupted by a newer one (started from an event
+// handled during the yield) leaves the box to the newer one instead of drawing over it.
+unsigned previewsBegun = 0;
+
+} // namespace
+
+void PreviewFront(std::int32_t n, PictureBox &box)
+{
+    // A number that names no entry (an empty book, say) leaves the box as it was.
+    if (!BookEntry(n))
+        return;
+
+    box.hide();
+    const QString F = GetSettings().VerticalFont;
+    NormaliseRecord(n);
+
+    const EnvelopeGeometry *size = EnvelopeBySize(GetSettings().EnvelopeSize);
+    if (size) {
+        box.Move(float(size->boxLeft), float(size->boxTop), float(size->boxWidth),
+                 float(size->boxHeight));
+        box.SetEmptyPicture();
+        box.show();
+        const unsigned thisPreview = ++previewsBegun;
+        DoEvents();
+
+        // The book may have been replaced during the yield: look the entry up only now.
+        const AddressRecord *found = BookEntry(n);
+        if (found && thisPreview == previewsBegun) {
+            const AddressRecord entry = *found;
+            const PreviewLayout &l = Layouts[std::size_t(size->index)];
+            const auto draw = [&](const QString &text, const Place &p, bool bold, float Y) {
+                PreviewText(box, p.points, F, bold, Y, p.X, text);
+            };
+            draw(entry.Address1, l.address1, false, l.address1.Y);
+            draw(entry.Address2, l.address2, false, l.address2.Y);
+            draw(entry.Company, l.company, true, l.company.Y);
+            draw(entry.Department, l.department, false, l.department.Y);
+
+            // Measured in the box's current face, which the last preview left at "ＭＳ 明朝".
+            box.FontSize = float(l.title.points);
+            const double w = box.TextWidth(entry.Title);
+            const float d = float(RoundHalfEven(w + TitleGap));
+            const float e =
+                l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
+            draw(entry.Title, l.title, false, l.base + e);
+            draw(entry.Name, l.name, true, d + l.base + e);
+
+            SetPreviewPosition(box, l.postal.X, l.postal.Y);
+            box.FontName = u"ＭＳ 明朝"_s;
+            box.FontSize = float(l.postal.points);
+            box.Print(entry.PostalCode);
+        }
+    }
+    box.show();
+}
+
+} // namespace Module1

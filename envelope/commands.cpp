@@ -1,0 +1,42 @@
+// The print and sender commands of the main window's menu. They act only once an address book
+// is open, which is when the record list is shown.
+#include "envelope/commands.h"
+
+#include "envelope/addressee.h"
+#include "envelope/sender.h"
+
+#include <QWidget>
+
+namespace Module1 {
+
+namespace {
+
+// The list stands hidden until the first book is opened. Asked of the widget itself, not of
+// its window, so the commands work while the main window is not yet on screen.
+bool BookIsOpen(const QWidget &List1)
+{
+    return !List1.isHidden();
+}
+
+} // namespace
+
+void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord)
+{
+    if (BookIsOpen(List1))
+        PrintFront(CurrentRecord);
+}
+
+void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord)
+{
+    if (BookIsOpen(List1))
+        PrintSender(CurrentRecord);
+}
+
+void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
+                                 std::int32_t CurrentRecord)
+{
+    if (BookIsOpen(List1))
+        PreviewSender(Picture1, CurrentRecord);
+}
+
+} // namespace Module1

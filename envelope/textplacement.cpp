@@ -1,0 +1,73 @@
+// The four routines through which every envelope text is placed: on the printed page in its
+// millimetres, and in the preview box as a column turned to run downwards.
+#include "envelope/geometry.h"
+#include "platform/ansi.h"
+#include "platform/gdi.h"
+#include "platform/picturebox.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+#include <optional>
+
+namespace Module1 {
+
+namespace {
+
+// Escapement and orientation of a column that runs down the box, in tenths of a degree.
+constexpr int DownwardEscapement = 2700;
+
+} // namespace
+
+void SetPrintPosition(float X, float Y)
+{
+    Printer.ScaleMode = 6;
+    Printer.CurrentX = X;
+    Printer.CurrentY = Y;
+}
+
+void PrintText(const QString &text, std::int16_t points, const QString &fontName, bool bold,
+               float X, float Y)
+{
+    // The position first: a font change leaves it in force, so the text starts at X, Y
+    // whatever font was set before.
+    SetPrintPosition(X, Y);
+    Printer.FontName = fontName;
+    Printer.FontSize = float(points);
+    Printer.FontBold = bold;
+    Printer.Print(text);
+}
+
+void SetPreviewPosition(PictureBox &box, float X, float Y)
+{
+    box.ScaleMode = 6;
+    box.CurrentX = X;
+    box.CurrentY = Y;
+}
+
+void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, bool bold, float Y,
+                 float X, const QString &text)
+{
+    const HDC dc = box.hDC();
+    const float twipsPerPixel = Screen.TwipsPerPixelX();
+
+    // A face the Japanese code page cannot hold cannot be asked for by name; the text is then
+    // drawn in the box's own font, as when no font could be made.
+    const std::optional<QByteArray> face = UnicodeToAnsi(fontName);
+    const HFONT font =
+        face ? CreateFontA(PreviewFontHeight(points, twipsPerPixel), 0, DownwardEscapement,
+                           DownwardEscapement, bold ? FW_BOLD : FW_DONTCARE, 0, 0, 0,
+                           DEFAULT_CHARSET, 0, 0, 0, 0, face->constData())
+             : HFONT(0);
+
+    const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    SetPreviewPosition(box, X, Y);
+    box.Print(text);
+    if (font) {
+        // Only a font that is no longer selected can be freed; the handle the restoring
+        // selection gives back is the one made above.
+        const HGDIOBJ made = kept ? SelectObject(dc, kept) : font;
+        DeleteObject(made);
+    }
+}
+
+} // namespace Module1
