@@ -1,0 +1,282 @@
+#include "tests/support/cupsscheduler.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <cups/cups.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString SystemServerBin = u"/usr/lib/cups"_s;
+
+bool WriteFile(const QString &path, const QByteArray &data, QFile::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        return false;
+    file.close();
+    return file.setPermissions(permissions);
+}
+
+// cupsd runs its helpers as lp: the spool, cache and state folders must be theirs to write.
+bool MakeLpFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const group *lp = getgrnam("lp");
+    const QByteArray native = QFile::encodeName(path);
+    return lp && chown(native.constData(), 0, lp->gr_gid) == 0 &&
+           chmod(native.constData(), 0775) == 0;
+}
+
+} // namespace
+
+CupsScheduler::CupsScheduler() = default;
+
+CupsScheduler::~CupsScheduler()
+{
+    Stop();
+    PointClientsBack();
+}
+
+QString CupsScheduler::SocketPath() const
+{
+    return dir_.filePath(u"cups.sock"_s);
+}
+
+QString CupsScheduler::CaptureFolder() const
+{
+    return dir_.filePath(u"captured"_s);
+}
+
+bool CupsScheduler::WriteConfiguration()
+{
+    const QString root = dir_.path();
+    // The folder is private to root by default; lp must be able to pass through it.
+    chmod(QFile::encodeName(root).constData(), 0755);
+    for (const QString &sub : {u"conf"_s, u"log"_s, u"bin/backend"_s, u"captured"_s}) {
+        if (!QDir().mkpath(dir_.filePath(sub)))
+            return false;
+    }
+    for (const QString &sub : {u"spool"_s, u"spool/tmp"_s, u"cache"_s, u"state"_s}) {
+        if (!MakeLpFolder(dir_.filePath(sub)))
+            return false;
+    }
+    // Linking the system's filters and helpers is as good as copying them and much faster.
+    for (const QString &sub : {u"filter"_s, u"daemon"_s}) {
+        if (!QFile::link(SystemServerBin + u'/' + sub, dir_.filePath(u"bin/"_s + sub)))
+            return false;
+    }
+    const QByteArray conf =
+        "LogLevel warn\n"
+        "Listen " +
+        QFile::encodeName(SocketPath()) +
+        "\n"
+        "Browsing No\n"
+        "WebInterface No\n"
+        "DefaultAuthType None\n"
+        "JobRetryLimit 0\n"
+        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+        "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n"
+        "</Policy>\n";
+    auto at = [&](const char *sub) {
+        return QFile::encodeName(dir_.filePath(QString::fromLatin1(sub)));
+    };
+    const QByteArray files = "SystemGroup root\n"
+                             "ServerRoot " +
+                             at("conf") + "\nRequestRoot " + at("spool") + "\nTempDir " +
+                             at("spool/tmp") + "\nCacheDir " + at("cache") + "\nStateDir " +
+                             at("state") + "\nAccessLog " + at("log/access_log") + "\nErrorLog " +
+                             at("log/error_log") + "\nPageLog " + at("log/page_log") +
+                             "\nServerBin " + at("bin") + "\n";
+    // The backend runs as root because only its owner may read or run it (mode 0700). Without
+    // arguments it names its device; with them it copies the job (argument 6 or standard
+    // input) to the capture folder, under a temporary name first so a reader never sees half.
+    const QByteArray backend =
+        "#!/bin/sh\n"
+        "if [ $# -eq 0 ]; then\n"
+        "  echo 'direct capture \"Unknown\" \"Capture\"'\n"
+        "  exit 0\n"
+        "fi\n"
+        "out='" +
+        QFile::encodeName(CaptureFolder()) +
+        "'\n"
+        "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/.job-$1\"; else cat > \"$out/.job-$1\"; fi\n"
+        "mv \"$out/.job-$1\" \"$out/job-$(printf %06d \"$1\").data\"\n"
+        "exit 0\n";
+    return WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
+           WriteFile(dir_.filePath(u"conf/cups-files.conf"_s), files,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
+           WriteFile(dir_.filePath(u"bin/backend/capture"_s), backend,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool CupsScheduler::Start()
+{
+    const QString cupsdPath =
+        QStandardPaths::findExecutable(u"cupsd"_s, {u"/usr/sbin"_s, u"/sbin"_s});
+    if (cupsdPath.isEmpty()) {
+        problem_ = u"cupsd is not installed"_s;
+        return false;
+    }
+    if (geteuid() != 0) {
+        problem_ = u"a private cupsd needs root here (its backend must run as root)"_s;
+        return false;
+    }
+    if (!dir_.isValid() || !WriteConfiguration()) {
+        problem_ = u"could not lay out the scheduler's folders in "_s + dir_.path();
+        return false;
+    }
+    cupsd_ = std::make_unique<QProcess>();
+    cupsd_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cupsd_->start(cupsdPath, {u"-f"_s, u"-c"_s, dir_.filePath(u"conf/cupsd.conf"_s), u"-s"_s,
+                              dir_.filePath(u"conf/cups-files.conf"_s)});
+    if (!cupsd_->waitForStarted(5000)) {
+        problem_ = u"cupsd did not start: "_s + cupsd_->errorString();
+        cupsd_.reset();
+        return false;
+    }
+    PointClientsHere();
+    // Ready when it answers on its socket.
+    const QByteArray socket = QFile::encodeName(SocketPath());
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (cupsd_->state() != QProcess::Running) {
+            problem_ = u"cupsd exited at start: "_s + ErrorLog();
+            cupsd_.reset();
+            return false;
+        }
+        if (QFileInfo::exists(SocketPath())) {
+            http_t *http = httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL,
+                                        HTTP_ENCRYPTION_NEVER, 1, 500, nullptr);
+            if (http) {
+                httpClose(http);
+                return true;
+            }
+        }
+        QThread::msleep(20);
+    }
+    problem_ = u"cupsd did not answer on its socket within 10 s: "_s + ErrorLog();
+    Stop();
+    return false;
+}
+
+bool CupsScheduler::IsRunning() const
+{
+    return cupsd_ && cupsd_->state() == QProcess::Running;
+}
+
+void CupsScheduler::Stop()
+{
+    if (!cupsd_)
+        return;
+    cupsd_->terminate();
+    if (!cupsd_->waitForFinished(5000)) {
+        cupsd_->kill();
+        cupsd_->waitForFinished(2000);
+    }
+    cupsd_.reset();
+    // Forget the connection to the scheduler that is gone; CUPS_SERVER still names its socket,
+    // so clients now meet a scheduler that does not answer, as on a machine whose cupsd stopped.
+    cupsSetServer(nullptr);
+}
+
+void CupsScheduler::PointClientsHere()
+{
+    if (!redirected_) {
+        hadServer_ = qEnvironmentVariableIsSet("CUPS_SERVER");
+        savedServer_ = qgetenv("CUPS_SERVER");
+        redirected_ = true;
+    }
+    qputenv("CUPS_SERVER", QFile::encodeName(SocketPath()));
+    // libcups keeps the server name it read first (per thread); make it read the variable again.
+    cupsSetServer(nullptr);
+}
+
+void CupsScheduler::PointClientsBack()
+{
+    if (!redirected_)
+        return;
+    if (hadServer_)
+        qputenv("CUPS_SERVER", savedServer_);
+    else
+        qunsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+    redirected_ = false;
+}
+
+bool CupsScheduler::Run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        problem_ = program + u" did not finish within 10 s"_s;
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        problem_ = program + u' ' + arguments.join(u' ') + u" failed: "_s +
+                   QString::fromLocal8Bit(process.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool CupsScheduler::AddCaptureQueue(const QString &name, bool makeDefault)
+{
+    if (!Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"capture:/"_s, u"-m"_s, u"raw"_s}))
+        return false;
+    return !makeDefault || Run(u"lpadmin"_s, {u"-d"_s, name});
+}
+
+QStringList CupsScheduler::CapturedJobs() const
+{
+    const QDir folder(CaptureFolder());
+    QStringList paths;
+    for (const QString &name : folder.entryList({u"job-*.data"_s}, QDir::Files, QDir::Name))
+        paths.append(folder.filePath(name));
+    return paths;
+}
+
+QStringList CupsScheduler::WaitForJobs(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QStringList jobs = CapturedJobs();
+    while (jobs.size() < count && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        jobs = CapturedJobs();
+    }
+    return jobs;
+}
+
+bool CupsScheduler::RejectJobs(const QString &queue, const QString &reason)
+{
+    return Run(u"cupsreject"_s, {u"-r"_s, reason, queue});
+}
+
+bool CupsScheduler::Disable(const QString &queue, const QString &reason)
+{
+    return Run(u"cupsdisable"_s, {u"-r"_s, reason, queue});
+}
+
+bool CupsScheduler::DeleteQueue(const QString &queue)
+{
+    return Run(u"lpadmin"_s, {u"-x"_s, queue});
+}
+
+QString CupsScheduler::ErrorLog() const
+{
+    QFile log(dir_.filePath(u"log/error_log"_s));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}

@@ -1,0 +1,366 @@
+#include "tests/support/pdfcontent.h"
+
+#include "tests/support/pdfobjects.h"
+
+#include <QHash>
+#include <QTransform>
+#include <cmath>
+
+namespace {
+
+struct Token
+{
+    enum Kind { Number, Name, String, ArrayBegin, ArrayEnd, DictBegin, DictEnd, Operator };
+    Kind kind = Operator;
+    QByteArray text; // name without "/", string bytes, operator
+    qreal number = 0;
+};
+
+bool IsDelimiter(char c)
+{
+    return QChar::isSpace(uchar(c)) || c == '/' || c == '[' || c == ']' || c == '<' || c == '>' ||
+           c == '(' || c == ')' || c == '%' || c == '{' || c == '}';
+}
+
+class Tokenizer
+{
+public:
+    explicit Tokenizer(const QByteArray &data) : d_(data) {}
+
+    bool Next(Token &t)
+    {
+        for (;;) {
+            while (i_ < d_.size() && QChar::isSpace(uchar(d_.at(i_))))
+                ++i_;
+            if (i_ < d_.size() && d_.at(i_) == '%') {
+                while (i_ < d_.size() && d_.at(i_) != '\n' && d_.at(i_) != '\r')
+                    ++i_;
+                continue;
+            }
+            break;
+        }
+        if (i_ >= d_.size())
+            return false;
+        const char c = d_.at(i_);
+        t = Token{};
+        if (c == '/') {
+            const qsizetype s = ++i_;
+            while (i_ < d_.size() && !IsDelimiter(d_.at(i_)))
+                ++i_;
+            t.kind = Token::Name;
+            t.text = d_.mid(s, i_ - s);
+        } else if (c == '[' || c == ']') {
+            t.kind = c == '[' ? Token::ArrayBegin : Token::ArrayEnd;
+            ++i_;
+        } else if (d_.mid(i_, 2) == "<<" || d_.mid(i_, 2) == ">>") {
+            t.kind = c == '<' ? Token::DictBegin : Token::DictEnd;
+            i_ += 2;
+        } else if (c == '<') {
+            const qsizetype end = d_.indexOf('>', i_);
+            const qsizetype stop = end < 0 ? d_.size() : end;
+            t.kind = Token::String;
+            t.text = QByteArray::fromHex(d_.mid(i_ + 1, stop - i_ - 1));
+            i_ = stop + 1;
+        } else if (c == '(') {
+            t.kind = Token::String;
+            t.text = LiteralString();
+        } else {
+            const qsizetype s = i_;
+            ++i_;
+            while (i_ < d_.size() && !IsDelimiter(d_.at(i_)))
+                ++i_;
+            t.text = d_.mid(s, i_ - s);
+            bool ok = false;
+            t.number = t.text.toDouble(&ok);
+            t.kind = ok ? Token::Number : Token::Operator;
+        }
+        return true;
+    }
+
+private:
+    QByteArray LiteralString()
+    {
+        QByteArray out;
+        int depth = 0;
+        ++i_;
+        while (i_ < d_.size()) {
+            const char c = d_.at(i_++);
+            if (c == '\\' && i_ < d_.size()) {
+                const char e = d_.at(i_++);
+                if (e >= '0' && e <= '7') {
+                    int v = e - '0';
+                    for (int k = 0; k < 2 && i_ < d_.size() && d_.at(i_) >= '0' && d_.at(i_) <= '7';
+                         ++k)
+                        v = v * 8 + (d_.at(i_++) - '0');
+                    out.append(char(v));
+                } else {
+                    static const QHash<char, char> escapes{
+                        {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'b', '\b'}, {'f', '\f'}};
+                    out.append(escapes.value(e, e));
+                }
+            } else if (c == '(') {
+                ++depth;
+                out.append(c);
+            } else if (c == ')') {
+                if (depth-- == 0)
+                    break;
+                out.append(c);
+            } else {
+                out.append(c);
+            }
+        }
+        return out;
+    }
+
+    const QByteArray &d_;
+    qsizetype i_ = 0;
+};
+
+struct FontRecord
+{
+    QString name;
+    bool twoByte = false;
+    qreal defaultWidth = 1000;
+    QHash<quint32, qreal> widths;
+};
+
+QList<qreal> Numbers(const QByteArray &array)
+{
+    QList<qreal> out;
+    for (const QByteArray &part :
+         array.simplified().replace('[', ' ').replace(']', ' ').split(' ')) {
+        bool ok = false;
+        const qreal v = part.toDouble(&ok);
+        if (ok)
+            out.append(v);
+    }
+    return out;
+}
+
+FontRecord ReadFont(const PdfObjects &objects, int id)
+{
+    FontRecord font;
+    const QByteArray dict = objects.Body(id);
+    QByteArray base = PdfObjects::Value(dict, "/BaseFont");
+    if (base.startsWith('/'))
+        base = base.mid(1);
+    if (base.size() > 7 && base.at(6) == '+') // a subset's tag, "QMAAAA+"
+        base = base.mid(7);
+    font.name = QString::fromLatin1(base);
+    font.twoByte = PdfObjects::Value(dict, "/Subtype") == "/Type0";
+    if (font.twoByte) {
+        const QByteArray descendants = objects.Resolve(PdfObjects::Value(dict, "/DescendantFonts"));
+        const QList<int> refs = PdfObjects::Refs(descendants);
+        if (refs.isEmpty())
+            return font;
+        const QByteArray cid = objects.Body(refs.first());
+        const QByteArray dw = PdfObjects::Value(cid, "/DW");
+        if (!dw.isEmpty())
+            font.defaultWidth = dw.toDouble();
+        // /W holds "c [w1 w2 ...]" and "c1 c2 w" entries.
+        const QByteArray w = objects.Resolve(PdfObjects::Value(cid, "/W"));
+        Tokenizer tokens(w.mid(1, w.size() - 2));
+        Token t;
+        QList<qreal> pending;
+        while (tokens.Next(t)) {
+            if (t.kind == Token::Number) {
+                pending.append(t.number);
+                if (pending.size() == 3) {
+                    for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
+                        font.widths.insert(c, pending[2]);
+                    pending.clear();
+                }
+            } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
+                quint32 c = quint32(pending[0]);
+                while (tokens.Next(t) && t.kind == Token::Number)
+                    font.widths.insert(c++, t.number);
+                pending.clear();
+            }
+        }
+    } else {
+        const int first = int(PdfObjects::Value(dict, "/FirstChar").toDouble());
+        const QList<qreal> widths = Numbers(objects.Resolve(PdfObjects::Value(dict, "/Widths")));
+        for (int k = 0; k < widths.size(); ++k)
+            font.widths.insert(quint32(first + k), widths[k]);
+        font.defaultWidth = 0;
+    }
+    return font;
+}
+
+QHash<QByteArray, FontRecord> PageFonts(const PdfObjects &objects, int pageObject)
+{
+    QHash<QByteArray, FontRecord> fonts;
+    const QByteArray resources =
+        objects.Resolve(PdfObjects::Value(objects.Body(pageObject), "/Resources"));
+    const QByteArray fontDict = objects.Resolve(PdfObjects::Value(resources, "/Font"));
+    Tokenizer tokens(fontDict);
+    Token t;
+    QByteArray name;
+    QList<qreal> numbers;
+    while (tokens.Next(t)) {
+        if (t.kind == Token::Name) {
+            name = t.text;
+            numbers.clear();
+        } else if (t.kind == Token::Number) {
+            numbers.append(t.number);
+        } else if (t.kind == Token::Operator && t.text == "R" && !name.isEmpty() &&
+                   !numbers.isEmpty()) {
+            fonts.insert(name, ReadFont(objects, int(numbers.first())));
+            name.clear();
+        }
+    }
+    return fonts;
+}
+
+struct TextState
+{
+    QTransform ctm;
+    FontRecord font;
+    qreal size = 0, charSpacing = 0, wordSpacing = 0, scale = 1, leading = 0, rise = 0;
+    int renderMode = 0;
+};
+
+} // namespace
+
+QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal pageHeightPt)
+{
+    const QHash<QByteArray, FontRecord> fonts = PageFonts(objects, pageObject);
+    QByteArray content;
+    for (int id : PdfObjects::Refs(PdfObjects::Value(objects.Body(pageObject), "/Contents")))
+        content += objects.Stream(id) + '\n';
+
+    // PDF's user space has y up; the glyphs are reported on the page as it is seen.
+    const QTransform toTopDown(1, 0, 0, -1, 0, pageHeightPt);
+    QList<PdfGlyph> glyphs;
+    QList<TextState> stack;
+    TextState gs;
+    QTransform tm, tlm;
+    QList<bool> marks; // one per open marked-content span: whether it replaces its text
+    QList<Token> operands;
+    int arrayDepth = 0;
+    QList<Token> array;
+
+    auto show = [&](const QByteArray &bytes) {
+        const int step = gs.font.twoByte ? 2 : 1;
+        for (qsizetype k = 0; k + step <= bytes.size(); k += step) {
+            const quint32 code =
+                step == 2 ? (quint32(uchar(bytes[k])) << 8) | uchar(bytes[k + 1]) : uchar(bytes[k]);
+            const qreal w = gs.font.widths.value(code, gs.font.defaultWidth) / 1000.0;
+            qreal tx =
+                (w * gs.size + gs.charSpacing + (step == 1 && code == 32 ? gs.wordSpacing : 0)) *
+                gs.scale;
+            const QTransform rise = QTransform::fromTranslate(0, gs.rise);
+            const QTransform user = rise * tm * gs.ctm;
+            PdfGlyph g;
+            g.origin = toTopDown.map(user.map(QPointF(0, 0)));
+            g.advanceEnd = toTopDown.map(user.map(QPointF(tx, 0)));
+            g.font = gs.font.name;
+            g.size = gs.size * std::sqrt(std::abs((tm * gs.ctm).determinant()));
+            g.renderMode = gs.renderMode;
+            g.overstrike = marks.contains(true);
+            g.code = code;
+            glyphs.append(g);
+            tm = QTransform::fromTranslate(tx, 0) * tm;
+        }
+    };
+    auto num = [&](int k) { return k < operands.size() ? operands[k].number : 0.0; };
+    auto nextLine = [&](qreal tx, qreal ty) {
+        tlm = QTransform::fromTranslate(tx, ty) * tlm;
+        tm = tlm;
+    };
+
+    Tokenizer tokens(content);
+    Token t;
+    int dictDepth = 0;
+    while (tokens.Next(t)) {
+        if (t.kind == Token::ArrayBegin) {
+            ++arrayDepth;
+            continue;
+        }
+        if (t.kind == Token::ArrayEnd) {
+            if (--arrayDepth == 0) {
+                Token a;
+                a.kind = Token::ArrayBegin; // stands for the whole array among the operands
+                operands.append(a);
+            }
+            continue;
+        }
+        if (arrayDepth > 0) {
+            array.append(t);
+            continue;
+        }
+        if (t.kind == Token::DictBegin || t.kind == Token::DictEnd) {
+            dictDepth += t.kind == Token::DictBegin ? 1 : -1;
+            operands.append(t);
+            continue;
+        }
+        if (t.kind != Token::Operator || dictDepth > 0) {
+            operands.append(t);
+            continue;
+        }
+        const QByteArray &op = t.text;
+        if (op == "q") {
+            stack.append(gs);
+        } else if (op == "Q") {
+            if (!stack.isEmpty())
+                gs = stack.takeLast();
+        } else if (op == "cm" && operands.size() >= 6) {
+            gs.ctm = QTransform(num(0), num(1), num(2), num(3), num(4), num(5)) * gs.ctm;
+        } else if (op == "BT") {
+            tm = tlm = QTransform();
+        } else if (op == "Tf" && operands.size() >= 2) {
+            gs.font = fonts.value(operands[0].text);
+            gs.size = num(1);
+        } else if (op == "Tm" && operands.size() >= 6) {
+            tm = tlm = QTransform(num(0), num(1), num(2), num(3), num(4), num(5));
+        } else if (op == "Td") {
+            nextLine(num(0), num(1));
+        } else if (op == "TD") {
+            gs.leading = -num(1);
+            nextLine(num(0), num(1));
+        } else if (op == "T*") {
+            nextLine(0, -gs.leading);
+        } else if (op == "TL") {
+            gs.leading = num(0);
+        } else if (op == "Tc") {
+            gs.charSpacing = num(0);
+        } else if (op == "Tw") {
+            gs.wordSpacing = num(0);
+        } else if (op == "Tz") {
+            gs.scale = num(0) / 100.0;
+        } else if (op == "Ts") {
+            gs.rise = num(0);
+        } else if (op == "Tr") {
+            gs.renderMode = int(num(0));
+        } else if (op == "Tj" && !operands.isEmpty()) {
+            show(operands.last().text);
+        } else if (op == "'" || op == "\"") {
+            if (op == "\"" && operands.size() >= 3) {
+                gs.wordSpacing = num(0);
+                gs.charSpacing = num(1);
+            }
+            nextLine(0, -gs.leading);
+            if (!operands.isEmpty())
+                show(operands.last().text);
+        } else if (op == "TJ") {
+            for (const Token &part : std::as_const(array)) {
+                if (part.kind == Token::String)
+                    show(part.text);
+                else if (part.kind == Token::Number)
+                    tm = QTransform::fromTranslate(-part.number / 1000.0 * gs.size * gs.scale, 0) *
+                         tm;
+            }
+        } else if (op == "BDC" || op == "BMC") {
+            bool replaces = false;
+            for (const Token &o : std::as_const(operands))
+                replaces = replaces || (o.kind == Token::Name && o.text == "ActualText");
+            marks.append(replaces);
+        } else if (op == "EMC") {
+            if (!marks.isEmpty())
+                marks.removeLast();
+        }
+        operands.clear();
+        array.clear();
+    }
+    return glyphs;
+}

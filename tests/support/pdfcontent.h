@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+class PdfObjects;
+
+// One glyph as a page's content stream shows it.
+struct PdfGlyph
+{
+    QPointF origin;          // the glyph's origin, points from the page's top-left corner, y down
+    QPointF advanceEnd;      // where the origin moves after it (same space)
+    QString font;            // the font's PostScript name without the subset tag ("IPAexMincho")
+    qreal size = 0;          // the em as drawn, points
+    int renderMode = 0;      // Tr: 0 fill, 1 stroke, 2 fill and stroke, ...
+    bool overstrike = false; // inside an /ActualText span: a copy laid over the text (Qt's bold)
+    quint32 code = 0;
+};
+
+// Interprets the text operators of the page (q/Q/cm, BT/ET, Tf, Tm, Td, TD, T*, TL, Tc, Tw, Tz,
+// Ts, Tr, Tj, TJ, ', ", BDC/BMC/EMC); graphics and images are skipped.
+QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal pageHeightPt);

@@ -1,0 +1,175 @@
+#include "tests/support/pdfread.h"
+
+#include "tests/support/pdfcontent.h"
+#include "tests/support/pdfobjects.h"
+
+#include <QFile>
+#include <QLineF>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <poppler-qt6.h>
+
+namespace {
+
+std::unique_ptr<Poppler::Document> Load(const QString &path)
+{
+    auto doc = Poppler::Document::load(path);
+    if (!doc || doc->isLocked())
+        return nullptr;
+    return doc;
+}
+
+QString WithoutSubsetTag(const QString &name)
+{
+    return name.size() > 7 && name.at(6) == u'+' ? name.mid(7) : name;
+}
+
+// Qt's ToUnicode map comes from the font's cmap, where a kanji and its Kangxi radical share a
+// glyph: 山 may come back as U+2F2D. Radicals never stand in address text, so they are read as
+// the kanji they look like; every other character is kept as it is (full width stays full).
+QString ReadableChar(const QString &text, int &i)
+{
+    QString c = text.at(i);
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+        c += text.at(++i);
+    const char16_t u = c.at(0).unicode();
+    if (u >= 0x2E80 && u <= 0x2FDF)
+        c = c.normalized(QString::NormalizationForm_KC);
+    return c;
+}
+
+qreal DistanceToRect(QPointF p, const QRectF &r)
+{
+    const qreal dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
+    const qreal dy = std::max({r.top() - p.y(), 0.0, p.y() - r.bottom()});
+    return std::hypot(dx, dy);
+}
+
+QRectF ToMm(const QRectF &pt)
+{
+    return QRectF(pt.topLeft() * PdfMmPerPoint, pt.size() * PdfMmPerPoint);
+}
+
+} // namespace
+
+int PdfPageCount(const QString &path)
+{
+    const auto doc = Load(path);
+    return doc ? doc->numPages() : -1;
+}
+
+PdfPageInfo ReadPdfPage(const QString &path, int page)
+{
+    PdfPageInfo info;
+    const auto doc = Load(path);
+    if (!doc || page < 0 || page >= doc->numPages())
+        return info;
+    const auto p = doc->page(page);
+    if (!p)
+        return info;
+    info.valid = true;
+    info.sizePt = p->pageSizeF();
+    info.sizeMm = info.sizePt * PdfMmPerPoint;
+    info.landscape = info.sizePt.width() > info.sizePt.height();
+    return info;
+}
+
+QList<PdfChar> ReadPdfChars(const QString &path, int page)
+{
+    QList<PdfChar> chars;
+    const auto doc = Load(path);
+    if (!doc || page < 0 || page >= doc->numPages())
+        return chars;
+    const auto p = doc->page(page);
+    if (!p)
+        return chars;
+
+    QList<PdfGlyph> glyphs;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const PdfObjects objects(file.readAll());
+        const QList<int> pages = objects.Pages();
+        if (page < pages.size())
+            glyphs = ReadPdfGlyphs(objects, pages.at(page), p->pageSizeF().height());
+    }
+
+    for (const auto &box : p->textList()) {
+        const QString text = box->text();
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i).isSpace())
+                continue;
+            PdfChar c;
+            const QRectF boxPt = box->charBoundingBox(i);
+            c.text = ReadableChar(text, i);
+            c.box = ToMm(boxPt);
+            // The glyph drawn in this box: the nearest origin among the shown (not overstruck)
+            // glyphs; its font, size and render mode are the character's.
+            const PdfGlyph *best = nullptr;
+            qreal bestScore = std::numeric_limits<qreal>::max();
+            for (const PdfGlyph &g : std::as_const(glyphs)) {
+                if (g.overstrike)
+                    continue;
+                // The middle of the glyph's advance lies in its own box, clear of its neighbours'.
+                const QPointF middle = (g.origin + g.advanceEnd) / 2;
+                const qreal score =
+                    DistanceToRect(middle, boxPt) * 1000 + QLineF(middle, boxPt.center()).length();
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = &g;
+                }
+            }
+            if (best) {
+                c.font = best->font;
+                c.sizePt = best->size;
+                c.origin = best->origin * PdfMmPerPoint;
+                c.bold = best->renderMode == 1 || best->renderMode == 2 ||
+                         best->font.contains(QStringLiteral("Bold"), Qt::CaseInsensitive);
+                for (const PdfGlyph &g : std::as_const(glyphs)) {
+                    if (g.overstrike && g.code == best->code && g.font == best->font &&
+                        QLineF(g.origin, best->origin).length() < 0.2 * best->size)
+                        c.bold = true;
+                }
+            }
+            chars.append(c);
+        }
+    }
+    return chars;
+}
+
+QString ReadPdfText(const QString &path, int page)
+{
+    QString text;
+    for (const PdfChar &c : ReadPdfChars(path, page))
+        text += c.text;
+    return text;
+}
+
+QList<PdfFont> ReadPdfFonts(const QString &path)
+{
+    QList<PdfFont> fonts;
+    const auto doc = Load(path);
+    if (!doc)
+        return fonts;
+    for (const Poppler::FontInfo &f : doc->fonts())
+        fonts.append(PdfFont{WithoutSubsetTag(f.name()), f.isEmbedded(), f.isSubset()});
+    return fonts;
+}
+
+QList<PdfChar> FindPdfRun(const QList<PdfChar> &chars, const QString &text)
+{
+    QList<PdfChar> run;
+    QList<bool> taken(chars.size(), false);
+    for (QChar ch : text) {
+        qsizetype found = -1;
+        for (qsizetype k = 0; k < chars.size() && found < 0; ++k) {
+            if (!taken[k] && chars[k].text == QString(ch))
+                found = k;
+        }
+        if (found < 0)
+            return {};
+        taken[found] = true;
+        run.append(chars[found]);
+    }
+    return run;
+}

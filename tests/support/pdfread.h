@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+// A PDF read back the way a person sees its pages: millimetres from a page's top-left corner,
+// x to the right, y downwards. Pages are numbered from 0.
+
+inline constexpr qreal PdfMmPerPoint = 25.4 / 72.0;
+
+struct PdfChar
+{
+    QString text;      // one character as the PDF's text layer gives it
+    QRectF box;        // mm; poppler's box: along the glyph's advance, across its ascent-descent
+    QString font;      // PostScript name without the subset tag, e.g. "IPAexMincho"
+    qreal sizePt = 0;  // the em as drawn, in points
+    bool bold = false; // stroked (render mode 1 or 2), overstruck as Qt does, or a bold face
+    QPointF origin;    // mm; the glyph's origin in the content stream (pen position)
+};
+
+struct PdfPageInfo
+{
+    bool valid = false;
+    QSizeF sizeMm;          // as shown (width across, height down)
+    QSizeF sizePt;          // the MediaBox, rotation applied
+    bool landscape = false; // wider than high as shown
+};
+
+struct PdfFont
+{
+    QString name; // without the subset tag
+    bool embedded = false;
+    bool subset = false;
+};
+
+int PdfPageCount(const QString &path); // -1 when the file is no readable PDF
+PdfPageInfo ReadPdfPage(const QString &path, int page = 0);
+QList<PdfChar> ReadPdfChars(const QString &path, int page = 0); // spaces left out
+QString ReadPdfText(const QString &path, int page = 0); // the characters joined, in reading order
+QList<PdfFont> ReadPdfFonts(const QString &path);
+
+// For each character of `text`, the first not yet taken PdfChar with that text; empty when any
+// is missing. Handy to find a printed run whatever order the text layer reads it in.
+QList<PdfChar> FindPdfRun(const QList<PdfChar> &chars, const QString &text);
