@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 // The one text renderer of the program: the preview box and the printed page both draw every
 // run of text through it, so the preview shows what the paper gets.
@@ -39,6 +41,16 @@ public:
     // `escapement` tenths of a degree anticlockwise as seen on the page (2700: running down the
     // page, the cell's top edge on the right).
     void Draw(QPainter &painter, QPointF anchor, int escapement = 0) const;
+
+    // What Draw paints, for inspection: stretches of one face and one orientation in text
+    // order. Upright stretches of a column are positioned in the column's own frame (x across
+    // from its centre line, y down from its top), the others in the run's frame.
+    struct Segment
+    {
+        QGlyphRun glyphs;
+        bool upright = false;
+    };
+    const std::vector<Segment> &Segments() const;
 
     struct Data;
 

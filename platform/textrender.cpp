@@ -1,0 +1,205 @@
+#include "platform/textrender.h"
+
+#include "platform/fonts.h"
+#include "platform/shapingfont.h"
+
+#include <QGlyphRun>
+#include <QPaintEngine>
+#include <unicode/uchar.h>
+#include <vector>
+
+namespace {
+
+struct Piece
+{
+    ShapingFont *font = nullptr;
+    bool upright = false;
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+bool JoinsPrevious(char32_t c)
+{
+    // Marks and joiners belong to the character before them (ｶﾞ's U+3099, variation selectors).
+    const int category = u_charType(UChar32(c));
+    return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
+           category == U_COMBINING_SPACING_MARK || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool UprightInColumn(char32_t c, ShapingFont &font)
+{
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_VERTICAL_ORIENTATION)) {
+    case U_VO_UPRIGHT:
+    case U_VO_TRANSFORMED_UPRIGHT:
+        return true;
+    case U_VO_TRANSFORMED_ROTATED:
+        // ー, 「 and ～ stand upright when the face has their vertical forms, else lie down.
+        return font.HasVerticalForm(c);
+    default:
+        return false;
+    }
+}
+
+std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bool vertical)
+{
+    std::vector<Piece> pieces;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t c = text.at(i).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        if (!pieces.empty() && JoinsPrevious(c)) {
+            pieces.back().length += length;
+        } else {
+            ShapingFont *font = &primary;
+            if (!primary.Supports(c)) {
+                if (ShapingFont *other = FallbackFontFor(c, primary))
+                    font = other;
+            }
+            const bool upright = vertical && UprightInColumn(c, *font);
+            if (!pieces.empty() && pieces.back().font == font && pieces.back().upright == upright)
+                pieces.back().length += length;
+            else
+                pieces.push_back({font, upright, i, length});
+        }
+        i += length;
+    }
+    return pieces;
+}
+
+hb_buffer_t *SharedBuffer()
+{
+    // The program draws on one thread, so one buffer serves every run.
+    static hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_clear_contents(buffer);
+    return buffer;
+}
+
+} // namespace
+
+struct ShapedRun::Data
+{
+    std::vector<ShapedRun::Segment> segments;
+    qreal advance = 0;
+    qreal thickness = 0;
+    qreal emSize = 0;
+    bool bold = false;
+};
+
+ShapedRun::ShapedRun() : d_(std::make_unique<Data>()) {}
+ShapedRun::~ShapedRun() = default;
+ShapedRun::ShapedRun(ShapedRun &&) noexcept = default;
+ShapedRun &ShapedRun::operator=(ShapedRun &&) noexcept = default;
+
+qreal ShapedRun::Advance() const
+{
+    return d_ ? d_->advance : 0;
+}
+
+qreal ShapedRun::Thickness() const
+{
+    return d_ ? d_->thickness : 0;
+}
+
+const std::vector<ShapedRun::Segment> &ShapedRun::Segments() const
+{
+    static const std::vector<ShapedRun::Segment> none;
+    return d_ ? d_->segments : none;
+}
+
+bool ShapedRun::IsEmpty() const
+{
+    return !d_ || d_->segments.empty();
+}
+
+ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
+{
+    ShapedRun run;
+    ShapedRun::Data &d = *run.d_;
+    const ResolvedFace face = ResolveFace(runFont.faceName);
+    ShapingFont &primary = ShapingFontFor(face.family);
+    const qreal scale = runFont.emSize / primary.UnitsPerEm();
+    d.thickness = (primary.Ascent() + primary.Descent()) * scale;
+    d.emSize = runFont.emSize;
+    d.bold = runFont.bold;
+    if (text.isEmpty() || runFont.emSize <= 0)
+        return run;
+
+    qreal pen = 0; // along the run
+    for (const Piece &piece : SplitIntoPieces(text, primary, face.vertical)) {
+        ShapingFont &font = *piece.font;
+        const qreal unit = runFont.emSize / font.UnitsPerEm();
+        hb_buffer_t *buffer = SharedBuffer();
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()),
+                            int(text.size()), unsigned(piece.start), int(piece.length));
+        hb_buffer_guess_segment_properties(buffer);
+        if (piece.upright)
+            hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+        else if (!HB_DIRECTION_IS_HORIZONTAL(hb_buffer_get_direction(buffer)))
+            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+        hb_shape(font.Font(), buffer, nullptr, 0);
+
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+        QList<quint32> ids(count);
+        QList<QPointF> positions(count);
+        // A sideways stretch sits with its em box centred on the column's centre line, which
+        // for a horizontal face is its ordinary baseline at the ascent.
+        const qreal baseline = d.thickness / 2 + (font.Ascent() - font.Descent()) * unit / 2;
+        for (unsigned g = 0; g < count; ++g) {
+            ids[g] = info[g].codepoint;
+            if (piece.upright) {
+                // HarfBuzz's offsets are from the horizontal origin, with y pointing up.
+                positions[g] = QPointF(pos[g].x_offset * unit, pen - pos[g].y_offset * unit);
+                pen -= pos[g].y_advance * unit;
+            } else {
+                positions[g] =
+                    QPointF(pen + pos[g].x_offset * unit, baseline - pos[g].y_offset * unit);
+                pen += pos[g].x_advance * unit;
+            }
+        }
+        ShapedRun::Segment segment;
+        segment.upright = piece.upright;
+        segment.glyphs.setRawFont(PaintFontFor(font.Family(), runFont.emSize, runFont.bold));
+        segment.glyphs.setGlyphIndexes(ids);
+        segment.glyphs.setPositions(positions);
+        d.segments.push_back(std::move(segment));
+    }
+    d.advance = pen;
+    return run;
+}
+
+void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
+{
+    if (IsEmpty())
+        return;
+    // The PDF engine strokes a synthesized bold face itself; the raster engine does not
+    // embolden, so there the glyphs are struck twice, a little apart along their own x axis.
+    const QPaintEngine *engine = painter.paintEngine();
+    const bool strikeTwice = d_->bold && !(engine && engine->type() == QPaintEngine::Pdf);
+    const qreal boldOffset = qMax(d_->emSize / 24, 0.75);
+
+    painter.save();
+    painter.translate(anchor);
+    painter.rotate(-escapement / 10.0); // escapement is anticlockwise on the page
+    for (const ShapedRun::Segment &segment : d_->segments) {
+        painter.save();
+        if (segment.upright) {
+            // The column lies on its side: its top at the run's start, its centre line across
+            // the middle of the cell, upright glyphs turned a quarter turn anticlockwise.
+            painter.translate(0, d_->thickness / 2);
+            painter.rotate(-90);
+        }
+        painter.drawGlyphRun(QPointF(), segment.glyphs);
+        if (strikeTwice)
+            painter.drawGlyphRun(QPointF(boldOffset, 0), segment.glyphs);
+        painter.restore();
+    }
+    painter.restore();
+}

@@ -1,0 +1,243 @@
+#include "platform/textrender.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRawFont>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+quint32 FirstGlyph(const QString &text, const QString &face)
+{
+    const ShapedRun run = ShapeRun(text, RunFont{face, 10, false});
+    return run.Segments().empty() ? 0 : run.Segments().front().glyphs.glyphIndexes().value(0);
+}
+
+QRect InkBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+int InkCount(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 160;
+    return count;
+}
+
+QImage Drawn(const ShapedRun &run, QPointF anchor, int escapement, QSize size = {200, 200})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    run.Draw(painter, anchor, escapement);
+    return image;
+}
+
+} // namespace
+
+class TestTextRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void advanceAndThickness_data();
+    void advanceAndThickness();
+    void verticalFormsReplaceHorizontalOnes_data();
+    void verticalFormsReplaceHorizontalOnes();
+    void kanjiKeepTheirGlyphInAColumn();
+    void latinInAColumnLiesOnItsSide();
+    void missingCharacterComesFromAnotherJapaneseFace_data();
+    void missingCharacterComesFromAnotherJapaneseFace();
+    void columnAtEscapement2700RunsDownLeftOfTheAnchor();
+    void glyphsStandUprightOnlyInAVerticalFace_data();
+    void glyphsStandUprightOnlyInAVerticalFace();
+    void horizontalRunSitsOnItsAscent();
+    void boldAddsInkOnRaster();
+    void emptyAndMovedFromRuns();
+};
+
+void TestTextRender::advanceAndThickness_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<qreal>("em");
+    QTest::addColumn<qreal>("advance");
+    QTest::addColumn<qreal>("thickness");
+    QTest::newRow("four kanji in a column")
+        << u"山田太郎"_s << u"@IPAexMincho"_s << 10.0 << 40.0 << 10.0;
+    QTest::newRow("MS Mincho column") << u"東京都"_s << u"@ＭＳ 明朝"_s << 12.0 << 36.0 << 12.0;
+    QTest::newRow("horizontal kanji") << u"山田"_s << u"IPAexMincho"_s << 10.0 << 20.0 << 10.0;
+    QTest::newRow("full-width digits in a column")
+        << u"１２３"_s << u"@ＭＳ ゴシック"_s << 20.0 << 60.0 << 20.0;
+    QTest::newRow("ideographic space") << u"\u3000"_s << u"@ＭＳ 明朝"_s << 16.0 << 16.0 << 16.0;
+}
+
+void TestTextRender::advanceAndThickness()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, face);
+    QFETCH(qreal, em);
+    const ShapedRun run = ShapeRun(text, RunFont{face, em, false});
+    QVERIFY(!run.IsEmpty());
+    QFETCH(qreal, advance);
+    QCOMPARE(run.Advance(), advance);
+    // The IPA faces' line is exactly one em, as the MS faces' is.
+    QFETCH(qreal, thickness);
+    QCOMPARE(run.Thickness(), thickness);
+}
+
+void TestTextRender::verticalFormsReplaceHorizontalOnes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("long vowel mark") << u"ー"_s;
+    QTest::newRow("opening parenthesis") << u"（"_s;
+    QTest::newRow("ideographic comma") << u"、"_s;
+    QTest::newRow("ideographic full stop") << u"。"_s;
+    QTest::newRow("corner bracket") << u"「"_s;
+    QTest::newRow("small tsu") << u"っ"_s;
+}
+
+void TestTextRender::verticalFormsReplaceHorizontalOnes()
+{
+    QFETCH(QString, text);
+    for (const QString &face : {u"IPAexMincho"_s, u"ＭＳ 明朝"_s}) {
+        const quint32 vertical = FirstGlyph(text, u'@' + face);
+        const quint32 horizontal = FirstGlyph(text, face);
+        QVERIFY(horizontal != 0);
+        QVERIFY2(vertical != horizontal, qPrintable(face));
+        const ShapedRun run = ShapeRun(text, RunFont{u'@' + face, 10, false});
+        QVERIFY(run.Segments().front().upright);
+    }
+}
+
+void TestTextRender::kanjiKeepTheirGlyphInAColumn()
+{
+    QCOMPARE(FirstGlyph(u"山"_s, u"@IPAexMincho"_s), FirstGlyph(u"山"_s, u"IPAexMincho"_s));
+    // In the column frame the glyph's em box starts at the column's top and is centred on it.
+    const ShapedRun run = ShapeRun(u"山田"_s, RunFont{u"@IPAexMincho"_s, 10, false});
+    const QList<QPointF> positions = run.Segments().front().glyphs.positions();
+    QCOMPARE(positions.size(), 2);
+    QCOMPARE(positions[0].x(), -5.0);
+    QCOMPARE(positions[1].y() - positions[0].y(), 10.0);
+}
+
+void TestTextRender::latinInAColumnLiesOnItsSide()
+{
+    const ShapedRun run = ShapeRun(u"山A田"_s, RunFont{u"@IPAexMincho"_s, 10, false});
+    QCOMPARE(int(run.Segments().size()), 3);
+    QVERIFY(run.Segments()[0].upright);
+    QVERIFY(!run.Segments()[1].upright);
+    QVERIFY(run.Segments()[2].upright);
+    QRawFont raw = QRawFont::fromFont(QFont(u"IPAexMincho"_s), QFontDatabase::Japanese);
+    raw.setPixelSize(10);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(raw.glyphIndexesForString(u"A"_s));
+    QVERIFY(advances.first().x() < 9.0); // a proportional letter, not a full em
+    QVERIFY(qAbs(run.Advance() - (20.0 + advances.first().x())) < 0.01);
+    // The sideways letter starts where the kanji above it ends.
+    QVERIFY(qAbs(run.Segments()[1].glyphs.positions().first().x() - 10.0) < 0.01);
+}
+
+void TestTextRender::missingCharacterComesFromAnotherJapaneseFace_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fromFamily");
+    // IPAMincho has no U+02BC; IPAexMincho has it.
+    QTest::newRow("modifier apostrophe in MS Mincho")
+        << u"@ＭＳ 明朝"_s << u"山\u02BC"_s << u"IPAexMincho"_s;
+    QTest::newRow("kanji in a Latin face") << u"DejaVu Sans"_s << u"A山"_s << u"IPAexMincho"_s;
+}
+
+void TestTextRender::missingCharacterComesFromAnotherJapaneseFace()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    const ShapedRun run = ShapeRun(text, RunFont{face, 10, false});
+    QCOMPARE(int(run.Segments().size()), 2);
+    const QGlyphRun &fallback = run.Segments().back().glyphs;
+    QFETCH(QString, fromFamily);
+    QCOMPARE(fallback.rawFont().familyName(), fromFamily);
+    QVERIFY(fallback.glyphIndexes().first() != 0);
+    QVERIFY(run.Segments().front().glyphs.rawFont().familyName() !=
+            fallback.rawFont().familyName());
+}
+
+void TestTextRender::columnAtEscapement2700RunsDownLeftOfTheAnchor()
+{
+    const ShapedRun run = ShapeRun(u"山田太郎"_s, RunFont{u"@IPAexMincho"_s, 20, false});
+    const QRect ink = InkBounds(Drawn(run, QPointF(100, 20), 2700));
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.left() >= 80 && ink.right() < 100, qPrintable(QString::number(ink.left())));
+    QVERIFY2(ink.top() >= 20 && ink.top() < 24, qPrintable(QString::number(ink.top())));
+    QVERIFY(ink.bottom() > 90 && ink.bottom() <= 100);
+    QVERIFY(ink.height() > 3 * ink.width());
+}
+
+void TestTextRender::glyphsStandUprightOnlyInAVerticalFace_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("upright");
+    QTest::newRow("vertical face") << u"@ＭＳ 明朝"_s << true;
+    QTest::newRow("horizontal face turned") << u"ＭＳ 明朝"_s << false;
+}
+
+void TestTextRender::glyphsStandUprightOnlyInAVerticalFace()
+{
+    // 一 is one horizontal stroke: wide and flat when upright, tall and thin on its side.
+    QFETCH(QString, face);
+    QFETCH(bool, upright);
+    const ShapedRun run = ShapeRun(u"一"_s, RunFont{face, 40, false});
+    const QRect ink = InkBounds(Drawn(run, QPointF(100, 20), 2700));
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(ink.width() > 4 * ink.height(), upright);
+    QCOMPARE(ink.height() > 4 * ink.width(), !upright);
+    // Either way the cell lies left of the anchor and below it.
+    QVERIFY(ink.left() >= 60 && ink.right() < 100);
+    QVERIFY(ink.top() >= 20 && ink.bottom() < 60);
+}
+
+void TestTextRender::horizontalRunSitsOnItsAscent()
+{
+    const ShapedRun run = ShapeRun(u"山田"_s, RunFont{u"IPAexMincho"_s, 20, false});
+    const QRect ink = InkBounds(Drawn(run, QPointF(10, 10), 0));
+    QVERIFY(ink.left() >= 10 && ink.left() < 14);
+    QVERIFY(ink.top() >= 10 && ink.bottom() < 30);
+    QVERIFY(ink.width() > ink.height());
+}
+
+void TestTextRender::boldAddsInkOnRaster()
+{
+    const ShapedRun regular = ShapeRun(u"山田"_s, RunFont{u"@ＭＳ 明朝"_s, 24, false});
+    const ShapedRun bold = ShapeRun(u"山田"_s, RunFont{u"@ＭＳ 明朝"_s, 24, true});
+    QCOMPARE(bold.Advance(), regular.Advance());
+    QVERIFY(InkCount(Drawn(bold, QPointF(100, 20), 2700)) >
+            InkCount(Drawn(regular, QPointF(100, 20), 2700)) * 11 / 10);
+}
+
+void TestTextRender::emptyAndMovedFromRuns()
+{
+    ShapedRun empty = ShapeRun(QString(), RunFont{u"@ＭＳ 明朝"_s, 10, false});
+    QVERIFY(empty.IsEmpty());
+    QCOMPARE(empty.Advance(), 0.0);
+    ShapedRun full = ShapeRun(u"山"_s, RunFont{u"@ＭＳ 明朝"_s, 10, false});
+    ShapedRun taken = std::move(full);
+    QVERIFY(!taken.IsEmpty());
+    QVERIFY(full.IsEmpty()); // NOLINT(bugprone-use-after-move): a moved-from run stays usable
+    QCOMPARE(full.Advance(), 0.0);
+    QImage image = Drawn(full, QPointF(10, 10), 0);
+    QCOMPARE(InkCount(image), 0);
+}
+
+QTEST_MAIN(TestTextRender)
+#include "tst_textrender.moc"
