@@ -1,0 +1,128 @@
+#include "text/normalise.h"
+
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "text/fullwidth.h"
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::int32_t PostalMode = 1;
+constexpr qsizetype TableSize = 15;
+
+// The dash every dash-like character becomes: the first character of HyphenChar. A character
+// outside the BMP is kept whole, both code units, so that no lone surrogate is ever printed; an
+// empty value or one that begins with a broken surrogate falls back to the default dash, the
+// prolonged sound mark, which is what loading the settings puts into an empty value.
+QString DashCharacter(const QString &hyphenChar)
+{
+    if (hyphenChar.isEmpty())
+        return u"ー"_s;
+    const QChar first = hyphenChar.front();
+    if (first.isHighSurrogate() && hyphenChar.size() > 1 && hyphenChar.at(1).isLowSurrogate())
+        return hyphenChar.left(2);
+    if (first.isSurrogate())
+        return u"ー"_s;
+    return QString(first);
+}
+
+// Source character n (a full-width digit or a dash-like character) becomes target entry n:
+// kanji numerals for the digits, one dash for every kind of dash. The tables are made afresh
+// on each call so that a new HyphenChar holds from the next call on.
+struct MappingTables
+{
+    QString source;
+    std::array<QString, TableSize> target;
+};
+
+MappingTables BuildTables()
+{
+    MappingTables tables;
+    tables.source = u"０１２３４５６７８９ー―‐－｜"_s;
+    const QString numerals = u"〇一二三四五六七八九"_s;
+    const QString dash = DashCharacter(Module1::GetSettings().HyphenChar);
+    for (qsizetype n = 0; n < TableSize; ++n)
+        tables.target[n] = n < numerals.size() ? QString(numerals.at(n)) : dash;
+    return tables;
+}
+
+// Only the first occurrence: a later one waits for a later pass.
+void ExpandFirst(QString &text, const QString &abbreviation, const QString &longForm)
+{
+    const qsizetype at = text.indexOf(abbreviation);
+    if (at >= 0)
+        text.replace(at, abbreviation.size(), longForm);
+}
+
+// 〒 and a postal dash go; seven digits stay for the layouts, which place one per box.
+QString PostalCode(QString text)
+{
+    if (text.startsWith(u'〒'))
+        text.remove(0, 1);
+    if (text.size() >= 4 && (text.at(3) == u'ー' || text.at(3) == u'－')) {
+        qsizetype end = qMin<qsizetype>(text.size(), 8);
+        // Cutting after the eighth code unit must not leave half of a surrogate pair behind.
+        if (end < text.size() && text.at(end - 1).isHighSurrogate() &&
+            text.at(end).isLowSurrogate())
+            --end;
+        text = text.left(3) + text.mid(4, end - 4);
+    }
+    return text;
+}
+
+// One character for one: a source character is never part of a surrogate pair, so text
+// outside the BMP passes through whole.
+QString MapCharacters(const QString &text, const MappingTables &tables)
+{
+    QString mapped;
+    mapped.reserve(text.size());
+    for (const QChar c : text) {
+        const qsizetype n = tables.source.indexOf(c);
+        if (n < 0)
+            mapped.append(c);
+        else
+            mapped.append(tables.target[n]);
+    }
+    return mapped;
+}
+
+void NormaliseField(QString &field, std::int32_t mode)
+{
+    if (field.size() > 1)
+        field = Module1::NormaliseText(field, mode);
+}
+
+} // namespace
+
+namespace Module1 {
+
+QString NormaliseText(const QString &text, std::int32_t mode)
+{
+    const MappingTables tables = BuildTables();
+    QString converted = ToFullWidth(text);
+    if (converted.isEmpty())
+        return QString();
+    if (converted.startsWith(u'＊'))
+        converted.remove(0, 1);
+    ExpandFirst(converted, u"（株）"_s, u"株式会社"_s);
+    ExpandFirst(converted, u"（有）"_s, u"有限会社"_s);
+    if (mode == PostalMode)
+        return PostalCode(std::move(converted));
+    return MapCharacters(converted, tables);
+}
+
+void NormaliseRecord(std::int32_t n)
+{
+    AddressRecord *entry = BookEntry(n);
+    if (!entry)
+        return;
+    for (QString *field : {&entry->Address1, &entry->Address2, &entry->Company, &entry->Name,
+                           &entry->Department, &entry->Title})
+        NormaliseField(*field, 0);
+    NormaliseField(entry->PostalCode, PostalMode);
+}
+
+} // namespace Module1
