@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/dialogs.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-#include "platform/dialogs.h"
 
 class ListBox;
 
@@ -35,7 +35,9 @@ std::int32_t BookCount();
 // and the name as read from the file.
 QString RecordLabel(std::int32_t n, const QString &name);
 
-QString ChooseAddressFile();
+// The open dialog, modal to owner (Form1); the chosen path when it ends in ".csv" in any case,
+// otherwise empty.
+QString ChooseAddressFile(HWND owner = nullptr);
 // Asks for a CSV file and reads it into AddressBook, one row of List1 per entry. Returns true
 // when a book was read and now stands in AddressBook and List1; false when the choice was
 // refused or the file could not be read, which leaves the book and the list as they were.

@@ -1,9 +1,9 @@
 // The module-level values the rest of the program shares: the settings record and the
 // address book, each held once and handed out as copies or by record number.
-#include <QtGlobal>
-
 #include "data/addressbook.h"
 #include "data/settings.h"
+
+#include <QtGlobal>
 
 namespace Module1 {
 

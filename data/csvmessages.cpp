@@ -1,0 +1,69 @@
+#include "data/csvmessages.h"
+
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Quoted(const QString &fileName)
+{
+    return u"「"_s + fileName + u"」"_s;
+}
+
+QString Line(qsizetype line)
+{
+    return QString::number(line) + u"行目"_s;
+}
+
+const QString NotLoaded = u"ファイルは読み込みませんでした。"_s;
+
+} // namespace
+
+QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem)
+{
+    const QString file = Quoted(fileName);
+    switch (problem.kind) {
+    case CsvProblemKind::NotCodePage932:
+        return file + u"の"_s + Line(problem.line) +
+               u"に、Shift_JIS（コードページ932）の文字として読めないバイトがあります。"_s +
+               NotLoaded;
+    case CsvProblemKind::NotUtf8:
+        return file + u"の"_s + Line(problem.line) +
+               u"に、UTF-8 の文字として読めないバイトがあります。"_s + NotLoaded;
+    case CsvProblemKind::NulByte:
+        return file + u"の"_s + Line(problem.line) +
+               u"に NUL 文字があります。住所録の CSV ファイルではないようです。"_s + NotLoaded;
+    case CsvProblemKind::NoEntry:
+        return file + u"には住所録のデータがありません。"_s + NotLoaded;
+    case CsvProblemKind::UnclosedQuote:
+        return file + u"の"_s + Line(problem.line) +
+               u"で始まる引用符（\"）が閉じられていません。その値はファイルの終わりまでとして"
+               u"読み込みました。"_s;
+    case CsvProblemKind::ShortRecord:
+        return file + u"はデータの途中で終わっています。"_s + QString::number(problem.record) +
+               u"件目（"_s + Line(problem.line) + u"から）は7項目のうち"_s +
+               QString::number(problem.valuesInRecord) +
+               u"項目しかないため、残りの項目を空欄として読み込みました。"_s;
+    }
+    return QString();
+}
+
+QString CsvProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems)
+{
+    QStringList parts;
+    for (const CsvProblem &problem : problems)
+        parts << CsvProblemMessage(fileName, problem);
+    return parts.join(u'\n');
+}
+
+QString CsvOpenFailureMessage(const QString &fileName, const QString &reason)
+{
+    return Quoted(fileName) + u"を読み込めませんでした（"_s + reason + u"）。"_s;
+}
+
+QString CsvTooLargeMessage(const QString &fileName)
+{
+    return Quoted(fileName) + u"は大きすぎるため読み込めません（"_s +
+           QString::number(MaxAddressFileBytes >> 20) + u" MiB まで）。"_s + NotLoaded;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "data/csvreader.h"
+
+#include <QString>
+#include <vector>
+
+// What the user is told about an address book file. Each message names the file and the first
+// line concerned.
+
+// Larger files are refused before they are read, rather than exhausting memory.
+constexpr qint64 MaxAddressFileBytes = qint64(256) << 20;
+
+QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem);
+// All problems of one reading, one paragraph each.
+QString CsvProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems);
+QString CsvOpenFailureMessage(const QString &fileName, const QString &reason);
+QString CsvTooLargeMessage(const QString &fileName);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Splits decoded text into values the way both of the program's files are read: one value
+// after another, each ended by a comma or a line end, without regard to which line it is on.
+//
+// - A line end is CR LF, LF or a lone CR; it ends a value just as a comma does.
+// - A line with nothing at all on it holds no value and is skipped, so an editor's extra line
+//   end at the end of the file (or a blank line between entries) adds no empty value.
+// - A value that begins with a double quote runs to the next lone double quote and may hold
+//   commas and line ends; "" inside it is one double quote. Text after the closing quote, up
+//   to the next separator, is kept as part of the value. A quote that is never closed runs to
+//   the end of the text.
+// - Anything else is taken exactly as it stands: no spaces are trimmed, and a double quote
+//   that does not begin the value is an ordinary character.
+// - A comma at the very end of the text is followed by one more, empty, value.
+class CsvValueReader
+{
+public:
+    explicit CsvValueReader(QStringView text) : text_(text) {}
+
+    struct Value
+    {
+        QString text;       // null when the value is empty
+        qsizetype line = 0; // line, from 1, on which the value begins
+        bool quoted = false;
+    };
+
+    // The next value, or false at the end of the text.
+    bool next(Value &value);
+
+    // The line of the first quote that was never closed, or 0.
+    qsizetype unclosedQuoteLine() const { return unclosedQuoteLine_; }
+    // The line the reader stands on: after the last value, the number of lines read so far.
+    qsizetype line() const { return line_; }
+
+private:
+    bool atLineEnd() const;
+    void skipLineEnd();
+    void readQuoted(QString &out);
+    void readPlain(QString &out);
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+    qsizetype line_ = 1;
+    qsizetype unclosedQuoteLine_ = 0;
+    bool atLineStart_ = true;
+    bool emptyValueOwed_ = false;
+};
