@@ -13,13 +13,18 @@ const AddressRecord TypicalEntry{u"〒123-4567"_s,  u"東京都千代田区丸�
                                  u"営業部"_s,      u"部長"_s,
                                  u"山田 太郎"_s};
 
-// A preview normalises the entry as it stands, so each iteration starts from the stored text.
-void NormaliseTypicalRecord(benchmark::State &state)
+void StoreTypicalBook()
 {
     PrintSettings settings = Module1::GetSettings();
     settings.HyphenChar = u"ー"_s;
     Module1::PutSettings(settings);
     Module1::StoreAddressBook({TypicalEntry});
+}
+
+// A preview normalises the entry as it stands, so each iteration starts from the stored text.
+void NormaliseTypicalRecord(benchmark::State &state)
+{
+    StoreTypicalBook();
     for (auto _ : state) {
         state.PauseTiming();
         *Module1::BookEntry(1) = TypicalEntry;
@@ -34,10 +39,7 @@ BENCHMARK(NormaliseTypicalRecord)->Unit(benchmark::kMicrosecond);
 // PauseTiming itself costs about as much as that, so this is the cleaner figure.
 void NormaliseTypicalRecordWithReset(benchmark::State &state)
 {
-    PrintSettings settings = Module1::GetSettings();
-    settings.HyphenChar = u"ー"_s;
-    Module1::PutSettings(settings);
-    Module1::StoreAddressBook({TypicalEntry});
+    StoreTypicalBook();
     for (auto _ : state) {
         *Module1::BookEntry(1) = TypicalEntry;
         Module1::NormaliseRecord(1);
