@@ -49,7 +49,9 @@ void WriteSettingsFile(const PrintSettings &settings)
     const QString path = SettingsPath();
     const QByteArray line = FormatSettingsLine(settings);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write is only flushed inside commit(), where Qt 6.4 does not
+    // notice a full disk and puts an empty file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw RuntimeError(SaveFailure(path, file.errorString()));
     if (file.write(line) != line.size()) {
         const QString reason = file.errorString();
