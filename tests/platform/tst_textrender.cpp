@@ -57,6 +57,8 @@ private slots:
     void verticalFormsReplaceHorizontalOnes();
     void kanjiKeepTheirGlyphInAColumn();
     void latinInAColumnLiesOnItsSide();
+    void orientationInAColumn_data();
+    void orientationInAColumn();
     void missingCharacterComesFromAnotherJapaneseFace_data();
     void missingCharacterComesFromAnotherJapaneseFace();
     void columnAtEscapement2700RunsDownLeftOfTheAnchor();
@@ -146,6 +148,34 @@ void TestTextRender::latinInAColumnLiesOnItsSide()
     QVERIFY(qAbs(run.Advance() - (20.0 + advances.first().x())) < 0.01);
     // The sideways letter starts where the kanji above it ends.
     QVERIFY(qAbs(run.Segments()[1].glyphs.positions().first().x() - 10.0) < 0.01);
+}
+
+void TestTextRender::orientationInAColumn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("upright");
+    QTest::newRow("kanji (U)") << u"郎"_s << true;
+    QTest::newRow("full-width letter (U)") << u"Ａ"_s << true;
+    QTest::newRow("postal mark (U)") << u"〒"_s << true;
+    QTest::newRow("ideographic comma (Tu)") << u"、"_s << true;
+    QTest::newRow("wave dash with a vertical form (Tr)") << u"～"_s << true;
+    QTest::newRow("long vowel mark with a vertical form (Tr)") << u"ー"_s << true;
+    // IPAMincho has no vertical colon, so it lies down as the rotated fallback allows.
+    QTest::newRow("colon without a vertical form (Tr)") << u"："_s << false;
+    QTest::newRow("half-width digit (R)") << u"1"_s << false;
+    QTest::newRow("space (R)") << u" "_s << false;
+}
+
+void TestTextRender::orientationInAColumn()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, upright);
+    const ShapedRun run = ShapeRun(text, RunFont{u"@ＭＳ 明朝"_s, 10, false});
+    QCOMPARE(int(run.Segments().size()), 1);
+    QCOMPARE(run.Segments().front().upright, upright);
+    QVERIFY(run.Advance() > 0);
+    // Not in a vertical face: everything is horizontal text.
+    QVERIFY(!ShapeRun(text, RunFont{u"ＭＳ 明朝"_s, 10, false}).Segments().front().upright);
 }
 
 void TestTextRender::missingCharacterComesFromAnotherJapaneseFace_data()
