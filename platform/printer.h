@@ -53,7 +53,7 @@ public:
     int Width = 11906;
     float CurrentX = 0;
     float CurrentY = 0;
-    QString FontName;   // "ＭＳ 明朝" at first
+    QString FontName; // "ＭＳ 明朝" at first
     float FontSize = 10;
     bool FontBold = false;
 
@@ -81,8 +81,12 @@ public:
     struct Page;
 
 private:
+    // The installed faces, asked once: the list does not change while the program runs.
+    const QStringList &FaceNames() const;
+
     std::unique_ptr<Page> page_;
     mutable QString deviceName_;
+    mutable QStringList faceNames_;
     QString lastDocument_;
 };
 

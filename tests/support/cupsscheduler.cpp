@@ -110,7 +110,9 @@ bool CupsScheduler::WriteConfiguration()
         QFile::encodeName(CaptureFolder()) +
         "'\n"
         "if [ -n \"$6\" ]; then cat \"$6\" > \"$out/.job-$1\"; else cat > \"$out/.job-$1\"; fi\n"
-        "mv \"$out/.job-$1\" \"$out/job-$(printf %06d \"$1\").data\"\n"
+        "n=$(printf %06d \"$1\")\n"
+        "printf '%s\\n' \"$5\" > \"$out/job-$n.options\"\n"
+        "mv \"$out/.job-$1\" \"$out/job-$n.data\"\n"
         "exit 0\n";
     return WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
@@ -273,6 +275,15 @@ bool CupsScheduler::Disable(const QString &queue, const QString &reason)
 bool CupsScheduler::DeleteQueue(const QString &queue)
 {
     return Run(u"lpadmin"_s, {u"-x"_s, queue});
+}
+
+QString CupsScheduler::CapturedOptions(const QString &jobPath) const
+{
+    QString path = jobPath;
+    path.replace(u".data"_s, u".options"_s);
+    QFile options(path);
+    return options.open(QIODevice::ReadOnly) ? QString::fromUtf8(options.readAll()).trimmed()
+                                             : QString();
 }
 
 QString CupsScheduler::ErrorLog() const

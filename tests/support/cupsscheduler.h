@@ -35,12 +35,15 @@ public:
     QString Problem() const { return problem_; }
     QString SocketPath() const;
 
-    // A raw queue whose backend writes job N's data to CaptureFolder()/job-N.data.
+    // A raw queue whose backend writes job N's data to CaptureFolder()/job-00000N.data and its
+    // options beside it.
     bool AddCaptureQueue(const QString &name, bool makeDefault = true);
     QString CaptureFolder() const;
     // The captured files, oldest first, once at least `count` exist (or after `timeoutMs`).
     QStringList WaitForJobs(int count, int timeoutMs = 10000) const;
     QStringList CapturedJobs() const;
+    // The job's options as the backend got them ("media=... orientation-requested=5 ...").
+    QString CapturedOptions(const QString &jobPath) const;
 
     bool RejectJobs(const QString &queue, const QString &reason);
     bool Disable(const QString &queue, const QString &reason);

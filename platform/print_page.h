@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/textrender.h"
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QPointF>
+#include <vector>
+
+// The printed page between the first Print and EndDoc: the runs, shaped when they were printed,
+// with their anchors in millimetres of the page as it is set up (X along its width). The page
+// size is read only when the document ends, as the program may set it up after printing.
+struct PrintedRun
+{
+    ShapedRun run;  // shaped with its em in millimetres
+    QPointF anchor; // top-left corner of the run's cell, mm
+};
+
+// Millimetres in one unit of a ScaleMode: 1 twips, 2 points, 5 inches, 6 mm, 7 cm; any other
+// mode is taken as twips, the printer's own unit.
+double MillimetresPerUnit(int scaleMode);
+
+// The page for Height × Width twips of paper as it stands upright, turned when Orientation is 2
+// so that X runs along the long side. Throws RuntimeError for a size no page can have.
+QPageLayout PrintPageLayout(int heightTwips, int widthTwips, int orientation);
+
+// One PDF page of `layout` with the runs drawn on it, fonts embedded. Throws RuntimeError when
+// Qt cannot make the page.
+QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs,
+                         const QString &title);
