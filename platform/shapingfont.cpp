@@ -117,6 +117,8 @@ QRawFont PaintFontFor(const QString &family, qreal pixelSize, bool bold)
 
 ShapingFont *FallbackFontFor(char32_t c, const ShapingFont &primary)
 {
+    // The Japanese faces first, Mincho before Gothic; then any installed face, so that a
+    // letter such as Ġ in a foreign name still shows rather than an empty box.
     static const QStringList families = [] {
         QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
         QStringList ordered;
@@ -125,14 +127,28 @@ ShapingFont *FallbackFontFor(char32_t c, const ShapingFont &primary)
             if (japanese.removeAll(preferred) > 0)
                 ordered << preferred;
         }
-        return ordered + japanese;
+        ordered += japanese;
+        for (const QString &family : QFontDatabase::families()) {
+            if (!ordered.contains(family))
+                ordered << family;
+        }
+        return ordered;
     }();
+    static std::map<std::pair<QString, char32_t>, ShapingFont *> found;
+    const auto key = std::make_pair(primary.Family(), c);
+    const auto known = found.find(key);
+    if (known != found.end())
+        return known->second;
+    ShapingFont *result = nullptr;
     for (const QString &family : families) {
         if (family == primary.Family())
             continue;
         ShapingFont &font = ShapingFontFor(family);
-        if (font.Supports(c))
-            return &font;
+        if (font.Supports(c)) {
+            result = &font;
+            break;
+        }
     }
-    return nullptr;
+    found.emplace(key, result);
+    return result;
 }

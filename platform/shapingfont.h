@@ -49,5 +49,5 @@ ShapingFont &ShapingFontFor(const QString &family);
 QRawFont PaintFontFor(const QString &family, qreal pixelSize, bool bold);
 
 // A face that has the character when the chosen one lacks it: the installed Japanese faces,
-// Mincho before Gothic. Null when none has it.
+// Mincho before Gothic, then the other installed faces. Null when none has it.
 ShapingFont *FallbackFontFor(char32_t c, const ShapingFont &primary);

@@ -59,8 +59,8 @@ private slots:
     void latinInAColumnLiesOnItsSide();
     void orientationInAColumn_data();
     void orientationInAColumn();
-    void missingCharacterComesFromAnotherJapaneseFace_data();
-    void missingCharacterComesFromAnotherJapaneseFace();
+    void missingCharacterComesFromAnotherFace_data();
+    void missingCharacterComesFromAnotherFace();
     void columnAtEscapement2700RunsDownLeftOfTheAnchor();
     void glyphsStandUprightOnlyInAVerticalFace_data();
     void glyphsStandUprightOnlyInAVerticalFace();
@@ -178,7 +178,7 @@ void TestTextRender::orientationInAColumn()
     QVERIFY(!ShapeRun(text, RunFont{u"ＭＳ 明朝"_s, 10, false}).Segments().front().upright);
 }
 
-void TestTextRender::missingCharacterComesFromAnotherJapaneseFace_data()
+void TestTextRender::missingCharacterComesFromAnotherFace_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("text");
@@ -187,9 +187,12 @@ void TestTextRender::missingCharacterComesFromAnotherJapaneseFace_data()
     QTest::newRow("modifier apostrophe in MS Mincho")
         << u"@ＭＳ 明朝"_s << u"山\u02BC"_s << u"IPAexMincho"_s;
     QTest::newRow("kanji in a Latin face") << u"DejaVu Sans"_s << u"A山"_s << u"IPAexMincho"_s;
+    // No Japanese face has Ċ; Latin faces do (any of them will do).
+    QTest::newRow("Latin letter no Japanese face has")
+        << u"@ＭＳ 明朝"_s << u"山\u010A"_s << QString();
 }
 
-void TestTextRender::missingCharacterComesFromAnotherJapaneseFace()
+void TestTextRender::missingCharacterComesFromAnotherFace()
 {
     QFETCH(QString, face);
     QFETCH(QString, text);
@@ -197,7 +200,9 @@ void TestTextRender::missingCharacterComesFromAnotherJapaneseFace()
     QCOMPARE(int(run.Segments().size()), 2);
     const QGlyphRun &fallback = run.Segments().back().glyphs;
     QFETCH(QString, fromFamily);
-    QCOMPARE(fallback.rawFont().familyName(), fromFamily);
+    if (!fromFamily.isEmpty())
+        QCOMPARE(fallback.rawFont().familyName(), fromFamily);
+    QVERIFY(fallback.rawFont().supportsCharacter(text.back()));
     QVERIFY(fallback.glyphIndexes().first() != 0);
     QVERIFY(run.Segments().front().glyphs.rawFont().familyName() !=
             fallback.rawFont().familyName());

@@ -24,7 +24,8 @@ QString DrawPdf(const QTemporaryDir &dir, const QList<Drawn> &runs)
     const QString path = dir.filePath(u"runs.pdf"_s);
     QPdfWriter writer(path);
     writer.setResolution(720);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
     QPainter painter(&writer);
     const qreal unitsPerMm = 720 / 25.4;
     for (const Drawn &run : runs) {
@@ -64,7 +65,8 @@ void TestTextRenderPdf::columnOnItsSideIsEmbeddedText()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Kana, not kanji: the PDF's text layer maps some kanji glyphs back to radicals.
-    const QString path = DrawPdf(dir, {{u"さとうたろう"_s, RunFont{face, 5, bold}, QPointF(20, 30)}});
+    const QString path =
+        DrawPdf(dir, {{u"さとうたろう"_s, RunFont{face, 5, bold}, QPointF(20, 30)}});
     const QList<PdfChar> chars = FindPdfRun(ReadPdfChars(path), u"さとうたろう"_s);
     QCOMPARE(chars.size(), 6);
     for (int i = 0; i < chars.size(); ++i) {
