@@ -1,0 +1,85 @@
+#include "app/envelopesizepanel.h"
+
+#include "app/form1.h"
+#include "data/settings.h"
+#include "platform/screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct OptionDesign
+{
+    const char16_t *caption;
+    float top;
+    float width;
+};
+
+// The captions give the long side with the flap opened, then the short side.
+constexpr std::array<OptionDesign, 4> Options{{
+    {u"長形４号(223×90mm)", 345, 1995},
+    {u"長形３号(260×120mm)", 790, 2175},
+    {u"角形４号(300×197mm)", 1235, 2115},
+    {u"角形２号(370×240mm)", 1680, 2175},
+}};
+
+} // namespace
+
+EnvelopeSizePanel::EnvelopeSizePanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+{
+    setObjectName(u"Frame2"_s);
+    setTitle(u"封筒サイズ"_s);
+    for (std::size_t i = 0; i < Options.size(); ++i) {
+        Option1[i] = new QRadioButton(QString::fromUtf16(Options[i].caption), this);
+        Option1[i]->setObjectName(u"Option1_"_s + QString::number(i));
+        Option1[i]->setGeometry(Screen.PixelRect(180, Options[i].top, Options[i].width, 375));
+    }
+    Option1[1]->setChecked(true);
+    Label8 = new QLabel(u"縦寸法は折り目を広げた状態です"_s, this);
+    Label8->setWordWrap(true);
+    Label8->setGeometry(Screen.PixelRect(240, 2100, 1875, 375));
+    Command4 = new QPushButton(u"OK"_s, this);
+    Command4->setGeometry(Screen.PixelRect(840, 2640, 720, 300));
+    connect(Command4, &QPushButton::clicked, this, &EnvelopeSizePanel::Command4_Click);
+    hide();
+}
+
+void EnvelopeSizePanel::SelectNone()
+{
+    // Option buttons of one panel exclude one another; one can be cleared only outside that.
+    for (QRadioButton *option : Option1) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+}
+
+void EnvelopeSizePanel::Open()
+{
+    setGeometry(Screen.PixelRect(700, 100, 2415, 3150));
+    // Rounded to the nearest whole size, halves to the even one (2.5 is 2).
+    const float size = std::nearbyint(Module1::GetSettings().EnvelopeSize);
+    if (size >= 0 && size <= 3)
+        Option1[std::size_t(size)]->setChecked(true);
+    else
+        SelectNone(); // an edited settings file: no button stands for that size
+    show();
+    raise();
+}
+
+void EnvelopeSizePanel::Command4_Click()
+{
+    PrintSettings settings = Module1::GetSettings();
+    for (std::size_t i = 0; i < Option1.size(); ++i) {
+        if (Option1[i]->isChecked())
+            settings.EnvelopeSize = float(i);
+    }
+    Module1::PutSettings(settings);
+    hide();
+    form_.RedrawPreview();
+}

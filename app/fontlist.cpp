@@ -1,0 +1,104 @@
+#include "app/fontlist.h"
+
+#include "app/clickedrow.h"
+#include "app/form1.h"
+#include "data/settings.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/listbox.h"
+#include "platform/printer.h"
+
+#include <QAction>
+#include <QApplication>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int JapaneseCharset = 128;
+
+} // namespace
+
+FontList::FontList(Form1 &form) : QObject(&form), form_(form)
+{
+    List2 = new ListBox(form.Client);
+    List2->setObjectName(u"List2"_s);
+    List2->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 9.75));
+    List2->setToolTip(u"ダブルクリックで選択が確定します。"_s);
+    List2->hide();
+    connect(List2, &ListBox::Click, this, &FontList::List2_Click);
+    connect(List2, &ListBox::DblClick, this, &FontList::List2_DblClick);
+}
+
+void FontList::Fill()
+{
+    const int count = Printer.FontCount();
+    // The character set is that of the printer's current font, the same for every name.
+    const bool japanese = Printer.Font().Charset == JapaneseCharset;
+    List2->hide();
+    if (!japanese)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const QString name = Printer.Fonts(i);
+        if (name.startsWith(u'@'))
+            List2->AddItem(name);
+    }
+}
+
+void FontList::OpenOrClose()
+{
+    if (!form_.BookShown() || !List2->isHidden()) {
+        List2->hide();
+        form_.mnuSelectFontName->setEnabled(true);
+        return;
+    }
+    List2->Move(11900, 800, 2700, 3300);
+    form_.mnuSelectFontName->setEnabled(false);
+    const QString stored = Module1::GetSettings().VerticalFont;
+    int found = -1;
+    for (int r = 0; r < List2->ListCount(); ++r) {
+        if (List2->List(r) == stored) {
+            found = r;
+            break;
+        }
+    }
+    if (found >= 0) {
+        // Selecting from the program is a click, which redraws the preview in this face;
+        // it must be one even when this row was left selected last time.
+        List2->SetListIndex(-1);
+        List2->SetListIndex(found);
+        List2->SetTopIndex(found);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DoEvents();
+    QApplication::restoreOverrideCursor();
+    List2->show();
+    List2->raise();
+    // A hidden list has no layout to scroll in; now that it has one, scroll again.
+    if (found >= 0)
+        List2->SetTopIndex(found);
+}
+
+void FontList::List2_Click()
+{
+    const int row = ClickedRow(*List2);
+    if (row < 0)
+        return;
+    PrintSettings settings = Module1::GetSettings();
+    settings.VerticalFont = List2->List(row);
+    Module1::PutSettings(settings);
+    form_.RedrawPreview();
+}
+
+void FontList::List2_DblClick()
+{
+    const int row = ClickedRow(*List2);
+    if (row < 0)
+        return;
+    PrintSettings settings = Module1::GetSettings();
+    settings.VerticalFont = List2->List(row);
+    List2->hide();
+    Module1::PutSettings(settings);
+    form_.RedrawPreview();
+    form_.mnuSelectFontName->setEnabled(true);
+}

@@ -1,0 +1,256 @@
+#include "app/form1.h"
+
+#include "app/appicon.h"
+#include "app/clickedrow.h"
+#include "app/dashpanel.h"
+#include "app/envelopesizepanel.h"
+#include "app/fontlist.h"
+#include "app/positionpanel.h"
+#include "app/printerpanel.h"
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "envelope/addressee.h"
+#include "envelope/commands.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include "platform/listbox.h"
+#include "platform/menus.h"
+#include "platform/picturebox.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::uintptr_t AboutItemId = 10;
+
+QString AboutLine()
+{
+    return u"Emblaro 縦書き封筒宛名印刷"_s;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Emblaro"_s);
+    setWindowIcon(EmblaroIcon());
+    CreateMenus();
+    CreateControls();
+    // The design's client area, the size the window returns to when it is restored.
+    resize(Screen.PixelsX(9255), Screen.PixelsY(6615) + menuBar()->sizeHint().height());
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::CreateControls()
+{
+    Client = new QWidget(this);
+    Client->setObjectName(u"Client"_s);
+    setCentralWidget(Client);
+    // Made now so that the first print does not shrink the client area under the user.
+    statusBar()->setSizeGripEnabled(false);
+
+    List1 = new ListBox(Client);
+    List1->setObjectName(u"List1"_s);
+    List1->setFont(WidgetFont(u"ＭＳ ゴシック"_s, 9.75));
+    List1->Move(375, 4725, 1290, 1425);
+    List1->hide();
+    connect(List1, &ListBox::Click, this, &Form1::List1_Click);
+
+    Label2 = new QLabel(Client);
+    Label2->setObjectName(u"Label2"_s);
+    Label2->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 11.25));
+    Label2->setGeometry(Screen.PixelRect(4800, 450, 3825, 270));
+
+    Picture1 = new PictureBox(Client);
+    Picture1->setObjectName(u"Picture1"_s);
+    Picture1->Move(375, 2700, 1815, 1665);
+    Picture1->hide();
+
+    // Made after the list and the preview so that an open panel lies above both; among the
+    // panels the one opened last is raised to the top.
+    Frame1 = new PrinterPanel(*this);
+    Frame4 = new PositionPanel(*this);
+    Frame2 = new EnvelopeSizePanel(*this);
+    Frame3 = new DashPanel(*this);
+    Fonts = new FontList(*this);
+}
+
+void Form1::Form_Load()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    try {
+        Module1::LoadSettings();
+    } catch (const RuntimeError &error) {
+        MsgBox(error.Description(), vbExclamation);
+    }
+    AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
+    DrawMenuBar(this);
+    Fonts->Fill();
+}
+
+void Form1::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    try {
+        Module1::SaveSettings();
+    } catch (const RuntimeError &error) {
+        MsgBox(error.Description(), vbExclamation);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // The unload is never cancelled, whether it came from the menu or the close box.
+    Form_Unload();
+    event->accept();
+}
+
+bool Form1::BookShown() const
+{
+    return !List1->isHidden();
+}
+
+void Form1::RedrawPreview()
+{
+    if (currentRecord_ < 1)
+        return;
+    // The preview lets pending events run while it draws; a selection made then must not
+    // start a second drawing in the middle of this one, or the two entries would be drawn
+    // over each other. It is drawn once this one is done instead.
+    if (previewing_) {
+        previewAgain_ = true;
+        return;
+    }
+    previewing_ = true;
+    try {
+        do {
+            previewAgain_ = false;
+            Module1::PreviewFront(currentRecord_, *Picture1);
+        } while (previewAgain_);
+    } catch (...) {
+        previewing_ = false;
+        throw;
+    }
+    previewing_ = false;
+}
+
+void Form1::mnuFileOpen_Click()
+{
+    // A refused choice or an unreadable file has been told to the user already and leaves
+    // the window as it was.
+    if (!Module1::LoadAddressBook(*List1))
+        return;
+    if (Module1::BookCount() < 1) {
+        // A book without entries: nothing is left to show or print.
+        currentRecord_ = 0;
+        Picture1->hide();
+        Label2->clear();
+        return;
+    }
+    currentRecord_ = 1;
+    RedrawPreview();
+    List1->SetListIndex(0);
+}
+
+void Form1::List1_Click()
+{
+    const int row = ClickedRow(*List1);
+    if (row < 0)
+        return;
+    // A 32-bit row index: books of more than 32,767 entries stay usable to their end.
+    currentRecord_ = std::int32_t(row) + 1;
+    RedrawPreview();
+    Label2->setText(QString::number(currentRecord_) + u'/' + QString::number(List1->ListCount()) +
+                    u"のデータを表示しています。"_s);
+    // Long numbers must not be cut off by the design's width.
+    Label2->resize(qMax(Screen.PixelsX(3825), Label2->sizeHint().width()), Label2->height());
+}
+
+void Form1::mnuEditAddres_Click()
+{
+    Module1::EditAddressBook(this);
+}
+
+void Form1::mnuFileExit_Click()
+{
+    close();
+}
+
+void Form1::mnuFilePrinterSet_Click()
+{
+    Frame1->Open();
+}
+
+void Form1::mnuFilePrintHosei_Click()
+{
+    Frame1->hide();
+    Frame4->Open();
+}
+
+void Form1::mnuSelectFutoSize_Click()
+{
+    if (!BookShown())
+        return;
+    Frame1->hide();
+    Frame2->Open();
+}
+
+void Form1::mnuSelectFontName_Click()
+{
+    Fonts->OpenOrClose();
+}
+
+void Form1::mnuSelectFutoBar_Click()
+{
+    if (!BookShown())
+        return;
+    Frame3->OpenOrClose();
+}
+
+template <typename Command> void Form1::RunPrintCommand(Command command)
+{
+    const QString before = Printer.LastDocument();
+    try {
+        command();
+    } catch (const RuntimeError &error) {
+        MsgBox(error.Description(), vbExclamation);
+        return;
+    }
+    const QString after = Printer.LastDocument();
+    if (after.isEmpty() || after == before)
+        return;
+    // A PDF is a new file somewhere in the home folder: say where, so it can be found.
+    if (Printer.DeviceName() == PdfPrinterName)
+        statusBar()->showMessage(u"PDFを保存しました: "_s + after);
+    else
+        statusBar()->showMessage(u"印刷を送りました: "_s + after);
+}
+
+void Form1::mnuFilePrint_Click()
+{
+    RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
+}
+
+void Form1::mnuSenderPrint_Click()
+{
+    RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
+}
+
+void Form1::mnuSenderPrintPreview_Click()
+{
+    RunPrintCommand(
+        [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
+}

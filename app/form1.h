@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+
+class DashPanel;
+class EnvelopeSizePanel;
+class FontList;
+class PositionPanel;
+class PrinterPanel;
+class PictureBox;
+class ListBox;
+class QAction;
+class QLabel;
+class QMenu;
+
+// The program's one window: the menu bar, the record list, the status line, the preview box
+// and the settings panels, all placed in twips on the central widget as on the original form.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Builds the design, then runs the Load steps (settings, about-line, font list).
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The number of the entry on view and printed; 0 while none is.
+    std::int32_t CurrentRecord() const { return currentRecord_; }
+    // Draws the current entry again after a setting changed; nothing while no entry is current.
+    void RedrawPreview();
+    // Whether an address book has been opened: the record list is shown.
+    bool BookShown() const;
+
+    // Menu handlers, named as on the original form.
+    void mnuFileOpen_Click();
+    void mnuFilePrinterSet_Click();
+    void mnuFilePrintHosei_Click();
+    void mnuFilePrint_Click();
+    void mnuSenderPrint_Click();
+    void mnuSenderPrintPreview_Click();
+    void mnuFileExit_Click();
+    void mnuSelectFutoSize_Click();
+    void mnuSelectFontName_Click();
+    void mnuSelectFutoBar_Click();
+    void mnuEditAddres_Click();
+    void List1_Click();
+
+    QWidget *Client = nullptr; // the inside of the window, the origin of every twips place
+    ListBox *List1 = nullptr;
+    QLabel *Label2 = nullptr;
+    PictureBox *Picture1 = nullptr;
+    PrinterPanel *Frame1 = nullptr;
+    EnvelopeSizePanel *Frame2 = nullptr;
+    DashPanel *Frame3 = nullptr;
+    PositionPanel *Frame4 = nullptr;
+    FontList *Fonts = nullptr; // holds List2
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFileOpen = nullptr;
+    QAction *mnuFileBar = nullptr;
+    QAction *mnuFilePrinterSet = nullptr;
+    QAction *mnuFilePrintHosei = nullptr;
+    QAction *mnuFilePrint = nullptr;
+    QMenu *mnuFileSenderPrint = nullptr;
+    QAction *mnuSenderPrint = nullptr;
+    QAction *mnuSenderPrintPreview = nullptr;
+    QAction *mnuFileBar1 = nullptr;
+    QAction *mnuFileExit = nullptr;
+    QMenu *mnuSelect = nullptr;
+    QAction *mnuSelectFutoSize = nullptr;
+    QAction *mnuSelectFontName = nullptr;
+    QAction *mnuSelectFutoBar = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditAddres = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateMenus();
+    void CreateControls();
+    void Form_Load();
+    void Form_Unload();
+    // Runs one print command and tells the user where the page went, or why it did not.
+    template <typename Command> void RunPrintCommand(Command command);
+
+    std::int32_t currentRecord_ = 0;
+    bool unloaded_ = false;
+    bool previewing_ = false;
+    bool previewAgain_ = false;
+};

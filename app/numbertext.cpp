@@ -1,0 +1,93 @@
+#include "app/numbertext.h"
+
+#include <QByteArray>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+QString SingleText(float value)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // Seven significant digits, the precision of a single-precision number.
+    QString text = QString::number(double(value), 'g', 7);
+    if (!text.contains(u'e'))
+        return text;
+    // A correction in millimetres is read by people: write it out in full instead.
+    const int exponent = int(std::floor(std::log10(std::fabs(double(value)))));
+    const double rounded = text.toDouble();
+    text = QString::number(rounded, 'f', qMax(0, 6 - exponent));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+double Val(QStringView text)
+{
+    // Blanks, tabs and line feeds count for nothing, even between digits ("1 2" is 12).
+    QByteArray s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        // Anything outside ASCII ends the number; it is never part of one.
+        s.append(c.unicode() < 0x80 ? char(c.unicode()) : '\x01');
+    }
+
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const qsizetype start = i;
+    bool digits = false;
+    while (i < n && IsDigit(s[i])) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(s[i])) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    // An exponent counts only when digits follow it: "2e" is 2.
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j < n && IsDigit(s[j])) {
+            while (j < n && IsDigit(s[j]))
+                ++j;
+            i = j;
+        }
+    }
+
+    double value = 0;
+    const char *first = s.constData() + start;
+    const auto [end, error] = std::from_chars(first, s.constData() + i, value);
+    Q_UNUSED(end);
+    if (error != std::errc())
+        return 0; // beyond double: no usable correction
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return 0; // would become an infinite shift once made single precision
+    return negative ? -value : value;
+}

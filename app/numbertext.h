@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The numbers the user types into the correction boxes, both ways.
+
+// A single-precision number in its shortest decimal form of up to seven significant digits,
+// with a full stop as the decimal point and never an exponent: 0, 2.5, -1, 0.0001.
+QString SingleText(float value);
+
+// The numeric value of a text, read leniently: blanks, tabs and line feeds are skipped
+// wherever they stand; then a sign, digits with "." as the decimal point and an exponent are
+// read as far as they go. A text without a leading number, or one too large for a
+// single-precision number, gives 0.
+double Val(QStringView text);

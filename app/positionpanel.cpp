@@ -1,0 +1,71 @@
+#include "app/positionpanel.h"
+
+#include "app/form1.h"
+#include "app/numbertext.h"
+#include "data/settings.h"
+#include "platform/fonts.h"
+#include "platform/screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QLabel *MakeLabel(QWidget *parent, const QString &caption, QRect place)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setGeometry(place);
+    return label;
+}
+
+QLineEdit *MakeShiftBox(QWidget *parent, const QString &name, QRect place)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 9.75));
+    box->setGeometry(place);
+    return box;
+}
+
+} // namespace
+
+PositionPanel::PositionPanel(Form1 &form) : QGroupBox(form.Client)
+{
+    setObjectName(u"Frame4"_s);
+    setTitle(u"印刷位置の補正"_s);
+    Label7 = MakeLabel(this, u"上下方向　下へ"_s, Screen.PixelRect(165, 360, 1320, 240));
+    Text2 = MakeShiftBox(this, u"Text2"_s, Screen.PixelRect(195, 600, 900, 330));
+    Label3 = MakeLabel(this, u"mm移動"_s, Screen.PixelRect(1140, 675, 660, 255));
+    Label4 = MakeLabel(this, u"左右方向　左へ"_s, Screen.PixelRect(210, 1140, 1320, 255));
+    Text3 = MakeShiftBox(this, u"Text3"_s, Screen.PixelRect(225, 1395, 900, 330));
+    Label5 = MakeLabel(this, u"mm移動"_s, Screen.PixelRect(1155, 1455, 660, 255));
+    Command6 = new QPushButton(u"OK"_s, this);
+    Command6->setGeometry(Screen.PixelRect(435, 1860, 795, 285));
+    connect(Command6, &QPushButton::clicked, this, &PositionPanel::Command6_Click);
+    hide();
+}
+
+void PositionPanel::Open()
+{
+    setGeometry(Screen.PixelRect(400, 500, 1910, 2300));
+    show();
+    raise();
+    const PrintSettings settings = Module1::GetSettings();
+    Text2->setText(SingleText(settings.ShiftDown));
+    Text3->setText(SingleText(settings.ShiftLeft));
+    Text2->setFocus();
+}
+
+void PositionPanel::Command6_Click()
+{
+    hide();
+    PrintSettings settings = Module1::GetSettings();
+    settings.ShiftLeft = float(Val(Text3->text()));
+    settings.ShiftDown = float(Val(Text2->text()));
+    // The correction moves printed text only; the preview stays as it is.
+    Module1::PutSettings(settings);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QGroupBox>
+
+class Form1;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The print-position correction panel: two shifts in millimetres, applied to printing only.
+class PositionPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit PositionPanel(Form1 &form);
+
+    // The Click of mnuFilePrintHosei once the printer panel is closed: shows the stored shifts.
+    void Open();
+    void Command6_Click(); // store both shifts and close
+
+    QLabel *Label7 = nullptr;
+    QLineEdit *Text2 = nullptr; // ShiftDown
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Text3 = nullptr; // ShiftLeft
+    QLabel *Label5 = nullptr;
+    QPushButton *Command6 = nullptr;
+};

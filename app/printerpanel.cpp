@@ -1,0 +1,85 @@
+#include "app/printerpanel.h"
+
+#include "app/form1.h"
+#include "data/settings.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+PrinterPanel::PrinterPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+{
+    setObjectName(u"Frame1"_s);
+    setTitle(u"プリンタ"_s);
+
+    Label1 = new QLabel(u"プリンタ名"_s, this);
+    Label1->setGeometry(Screen.PixelRect(150, 450, 840, 240));
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(u"Combo1"_s);
+    Combo1->setEditable(true);
+    // A typed name is a name, not a new entry of the list.
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 11.25));
+    Combo1->setGeometry(Screen.PixelRect(1050, 375, 2865, 345));
+
+    Command1 = new QPushButton(u"プロパティ"_s, this);
+    Command1->setGeometry(Screen.PixelRect(4125, 375, 1065, 315));
+    Command2 = new QPushButton(u"O　K"_s, this);
+    Command2->setGeometry(Screen.PixelRect(975, 900, 1440, 315));
+    Command3 = new QPushButton(u"キャセンセル"_s, this);
+    Command3->setGeometry(Screen.PixelRect(2700, 900, 1440, 315));
+
+    connect(Command1, &QPushButton::clicked, this, &PrinterPanel::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &PrinterPanel::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &PrinterPanel::Command3_Click);
+    hide();
+}
+
+void PrinterPanel::Open()
+{
+    show();
+    setGeometry(Screen.PixelRect(400, 300, 5400, 1500));
+    raise();
+    const QString stored = Module1::GetSettings().PrinterName;
+    QString text;
+    Combo1->clear();
+    for (const PrinterItem &item : Printers.Items()) {
+        Combo1->addItem(item.DeviceName);
+        // The name of the printer output goes to, which may differ from the stored one
+        // until OK has made the stored one current.
+        if (item.DeviceName == stored)
+            text = Printer.DeviceName();
+    }
+    // Adding to an empty combo selects its first entry; the text is ours to set.
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(text);
+}
+
+void PrinterPanel::Command1_Click()
+{
+    SHInvokePrinterCommandA(&form_, PRINTACTION_PROPERTIES, Combo1->currentText(), QString(), 1);
+}
+
+void PrinterPanel::Command2_Click()
+{
+    PrintSettings settings = Module1::GetSettings();
+    settings.PrinterName = Combo1->currentText();
+    Module1::PutSettings(settings);
+    for (const PrinterItem &item : Printers.Items()) {
+        if (item.DeviceName == settings.PrinterName)
+            Printer = item;
+    }
+    hide();
+}
+
+void PrinterPanel::Command3_Click()
+{
+    hide();
+}

@@ -1,0 +1,382 @@
+// The main window: its menus, start-up, the open command, the record list and the exit.
+#include "app/fontlist.h"
+#include "app/form1.h"
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+#include "platform/picturebox.h"
+#include "platform/printer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString OpenRefused = u"正しいファイル名を指定して下さい。"_s;
+
+QString Status(int n, int count)
+{
+    return QString::number(n) + u'/' + QString::number(count) + u"のデータを表示しています。"_s;
+}
+
+// "name|caption" for each item of a menu, "-name" for a separator, a submenu's items nested
+// in brackets after its own entry.
+QStringList Describe(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions) {
+        if (a->isSeparator()) {
+            out << u'-' + a->objectName();
+            continue;
+        }
+        out << a->objectName() + u'|' + a->text();
+        if (a->menu())
+            out << u'[' + Describe(a->menu()->actions()).join(u',') + u']';
+    }
+    return out;
+}
+
+void ClickRow(ListBox *list, int row)
+{
+    // The rows are laid out in batches once the list is shown.
+    QCoreApplication::processEvents();
+    list->scrollTo(list->model()->index(row, 0));
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menuTree();
+    void startUp();
+    void fontListHoldsVerticalNames();
+    void openShowsFirstEntry();
+    void clickingThirdRow();
+    void keyboardMovesSelection();
+    void secondShorterBook();
+    void refusedOpenLeavesWindow_data();
+    void refusedOpenLeavesWindow();
+    void emptyBookShowsNothing();
+    void bookBeyondSixteenBits();
+    void editCommand();
+    void exitWritesSettings_data();
+    void exitWritesSettings();
+    void saveFailureIsShown_data();
+    void saveFailureIsShown();
+    void selectionDuringPreviewDrawsLatestEntry();
+};
+
+void TestForm1::menuTree()
+{
+    FormFixture f;
+    const QStringList expected{
+        u"mnuFile|ﾌｧｲﾙ(&F)"_s,
+        u"[mnuFileOpen|開く(&O),-mnuFileBar,mnuFilePrinterSet|ﾌﾟﾘﾝﾀの設定(&U),"
+        u"mnuFilePrintHosei|印刷位置補正(&H),mnuFilePrint|宛名印刷(&P),"
+        u"mnuFileSenderPrint|差出人印刷(&S),[mnuSenderPrint|印刷,"
+        u"mnuSenderPrintPreview|プレビュー],-mnuFileBar1,mnuFileExit|終了(&X)]"_s,
+        u"mnuSelect|選択(&S)"_s,
+        u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
+        u"mnuSelectFutoBar|｜文字の選択(&S)]"_s,
+        u"mnuEdit|編集(&E)"_s,
+        u"[mnuEditAddres|住所録の編集(&E)]"_s,
+    };
+    QCOMPARE(Describe(f.form().menuBar()->actions()), expected);
+
+    // Access keys only: no item answers a shortcut key.
+    const QList<QAction *> all = f.form().findChildren<QAction *>();
+    for (QAction *a : all)
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->objectName()));
+
+    // The about-line at the right end: shown, but nothing to choose.
+    auto *about = qobject_cast<QLabel *>(f.form().menuBar()->cornerWidget(Qt::TopRightCorner));
+    QVERIFY(about);
+    QCOMPARE(about->text(), u"Emblaro 縦書き封筒宛名印刷"_s);
+    QCOMPARE(f.form().menuBar()->actions().size(), 3);
+}
+
+void TestForm1::startUp()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    QCOMPARE(form.windowTitle(), u"Emblaro"_s);
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(form.windowState() & Qt::WindowMaximized);
+    QVERIFY(QFile::exists(f.settingsPath()));
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(!form.List1->isVisible());
+    QVERIFY(!form.Picture1->isVisible());
+    QVERIFY(form.Label2->text().isEmpty());
+    QCOMPARE(form.CurrentRecord(), 0);
+    for (const char *name : {"Frame1", "Frame2", "Frame3", "Frame4", "List2"})
+        QVERIFY2(!form.Client->findChild<QWidget *>(QString::fromLatin1(name))->isVisible(), name);
+    // The print commands do nothing before a book is open.
+    const QString before = Printer.LastDocument();
+    form.mnuFilePrint->trigger();
+    form.mnuSenderPrint->trigger();
+    QCOMPARE(Printer.LastDocument(), before);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+}
+
+void TestForm1::fontListHoldsVerticalNames()
+{
+    FormFixture f;
+    QStringList expected;
+    if (Printer.Font().Charset == 128) {
+        for (int i = 0; i < Printer.FontCount(); ++i) {
+            if (Printer.Fonts(i).startsWith(u'@'))
+                expected << Printer.Fonts(i);
+        }
+    }
+    QStringList shown;
+    ListBox *list = f.form().Fonts->List2;
+    for (int r = 0; r < list->ListCount(); ++r)
+        shown << list->List(r);
+    QCOMPARE(shown, expected);
+    // The Japanese fonts of the machine make the list worth having.
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(list->isHidden());
+}
+
+void TestForm1::openShowsFirstEntry()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    Form1 &form = f.form();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(form.List1->ListCount(), 25);
+    QVERIFY(form.List1->isVisible());
+    QVERIFY(form.Picture1->isVisible());
+    QCOMPARE(form.List1->ListIndex(), 0);
+    QCOMPARE(form.CurrentRecord(), 1);
+    QCOMPARE(form.Label2->text(), Status(1, 25));
+    QVERIFY(!f.Preview().isNull());
+}
+
+void TestForm1::clickingThirdRow()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    const QImage first = f.Preview();
+    ClickRow(f.form().List1, 2);
+    QCOMPARE(f.form().CurrentRecord(), 3);
+    QCOMPARE(f.form().Label2->text(), Status(3, 25));
+    QVERIFY(f.Preview() != first);
+    // A click on the row already selected previews it again and keeps it current.
+    ClickRow(f.form().List1, 2);
+    QCOMPARE(f.form().CurrentRecord(), 3);
+}
+
+void TestForm1::keyboardMovesSelection()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    const QImage first = f.Preview();
+    f.form().List1->setFocus();
+    QTest::keyClick(f.form().List1, Qt::Key_Down);
+    QCOMPARE(f.form().CurrentRecord(), 2);
+    QCOMPARE(f.form().Label2->text(), Status(2, 25));
+    QVERIFY(f.Preview() != first);
+    QTest::keyClick(f.form().List1, Qt::Key_End);
+    QCOMPARE(f.form().CurrentRecord(), 25);
+    QTest::keyClick(f.form().List1, Qt::Key_Up);
+    QCOMPARE(f.form().CurrentRecord(), 24);
+}
+
+void TestForm1::secondShorterBook()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    f.form().List1->SetListIndex(10);
+    QCOMPARE(f.form().CurrentRecord(), 11);
+    f.Open(AppFixture(u"book3.csv"_s));
+    QCOMPARE(f.form().List1->ListCount(), 3);
+    QCOMPARE(f.form().CurrentRecord(), 1);
+    QCOMPARE(f.form().List1->ListIndex(), 0);
+    QCOMPARE(f.form().Label2->text(), Status(1, 3));
+}
+
+void TestForm1::refusedOpenLeavesWindow_data()
+{
+    QTest::addColumn<bool>("bookBefore");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("cancel, no book yet") << false << QString();
+    QTest::newRow("not a csv, no book yet")
+        << false << QStringLiteral(EMBLARO_SOURCE_DIR "/README.md");
+    QTest::newRow("cancel after a book") << true << QString();
+}
+
+void TestForm1::refusedOpenLeavesWindow()
+{
+    QFETCH(bool, bookBefore);
+    QFETCH(QString, answer);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Form1 &form = f.form();
+    if (bookBefore) {
+        f.Open(AppFixture(u"book25.csv"_s));
+        form.List1->SetListIndex(5);
+    }
+    const int record = form.CurrentRecord();
+    const QString status = form.Label2->text();
+    const QImage preview = f.Preview();
+
+    f.Open(answer);
+    QCOMPARE(PlatformScript::TakeMessages(), QStringList{OpenRefused});
+    QCOMPARE(form.CurrentRecord(), record);
+    QCOMPARE(form.Label2->text(), status);
+    QCOMPARE(form.List1->isVisible(), bookBefore);
+    QCOMPARE(form.Picture1->isVisible(), bookBefore);
+    QCOMPARE(form.List1->ListCount(), bookBefore ? 25 : 0);
+    QVERIFY(f.Preview() == preview);
+}
+
+void TestForm1::emptyBookShowsNothing()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    const QString empty = f.folder() + u"empty.csv"_s;
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.Open(empty);
+    PlatformScript::TakeMessages();
+    Form1 &form = f.form();
+    // Whether the reader takes the empty file or refuses it, no entry of it can be current.
+    if (Module1::BookCount() == 0) {
+        QCOMPARE(form.CurrentRecord(), 0);
+        QVERIFY(!form.Picture1->isVisible());
+        QVERIFY(form.Label2->text().isEmpty());
+    } else {
+        QCOMPARE(Module1::BookCount(), 25);
+        QCOMPARE(form.CurrentRecord(), 1);
+    }
+    const QString before = Printer.LastDocument();
+    form.mnuFilePrint->trigger();
+    if (Module1::BookCount() == 0)
+        QCOMPARE(Printer.LastDocument(), before);
+}
+
+void TestForm1::bookBeyondSixteenBits()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(WriteBook(f.folder(), 40000));
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(f.form().List1->ListCount(), 40000);
+    f.form().List1->SetListIndex(39999);
+    QCOMPARE(f.form().CurrentRecord(), 40000);
+    QCOMPARE(f.form().Label2->text(), Status(40000, 40000));
+    QVERIFY(f.form().Label2->width() >= f.form().Label2->sizeHint().width());
+    // The entry previewed is the last one: the preview normalised its name in place.
+    QVERIFY(Module1::BookEntry(40000)->Name != u"山田40000"_s);
+    QCOMPARE(Module1::BookEntry(39999)->Name, u"山田39999"_s);
+}
+
+void TestForm1::editCommand()
+{
+    FormFixture f;
+    f.form().mnuEditAddres->trigger();
+    QVERIFY(PlatformScript::TakeShellOpens().isEmpty());
+    const QString book = AppFixture(u"book3.csv"_s);
+    f.Open(book);
+    f.form().mnuEditAddres->trigger();
+    QCOMPARE(PlatformScript::TakeShellOpens(), QStringList{u"Open|"_s + book + u"|3"_s});
+}
+
+void TestForm1::exitWritesSettings_data()
+{
+    QTest::addColumn<bool>("throughMenu");
+    QTest::newRow("menu 終了") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestForm1::exitWritesSettings()
+{
+    QFETCH(bool, throughMenu);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PrintSettings settings = Module1::GetSettings();
+    settings.ShiftDown = 1.5f;
+    settings.ShiftLeft = -2;
+    Module1::PutSettings(settings);
+    if (throughMenu)
+        f.form().mnuFileExit->trigger();
+    else
+        QVERIFY(f.form().close());
+    QVERIFY(!f.form().isVisible());
+    QFile file(f.settingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().startsWith("1,1.5,-2,"), "redo.dat holds the shifts");
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+}
+
+void TestForm1::saveFailureIsShown_data()
+{
+    QTest::addColumn<bool>("removeFolder");
+    QTest::newRow("redo.dat is a folder") << false;
+    QTest::newRow("program folder gone") << true;
+}
+
+void TestForm1::saveFailureIsShown()
+{
+    QFETCH(bool, removeFolder);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    if (removeFolder) {
+        QVERIFY(QDir(f.folder()).removeRecursively());
+    } else {
+        QVERIFY(QFile::remove(f.settingsPath()));
+        QVERIFY(QDir().mkdir(f.settingsPath()));
+    }
+    QVERIFY(f.form().close());
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages.first().isEmpty());
+    // Told in Japanese: at least one character beyond ASCII.
+    QVERIFY(std::any_of(messages.first().cbegin(), messages.first().cend(),
+                        [](QChar c) { return c.unicode() > 0x2fff; }));
+    // One unload, one attempt: a second close says nothing more.
+    f.form().close();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+}
+
+void TestForm1::selectionDuringPreviewDrawsLatestEntry()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    f.form().List1->SetListIndex(7);
+    const QImage eighth = f.Preview();
+
+    f.form().List1->SetListIndex(0);
+    f.form().List1->setFocus();
+    // The key arrives while the preview of row 4 lets events run.
+    QCoreApplication::postEvent(f.form().List1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    f.form().List1->SetListIndex(6);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form().CurrentRecord(), 8);
+    QCOMPARE(f.form().Label2->text(), Status(8, 25));
+    QVERIFY(f.Preview() == eighth);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,483 @@
+// The five settings panels: what each shows when it opens and what its buttons store.
+#include "app/dashpanel.h"
+#include "app/envelopesizepanel.h"
+#include "app/fontlist.h"
+#include "app/form1.h"
+#include "app/positionpanel.h"
+#include "app/printerpanel.h"
+#include "data/settings.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+#include "platform/picturebox.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void Store(void (*change)(PrintSettings &))
+{
+    PrintSettings settings = Module1::GetSettings();
+    change(settings);
+    Module1::PutSettings(settings);
+}
+
+void SetStoredFont(const QString &face)
+{
+    PrintSettings settings = Module1::GetSettings();
+    settings.VerticalFont = face;
+    Module1::PutSettings(settings);
+}
+
+QStringList ComboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList PrinterNames()
+{
+    QStringList names;
+    for (const PrinterItem &item : Printers.Items())
+        names << item.DeviceName;
+    return names;
+}
+
+} // namespace
+
+class TestPanels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printerPanelText_data();
+    void printerPanelText();
+    void printerPanelButtons();
+    void printerOkWithTypedName_data();
+    void printerOkWithTypedName();
+    void correctionShowsStoredShifts_data();
+    void correctionShowsStoredShifts();
+    void correctionReadsLeniently_data();
+    void correctionReadsLeniently();
+    void bookItemsDoNothingBeforeOpen();
+    void sizePanelSelectsStoredSize_data();
+    void sizePanelSelectsStoredSize();
+    void sizePanelStoresAndRedraws();
+    void fontListSingleAndDoubleClick();
+    void fontListOpeningRedrawsOnlyForListedFace();
+    void dashPanelOpensAndCloses();
+    void dashBoxKeepsOneCharacter();
+    void dashSelectStores_data();
+    void dashSelectStores();
+};
+
+void TestPanels::printerPanelText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << PdfPrinterName << true;
+    QTest::newRow("no longer installed") << u"Gone"_s << false;
+    QTest::newRow("other case is another name") << u"pdf"_s << false;
+}
+
+void TestPanels::printerPanelText()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, installed);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PrintSettings settings = Module1::GetSettings();
+    settings.PrinterName = stored;
+    Module1::PutSettings(settings);
+    f.form().mnuFilePrinterSet->trigger();
+    PrinterPanel *panel = f.form().Frame1;
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 300, 5400, 1500));
+    QCOMPARE(ComboItems(panel->Combo1), PrinterNames());
+    QCOMPARE(panel->Combo1->currentText(), installed ? Printer.DeviceName() : QString());
+    // Opening again lists every printer once, not twice.
+    f.form().mnuFilePrinterSet->trigger();
+    QCOMPARE(ComboItems(panel->Combo1), PrinterNames());
+}
+
+void TestPanels::printerPanelButtons()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PrinterPanel *panel = f.form().Frame1;
+    QCOMPARE(panel->Command1->text(), u"プロパティ"_s);
+    QCOMPARE(panel->Command2->text(), u"O　K"_s);
+    QCOMPARE(panel->Command3->text(), u"キャセンセル"_s);
+    QVERIFY(panel->Combo1->isEditable());
+
+    f.form().mnuFilePrinterSet->trigger();
+    panel->Combo1->setEditText(u"Typed"_s);
+    QTest::mouseClick(panel->Command1, Qt::LeftButton);
+    QCOMPARE(PlatformScript::TakePrinterCommands(), QStringList{u"1|Typed"_s});
+    QVERIFY(panel->isVisible());
+
+    const QString before = Module1::GetSettings().PrinterName;
+    QTest::mouseClick(panel->Command3, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(Module1::GetSettings().PrinterName, before);
+}
+
+void TestPanels::printerOkWithTypedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("becomesCurrent");
+    QTest::newRow("installed printer") << PdfPrinterName << true;
+    QTest::newRow("no such printer") << u"NoSuch"_s << false;
+}
+
+void TestPanels::printerOkWithTypedName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, becomesCurrent);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    const QString current = Printer.DeviceName();
+    f.form().mnuFilePrinterSet->trigger();
+    f.form().Frame1->Combo1->setEditText(name);
+    QTest::mouseClick(f.form().Frame1->Command2, Qt::LeftButton);
+    QCOMPARE(Module1::GetSettings().PrinterName, name);
+    QCOMPARE(Printer.DeviceName(), becomesCurrent ? name : current);
+    QVERIFY(!f.form().Frame1->isVisible());
+}
+
+void TestPanels::correctionShowsStoredShifts_data()
+{
+    QTest::addColumn<float>("down");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<QString>("downText");
+    QTest::addColumn<QString>("leftText");
+    QTest::newRow("zero") << 0.0f << 0.0f << u"0"_s << u"0"_s;
+    QTest::newRow("halves and negatives") << 2.5f << -1.0f << u"2.5"_s << u"-1"_s;
+    QTest::newRow("a tenth") << 0.1f << -12.75f << u"0.1"_s << u"-12.75"_s;
+}
+
+void TestPanels::correctionShowsStoredShifts()
+{
+    QFETCH(float, down);
+    QFETCH(float, left);
+    QFETCH(QString, downText);
+    QFETCH(QString, leftText);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    PrintSettings settings = Module1::GetSettings();
+    settings.ShiftDown = down;
+    settings.ShiftLeft = left;
+    Module1::PutSettings(settings);
+    f.form().mnuFilePrinterSet->trigger();
+    f.form().mnuFilePrintHosei->trigger();
+    PositionPanel *panel = f.form().Frame4;
+    QVERIFY(!f.form().Frame1->isVisible()); // the correction panel closes the printer panel
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 500, 1910, 2300));
+    QCOMPARE(panel->Text2->text(), downText);
+    QCOMPARE(panel->Text3->text(), leftText);
+    QVERIFY(panel->Text2->hasFocus());
+}
+
+void TestPanels::correctionReadsLeniently_data()
+{
+    QTest::addColumn<QString>("downText");
+    QTest::addColumn<QString>("leftText");
+    QTest::addColumn<float>("down");
+    QTest::addColumn<float>("left");
+    QTest::newRow("2.5abc, abc") << u"2.5abc"_s << u"abc"_s << 2.5f << 0.0f;
+    QTest::newRow("-3, 1 2") << u"-3"_s << u"1 2"_s << -3.0f << 12.0f;
+    QTest::newRow("rounded to single") << u"0.1"_s << u"1e39"_s << 0.1f << 0.0f;
+}
+
+void TestPanels::correctionReadsLeniently()
+{
+    QFETCH(QString, downText);
+    QFETCH(QString, leftText);
+    QFETCH(float, down);
+    QFETCH(float, left);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QImage preview = f.Preview();
+    f.form().mnuFilePrintHosei->trigger();
+    PositionPanel *panel = f.form().Frame4;
+    panel->Text2->setText(downText);
+    panel->Text3->setText(leftText);
+    QTest::mouseClick(panel->Command6, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(Module1::GetSettings().ShiftDown, down);
+    QCOMPARE(Module1::GetSettings().ShiftLeft, left);
+    QVERIFY(f.Preview() == preview); // the correction is for paper only
+}
+
+void TestPanels::bookItemsDoNothingBeforeOpen()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    const PrintSettings before = Module1::GetSettings();
+    f.form().mnuSelectFutoSize->trigger();
+    f.form().mnuSelectFontName->trigger();
+    f.form().mnuSelectFutoBar->trigger();
+    QVERIFY(!f.form().Frame2->isVisible());
+    QVERIFY(!f.form().Fonts->List2->isVisible());
+    QVERIFY(!f.form().Frame3->isVisible());
+    QVERIFY(f.form().mnuSelectFontName->isEnabled());
+    QVERIFY(!f.form().Picture1->isVisible());
+    QCOMPARE(Module1::GetSettings().VerticalFont, before.VerticalFont);
+    // The printer and correction items work at any time.
+    f.form().mnuFilePrintHosei->trigger();
+    QVERIFY(f.form().Frame4->isVisible());
+    f.form().mnuFilePrinterSet->trigger();
+    QVERIFY(f.form().Frame1->isVisible());
+}
+
+void TestPanels::sizePanelSelectsStoredSize_data()
+{
+    QTest::addColumn<float>("stored");
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::newRow("0") << 0.0f << 0;
+    QTest::newRow("2") << 2.0f << 2;
+    QTest::newRow("3") << 3.0f << 3;
+    QTest::newRow("2.5 halves to even") << 2.5f << 2;
+    QTest::newRow("1.5 halves to even") << 1.5f << 2;
+    QTest::newRow("3.5 rounds to 4: none") << 3.5f << -1;
+    QTest::newRow("7: none") << 7.0f << -1;
+    QTest::newRow("-1: none") << -1.0f << -1;
+}
+
+void TestPanels::sizePanelSelectsStoredSize()
+{
+    QFETCH(float, stored);
+    QFETCH(int, selected);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book3.csv"_s));
+    PrintSettings settings = Module1::GetSettings();
+    settings.EnvelopeSize = stored;
+    Module1::PutSettings(settings);
+    f.form().mnuFilePrinterSet->trigger();
+    f.form().mnuSelectFutoSize->trigger();
+    EnvelopeSizePanel *panel = f.form().Frame2;
+    QVERIFY(panel->isVisible());
+    QVERIFY(!f.form().Frame1->isVisible());
+    QCOMPARE(panel->geometry(), Screen.PixelRect(700, 100, 2415, 3150));
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(panel->Option1[std::size_t(i)]->isChecked(), i == selected);
+    // Choosing the item again places and selects again; the panel stays open.
+    f.form().mnuSelectFutoSize->trigger();
+    QVERIFY(panel->isVisible());
+}
+
+void TestPanels::sizePanelStoresAndRedraws()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    EnvelopeSizePanel *panel = f.form().Frame2;
+    QCOMPARE(panel->Option1[0]->text(), u"長形４号(223×90mm)"_s);
+    QCOMPARE(panel->Option1[3]->text(), u"角形２号(370×240mm)"_s);
+    QCOMPARE(panel->Label8->text(), u"縦寸法は折り目を広げた状態です"_s);
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QSize before = f.form().Picture1->size();
+    f.form().mnuSelectFutoSize->trigger();
+    QTest::mouseClick(panel->Option1[0], Qt::LeftButton);
+    QTest::mouseClick(panel->Command4, Qt::LeftButton);
+    QCOMPARE(Module1::GetSettings().EnvelopeSize, 0.0f);
+    QVERIFY(!panel->isVisible());
+    // Redrawn for 長形４号: the box takes that envelope's half-scale extents.
+    QCOMPARE(f.form().Picture1->width(), Screen.PixelsX(2550));
+    QCOMPARE(f.form().Picture1->height(), Screen.PixelsY(5810));
+    QVERIFY(f.form().Picture1->size() != before);
+
+    // With no button selected (a size no button stands for) the stored size stays.
+    Store([](PrintSettings &s) { s.EnvelopeSize = 9; });
+    f.form().mnuSelectFutoSize->trigger();
+    QTest::mouseClick(panel->Command4, Qt::LeftButton);
+    QCOMPARE(Module1::GetSettings().EnvelopeSize, 9.0f);
+}
+
+void TestPanels::fontListSingleAndDoubleClick()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    ListBox *list = f.form().Fonts->List2;
+    QVERIFY2(list->ListCount() >= 2, "needs two vertical faces installed");
+    QCOMPARE(list->toolTip(), u"ダブルクリックで選択が確定します。"_s);
+    f.Open(AppFixture(u"book3.csv"_s));
+    SetStoredFont(list->List(0));
+    f.form().mnuSelectFontName->trigger();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->geometry(), Screen.PixelRect(11900, 800, 2700, 3300));
+    QVERIFY(!f.form().mnuSelectFontName->isEnabled());
+    QCOMPARE(list->ListIndex(), 0);
+
+    // A single click tries the face: stored, drawn, the list stays open.
+    int other = 1;
+    const QImage first = f.Preview();
+    for (; other < list->ListCount(); ++other) {
+        list->SetListIndex(other);
+        if (f.Preview() != first)
+            break;
+    }
+    QVERIFY2(other < list->ListCount(), "some other face draws differently");
+    QCOMPARE(Module1::GetSettings().VerticalFont, list->List(other));
+    QVERIFY(list->isVisible());
+    QVERIFY(!f.form().mnuSelectFontName->isEnabled());
+
+    // A double click on the first entry settles on it and closes the list.
+    list->scrollTo(list->model()->index(0, 0));
+    const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(Module1::GetSettings().VerticalFont, list->List(0));
+    QVERIFY(!list->isVisible());
+    QVERIFY(f.form().mnuSelectFontName->isEnabled());
+    QVERIFY(f.Preview() == first);
+}
+
+void TestPanels::fontListOpeningRedrawsOnlyForListedFace()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    ListBox *list = f.form().Fonts->List2;
+    QVERIFY(list->ListCount() >= 2);
+    const int last = list->ListCount() - 1;
+    f.Open(AppFixture(u"book3.csv"_s));
+    SetStoredFont(list->List(0));
+    f.form().RedrawPreview();
+    const QImage drawnWithFirst = f.Preview();
+
+    // Not among the entries: nothing selected, nothing redrawn.
+    SetStoredFont(u"@NoSuchFace"_s);
+    f.form().mnuSelectFontName->trigger();
+    QCOMPARE(list->ListIndex(), -1);
+    QVERIFY(f.Preview() == drawnWithFirst);
+    QCOMPARE(Module1::GetSettings().VerticalFont, u"@NoSuchFace"_s);
+    list->SetListIndex(0);
+    emit list->DblClick();
+
+    // Among them: selected, scrolled to the top, and the preview drawn in it before showing.
+    SetStoredFont(list->List(last));
+    f.form().RedrawPreview();
+    const QImage drawnWithLast = f.Preview();
+    SetStoredFont(list->List(0));
+    QVERIFY(f.Preview() == drawnWithLast);
+    f.form().mnuSelectFontName->trigger();
+    QCOMPARE(list->ListIndex(), 0);
+    QVERIFY(f.Preview() == drawnWithFirst);
+    emit list->DblClick();
+    SetStoredFont(list->List(last));
+    f.form().mnuSelectFontName->trigger();
+    QCOMPARE(list->ListIndex(), last);
+    QVERIFY(f.Preview() == drawnWithLast);
+    QVERIFY(list->visualRect(list->model()->index(last, 0)).intersects(list->viewport()->rect()));
+    emit list->DblClick();
+
+    // An entry with enough below it is scrolled to the top of the list.
+    const int perPage = list->viewport()->height() / qMax(1, list->sizeHintForRow(0));
+    const int middle = list->ListCount() - perPage - 1;
+    if (middle < 1)
+        QSKIP("too few vertical faces to scroll");
+    SetStoredFont(list->List(middle));
+    f.form().mnuSelectFontName->trigger();
+    QCOMPARE(list->ListIndex(), middle);
+    QCOMPARE(list->TopIndex(), middle);
+}
+
+void TestPanels::dashPanelOpensAndCloses()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    f.Open(AppFixture(u"book3.csv"_s));
+    DashPanel *panel = f.form().Frame3;
+    f.form().mnuSelectFutoBar->trigger();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), Screen.PixelRect(600, 380, 1800, 2900));
+    QCOMPARE(panel->Label6->text(),
+             u"現下文好\n在さ字み\nはいをの\n下　選ハ\n記　択イ\nで　しフ\nす　てン"_s);
+    QCOMPARE(panel->Text1->text(), Module1::GetSettings().HyphenChar);
+    QCOMPARE(panel->Text1->font().pointSizeF(), 14.0);
+    QVERIFY(panel->Text1->hasFocus());
+    QCOMPARE(panel->Command5->text(), u"選択"_s);
+    f.form().mnuSelectFutoBar->trigger();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(PlatformScript::TakeBeeps(), 0);
+}
+
+void TestPanels::dashBoxKeepsOneCharacter()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuSelectFutoBar->trigger();
+    QLineEdit *box = f.form().Frame3->Text1;
+    QCOMPARE(box->text(), u"ー"_s);
+    box->end(false);
+    QTest::keyClicks(box, u"a"_s);
+    QCOMPARE(PlatformScript::TakeBeeps(), 1);
+    QVERIFY(box->text().isEmpty());
+    // Clearing the empty box changes nothing, so nothing more is handled.
+    box->clear();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(PlatformScript::TakeBeeps(), 0);
+    // One character, with blanks round it, is one character (typed as an input method would).
+    box->insert(u" －"_s);
+    QCOMPARE(PlatformScript::TakeBeeps(), 0);
+    QCOMPARE(box->text(), u" －"_s);
+    // A pasted pair is two.
+    box->setText(u"－－"_s);
+    QCOMPARE(PlatformScript::TakeBeeps(), 1);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(Module1::GetSettings().HyphenChar, u"ー"_s);
+}
+
+void TestPanels::dashSelectStores_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: nothing stored, panel stays open
+    QTest::newRow("one character") << u"－"_s << u"－"_s;
+    QTest::newRow("blanks round it") << u" ‐ "_s << u"‐"_s;
+    QTest::newRow("ideographic blank before it") << u"\u3000―"_s << u"―"_s;
+    QTest::newRow("blank only") << u" "_s << QString();
+    QTest::newRow("ideographic blank only") << u"\u3000"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestPanels::dashSelectStores()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuSelectFutoBar->trigger();
+    DashPanel *panel = f.form().Frame3;
+    panel->Text1->setText(typed);
+    f.form().Frame3->Command5->setFocus();
+    QTest::mouseClick(panel->Command5, Qt::LeftButton);
+    if (stored.isEmpty()) {
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->Text1->hasFocus());
+        QCOMPARE(Module1::GetSettings().HyphenChar, u"ー"_s);
+    } else {
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(Module1::GetSettings().HyphenChar, stored);
+    }
+    QCOMPARE(PlatformScript::TakeBeeps(), 0);
+}
+
+QTEST_MAIN(TestPanels)
+#include "tst_panels.moc"

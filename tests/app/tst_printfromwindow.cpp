@@ -1,0 +1,113 @@
+// Printing from the window, end to end: the page that reaches the "PDF" printer or a CUPS queue,
+// read back, and what the user is told about it.
+#include "app/form1.h"
+#include "app/printerpanel.h"
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+#include "platform/printer.h"
+#include "tests/support/cupsscheduler.h"
+#include "tests/support/pdfread.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestPrintFromWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printedEntryLandsWhereTheLayoutPutsIt();
+    void cupsQueue();
+};
+
+void TestPrintFromWindow::printedEntryLandsWhereTheLayoutPutsIt()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{PdfPrinterName};
+    f.Open(AppFixture(u"book25.csv"_s));
+    // Entry 2: "(株)ミナト精機", 営業部, no title, 鈴木　花子; 長形３号 by default.
+    f.form().List1->SetListIndex(1);
+    QCOMPARE(f.form().CurrentRecord(), 2);
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+
+    const QString pdf = Printer.LastDocument();
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(f.form().statusBar()->currentMessage(), u"PDFを保存しました: "_s + pdf);
+
+    const PdfPageInfo page = ReadPdfPage(pdf);
+    QVERIFY(page.valid);
+    QVERIFY(page.landscape);
+    QVERIFY(qAbs(page.sizeMm.width() - 260) < 1 && qAbs(page.sizeMm.height() - 120) < 1);
+
+    const QList<PdfChar> chars = ReadPdfChars(pdf);
+    // The company form was spelled out by the preview's normalisation before printing.
+    const QList<PdfChar> company = FindPdfRun(chars, u"株式会社"_s);
+    QVERIFY2(!company.isEmpty(), qPrintable(ReadPdfText(pdf)));
+    QVERIFY(FindPdfRun(chars, u"(株)"_s).isEmpty());
+    // Company: a column from X 62 mm along the page, its right edge 38 mm from the top.
+    QVERIFY2(qAbs(company.first().box.left() - 62) < 2.5,
+             qPrintable(u"company starts at %1 mm"_s.arg(company.first().box.left())));
+    QVERIFY2(company.first().box.top() > 36 && company.first().box.top() < 47,
+             qPrintable(u"company column at %1 mm"_s.arg(company.first().box.top())));
+    for (qsizetype i = 1; i < company.size(); ++i)
+        QVERIFY(company[i].box.left() > company[i - 1].box.left()); // down the envelope
+
+    // Name without a title: 62 + 3 mm along, 56 mm from the top, after the company.
+    const QList<PdfChar> name = FindPdfRun(chars, u"鈴木"_s);
+    QVERIFY(!name.isEmpty());
+    QVERIFY2(qAbs(name.first().box.left() - 65) < 2.5,
+             qPrintable(u"name starts at %1 mm"_s.arg(name.first().box.left())));
+    QVERIFY(name.first().box.top() > company.first().box.bottom());
+}
+
+void TestPrintFromWindow::cupsQueue()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{PdfPrinterName};
+
+    // The stored name is installed, but output still goes to another printer: the panel shows
+    // that one until OK makes the stored one current.
+    PrintSettings settings = Module1::GetSettings();
+    settings.PrinterName = u"Cap"_s;
+    Module1::PutSettings(settings);
+    f.form().mnuFilePrinterSet->trigger();
+    QCOMPARE(f.form().Frame1->Combo1->currentText(), PdfPrinterName);
+    f.form().Frame1->Combo1->setEditText(u"Cap"_s);
+    f.form().Frame1->Command2_Click();
+    QCOMPARE(Printer.DeviceName(), u"Cap"_s);
+
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuFilePrint->trigger();
+    const QStringList told = PlatformScript::TakeMessages();
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n') + u'\n' + cups.ErrorLog()));
+    QCOMPARE(cups.WaitForJobs(1).size(), 1);
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"印刷を送りました: "_s + Printer.LastDocument());
+
+    // A refused job is told, never reported as printed.
+    f.form().statusBar()->clearMessage();
+    QVERIFY(cups.RejectJobs(u"Cap"_s, u"paper jam"_s));
+    f.form().mnuFilePrint->trigger();
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!messages.first().isEmpty());
+    QVERIFY(f.form().statusBar()->currentMessage().isEmpty());
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+QTEST_MAIN(TestPrintFromWindow)
+#include "tst_printfromwindow.moc"
