@@ -1,0 +1,16 @@
+// libFuzzer target: the settings file reader and writer on any bytes.
+#include "fuzz/readerchecks.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString failure = ReaderChecks::CheckSettings(
+        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "settings reader: %s\n", qPrintable(failure));
+        std::abort();
+    }
+    return 0;
+}
