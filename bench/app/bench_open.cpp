@@ -1,0 +1,82 @@
+// Opening a book of 100,000 entries: from the open command to the first preview shown.
+#include "app/form1.h"
+#include "data/settings.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+#include "platform/picturebox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int Entries = 100000;
+
+// Entries of the shape people keep: postal code, two address lines, company, department,
+// title and name, in code page 932 (the kanji written as their Shift_JIS bytes).
+QByteArray Book()
+{
+    const QByteArray tokyo("\x93\x8c\x8b\x9e\x93\x73\x90\xe7\x91\xe3\x93\x63\x8b\xe6", 14);
+    const QByteArray company("\x8a\x94\x8e\xae\x89\xef\x8e\xd0", 8);
+    const QByteArray yamada("\x8e\x52\x93\x63\x81\x40\x91\xbe\x98\x59", 10);
+    QByteArray data;
+    data.reserve(qsizetype(Entries) * 80);
+    for (int i = 1; i <= Entries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        data += "100-" + QByteArray::number(1000 + i % 9000) + "," + tokyo + n + "-1-1," + n +
+                "F," + company + n + ",," + "," + yamada + n + "\r\n";
+    }
+    return data;
+}
+
+void BM_OpenBookToFirstPreview(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    Module1::SetAppFolderForTest(folder.path() + u'/');
+    const QString path = folder.filePath(QStringLiteral("book.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Book()) < 0) {
+        state.SkipWithError("cannot write the book");
+        return;
+    }
+    file.close();
+
+    PlatformScript::Enable();
+    Form1 form;
+    form.show();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()))
+        QCoreApplication::processEvents();
+
+    for (auto _ : state) {
+        PlatformScript::QueueOpenFileAnswer(path);
+        form.mnuFileOpen_Click();
+        // Shown: the list and the preview have been painted once.
+        QCoreApplication::processEvents();
+        if (form.CurrentRecord() != 1 || form.List1->ListCount() != Entries ||
+            !form.Picture1->isVisible()) {
+            state.SkipWithError("the book did not open");
+            return;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_OpenBookToFirstPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
