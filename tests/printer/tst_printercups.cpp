@@ -4,6 +4,7 @@
 #include "platform/printer.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
+#include "tests/support/printersetup.h"
 
 #include <QPrinterInfo>
 #include <QTest>
@@ -16,11 +17,7 @@ const QString Queue = u"Cap"_s;
 
 void PrintName(PrinterObject &printer)
 {
-    printer.ScaleMode = 6;
-    printer.Orientation = 2;
-    printer.PaperSize = 256;
-    printer.Height = 14742;
-    printer.Width = 6804;
+    SetUpEnvelopePage(printer, 14742, 6804);
     printer.FontName = u"@ＭＳ 明朝"_s;
     printer.FontSize = 26;
     printer.FontBold = true;

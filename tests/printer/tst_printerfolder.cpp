@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "tests/support/pdfread.h"
+#include "tests/support/printersetup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,11 +26,7 @@ QStringList FilesIn(const QString &folder)
 
 void PrintOnePage(PrinterObject &printer, const QString &text)
 {
-    printer.ScaleMode = 6;
-    printer.Orientation = 2;
-    printer.PaperSize = 256;
-    printer.Height = 12644;
-    printer.Width = 5103;
+    SetUpEnvelopePage(printer, 12644, 5103);
     printer.FontName = u"@ＭＳ 明朝"_s;
     printer.FontSize = 16;
     printer.CurrentX = 45;

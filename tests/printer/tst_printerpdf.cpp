@@ -1,8 +1,10 @@
 // What the "PDF" printer puts on paper, read back from the file it wrote.
+#include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/printer.h"
 #include "platform/textrender.h"
 #include "tests/support/pdfread.h"
+#include "tests/support/printersetup.h"
 
 #include <QDir>
 #include <QRawFont>
@@ -26,11 +28,7 @@ QString PrintedFile(PrinterObject &printer)
 // 長形３号 as the addressee side sets it up.
 void SetUpEnvelope(PrinterObject &printer)
 {
-    printer.ScaleMode = 6;
-    printer.Orientation = 2;
-    printer.PaperSize = 256;
-    printer.Height = 14742;
-    printer.Width = 6804;
+    SetUpEnvelopePage(printer, 14742, 6804);
 }
 
 bool Near(qreal actual, qreal expected, qreal tolerance = Tolerance)
@@ -55,6 +53,9 @@ private slots:
     void textWidth();
     void textWidthIsThePrintedLength();
     void printMovesToTheNextLine();
+    void lineBreaksStartNewLines();
+    void impossiblePaperIsAnError_data();
+    void impossiblePaperIsAnError();
     void fontSizeBoldAndEmbedding();
     void fontListAndCharset();
     void choosingAPrinterResetsItsState();
@@ -266,6 +267,47 @@ void TestPrinterPdf::printMovesToTheNextLine()
     QCOMPARE(run.size(), 2);
     QVERIFY(Near(run[0].box.left(), 100) && Near(run[0].box.top(), 20));
     QVERIFY(Near(run[1].box.left(), 0) && Near(run[1].box.top(), 20 + line));
+}
+
+void TestPrinterPdf::lineBreaksStartNewLines()
+{
+    PrinterObject printer;
+    SetUpEnvelope(printer);
+    printer.FontName = u"ＭＳ 明朝"_s;
+    printer.FontSize = 12;
+    printer.CurrentX = 50;
+    printer.CurrentY = 10;
+    printer.Print(u"一\r\n二\n三"_s);
+    const qreal line =
+        ShapeRun(u"一"_s, RunFont{printer.FontName, 12 * MmPerPoint, false}).Thickness();
+    QVERIFY(Near(printer.CurrentY, 10 + 3 * line, 0.001));
+    const QList<PdfChar> run = FindPdfRun(ReadPdfChars(PrintedFile(printer)), u"一二三"_s);
+    QCOMPARE(run.size(), 3);
+    QVERIFY(Near(run[0].box.left(), 50) && Near(run[0].box.top(), 10));
+    QVERIFY(Near(run[1].box.left(), 0) && Near(run[1].box.top(), 10 + line));
+    QVERIFY(Near(run[2].box.left(), 0) && Near(run[2].box.top(), 10 + 2 * line));
+}
+
+void TestPrinterPdf::impossiblePaperIsAnError_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    QTest::newRow("no height") << 0 << 6804;
+    QTest::newRow("negative width") << 14742 << -5;
+    QTest::newRow("twenty metres") << 20 * 14400 + 1 << 6804;
+}
+
+void TestPrinterPdf::impossiblePaperIsAnError()
+{
+    QFETCH(int, height);
+    QFETCH(int, width);
+    PrinterObject printer;
+    SetUpEnvelopePage(printer, height, width);
+    printer.Print(u"山"_s);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, printer.EndDoc());
+    QVERIFY(!printer.DocumentBegun());
+    QVERIFY(printer.LastDocument().isEmpty());
+    QVERIFY(!QFile::exists(QDir::homePath() + u"/PDF"_s));
 }
 
 void TestPrinterPdf::fontSizeBoldAndEmbedding()

@@ -112,7 +112,7 @@ private:
         return out;
     }
 
-    const QByteArray &d_;
+    const QByteArray d_; // a copy: callers pass temporaries
     qsizetype i_ = 0;
 };
 
