@@ -125,26 +125,10 @@ bool Form1::BookShown() const
 
 void Form1::RedrawPreview()
 {
-    if (currentRecord_ < 1)
-        return;
-    // The preview lets pending events run while it draws; a selection made then must not
-    // start a second drawing in the middle of this one, or the two entries would be drawn
-    // over each other. It is drawn once this one is done instead.
-    if (previewing_) {
-        previewAgain_ = true;
-        return;
-    }
-    previewing_ = true;
-    try {
-        do {
-            previewAgain_ = false;
-            Module1::PreviewFront(currentRecord_, *Picture1);
-        } while (previewAgain_);
-    } catch (...) {
-        previewing_ = false;
-        throw;
-    }
-    previewing_ = false;
+    // A selection handled while the preview lets events run draws its own entry; the preview
+    // it interrupted then leaves the box to it.
+    if (currentRecord_ >= 1)
+        Module1::PreviewFront(currentRecord_, *Picture1);
 }
 
 void Form1::mnuFileOpen_Click()

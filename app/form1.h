@@ -86,6 +86,4 @@ private:
 
     std::int32_t currentRecord_ = 0;
     bool unloaded_ = false;
-    bool previewing_ = false;
-    bool previewAgain_ = false;
 };

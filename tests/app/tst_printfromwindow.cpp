@@ -23,6 +23,7 @@ class TestPrintFromWindow : public QObject
     Q_OBJECT
 private slots:
     void printedEntryLandsWhereTheLayoutPutsIt();
+    void senderCommands();
     void cupsQueue();
 };
 
@@ -66,6 +67,26 @@ void TestPrintFromWindow::printedEntryLandsWhereTheLayoutPutsIt()
     QVERIFY2(qAbs(name.first().box.left() - 65) < 2.5,
              qPrintable(u"name starts at %1 mm"_s.arg(name.first().box.left())));
     QVERIFY(name.first().box.top() > company.first().box.bottom());
+}
+
+void TestPrintFromWindow::senderCommands()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{PdfPrinterName};
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QImage front = f.Preview();
+    f.form().mnuSenderPrintPreview->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(f.Preview() != front);
+    QVERIFY(f.form().statusBar()->currentMessage().isEmpty()); // a preview is no document
+
+    f.form().mnuSenderPrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    const QString pdf = Printer.LastDocument();
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(f.form().statusBar()->currentMessage(), u"PDFを保存しました: "_s + pdf);
+    QVERIFY(!ReadPdfChars(pdf).isEmpty());
 }
 
 void TestPrintFromWindow::cupsQueue()
