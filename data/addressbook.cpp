@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,7 +37,29 @@ QString FilterList()
 
 QString RecordLabel(std::int32_t n, const QString &name)
 {
-    return QString::number(n).rightJustified(3, u' ') + u' ' + name;
+    // Built in one allocation: a book of 100,000 entries makes 100,000 of these at each open.
+    char16_t digits[12];
+    qsizetype count = 0;
+    std::int64_t value = n;
+    const bool negative = value < 0;
+    if (negative)
+        value = -value;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (negative)
+        digits[count++] = u'-';
+    const qsizetype width = qMax<qsizetype>(3, count);
+    QString label(width + 1 + name.size(), Qt::Uninitialized);
+    QChar *out = label.data();
+    for (qsizetype i = 0; i < width - count; ++i)
+        *out++ = u' ';
+    for (qsizetype i = count; i > 0; --i)
+        *out++ = digits[i - 1];
+    *out++ = u' ';
+    std::copy(name.cbegin(), name.cend(), out);
+    return label;
 }
 
 QString ChooseAddressFile(HWND owner)
@@ -83,13 +106,13 @@ bool LoadAddressBook(ListBox &List1)
             MsgBox(CsvTooLargeMessage(fileName), vbExclamation);
             return false;
         }
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             MsgBox(CsvOpenFailureMessage(fileName, file.errorString()), vbExclamation);
             return false;
         }
         file.close();
-        read = ReadAddressCsv(bytes);
+        read = ReadAddressCsvReleasing(std::move(bytes));
     }
     if (read.refused) {
         MsgBox(CsvProblemsMessage(fileName, read.problems), vbExclamation);

@@ -1,7 +1,7 @@
 #include "data/csvreader.h"
 
+#include "data/ansitable.h"
 #include "data/csvvalues.h"
-#include "platform/ansi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,7 +108,11 @@ qsizetype FirstBadUtf8(QByteArrayView bytes)
     return -1;
 }
 
-CsvRead ReadAddressCsv(QByteArrayView bytes)
+namespace {
+
+// With owner set, the file's bytes are let go of once they are decoded, so a large book is
+// never held three times over (bytes, text and records).
+CsvRead Read(QByteArrayView bytes, QByteArray *owner)
 {
     static constexpr char Bom[] = "\xEF\xBB\xBF";
     const bool utf8 = bytes.startsWith(QByteArrayView(Bom, 3));
@@ -124,7 +128,7 @@ CsvRead ReadAddressCsv(QByteArrayView bytes)
         if (bad < 0)
             text = QString::fromUtf8(body);
     } else {
-        AnsiDecoded decoded = AnsiToUnicode(body);
+        AnsiDecoded decoded = AnsiToUnicodeByTable(body);
         bad = decoded.badByteOffset;
         text = std::move(decoded.text);
     }
@@ -135,8 +139,12 @@ CsvRead ReadAddressCsv(QByteArrayView bytes)
         return Refuse(utf8 ? CsvProblemKind::NotUtf8 : CsvProblemKind::NotCodePage932,
                       LineOfOffset(bytes, bodyStart + bad));
 
+    const std::size_t likelyRecords = LikelyRecordCount(body);
+    if (owner)
+        *owner = QByteArray(); // bytes and body point at nothing from here on
+
     CsvRead read;
-    read.records.reserve(LikelyRecordCount(body));
+    read.records.reserve(likelyRecords);
     CsvValueReader reader(text);
     CsvValueReader::Value value;
     int column = 0;
@@ -162,4 +170,17 @@ CsvRead ReadAddressCsv(QByteArrayView bytes)
         read.problems.push_back(CsvProblem{CsvProblemKind::ShortRecord, recordLine,
                                            std::int64_t(read.records.size()), column});
     return read;
+}
+
+} // namespace
+
+CsvRead ReadAddressCsv(QByteArrayView bytes)
+{
+    return Read(bytes, nullptr);
+}
+
+CsvRead ReadAddressCsvReleasing(QByteArray &&bytes)
+{
+    const QByteArrayView view(bytes);
+    return Read(view, &bytes);
 }

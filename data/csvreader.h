@@ -41,6 +41,8 @@ struct CsvRead
 };
 
 CsvRead ReadAddressCsv(QByteArrayView bytes);
+// The same, letting go of the bytes as soon as they are decoded (bytes is left empty).
+CsvRead ReadAddressCsvReleasing(QByteArray &&bytes);
 
 // Whether a problem stops the file from being loaded.
 bool IsRefusal(CsvProblemKind kind);
