@@ -30,7 +30,10 @@ void GeometryTest::roundHalfEven_data()
     QTest::newRow("2.5 down to 2") << 2.5 << 2.0;
     QTest::newRow("20.5 down to 20") << 20.5 << 20.0;
     QTest::newRow("21.5 up to 22") << 21.5 << 22.0;
-    QTest::newRow("12 + 1.5 up to 14") << 13.5 << 14.0;
+    // The preview's d = w + 1.5: w 10.5 gives 12, w 11.0 gives 12, w 12.0 gives 14.
+    QTest::newRow("d of w 10.5") << 12.0 << 12.0;
+    QTest::newRow("d of w 11.0") << 12.5 << 12.0;
+    QTest::newRow("d of w 12.0") << 13.5 << 14.0;
     QTest::newRow("below half") << 7.49 << 7.0;
     QTest::newRow("above half") << 7.51 << 8.0;
     QTest::newRow("-1.5 to -2") << -1.5 << -2.0;

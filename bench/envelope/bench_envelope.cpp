@@ -1,0 +1,86 @@
+// The addressee side of one typical entry on 長形３号: the preview as a click on the record
+// list draws it, and the print command to the built-in "PDF" printer.
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "envelope/addressee.h"
+#include "platform/picturebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace Module1;
+
+namespace {
+
+AddressRecord TypicalEntry()
+{
+    return {u"〒100-0005"_s,   u"東京都千代田区丸の内1-2-3"_s, u"丸の内ビルディング20階"_s,
+            u"(株)山田商事"_s, u"営業本部第一営業部"_s,        u"部長"_s,
+            u"山田太郎"_s};
+}
+
+void UseChou3()
+{
+    PrintSettings settings = GetSettings();
+    settings.EnvelopeSize = 1;
+    settings.VerticalFont = u"@ＭＳ 明朝"_s;
+    settings.HyphenChar = u"ー"_s;
+    PutSettings(settings);
+}
+
+// Each click normalises the entry again and draws it from a cleared box.
+void PreviewFrontChou3(benchmark::State &state)
+{
+    UseChou3();
+    StoreAddressBook({TypicalEntry()});
+    PictureBox box;
+    PreviewFront(1, box); // the faces are loaded once, at the first preview
+    for (auto _ : state)
+        PreviewFront(1, box);
+}
+BENCHMARK(PreviewFrontChou3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+
+// The whole print command: page set-up, every column and box, and the PDF written to ~/PDF.
+void PrintFrontChou3(benchmark::State &state)
+{
+    UseChou3();
+    StoreAddressBook({TypicalEntry()});
+    PictureBox box;
+    PreviewFront(1, box); // printed as the preview left it: normalised
+    int files = 0;
+    for (auto _ : state) {
+        PrintFront(1);
+        if (++files == 200) {
+            state.PauseTiming();
+            QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
+            files = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The documents go to a home folder of the benchmark's own, and no CUPS printer is seen.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("CUPS_SERVER", QFile::encodeName(home.filePath(u"no-cups.sock"_s)));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
