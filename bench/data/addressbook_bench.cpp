@@ -160,6 +160,24 @@ void BM_LoadAddressBook(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAddressBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A second open of the same book: the old book and rows are freed inside the load, as they are
+// when the user opens another file.
+void BM_ReopenAddressBook(benchmark::State &state)
+{
+    ListBox &list = *TheList;
+    PlatformScript::QueueOpenFileAnswer(TheBook().path);
+    Module1::LoadAddressBook(list);
+    for (auto _ : state) {
+        PlatformScript::QueueOpenFileAnswer(TheBook().path);
+        const bool loaded = Module1::LoadAddressBook(list);
+        list.List(0);
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(state.iterations() * TheBook().fileBytes);
+    ResetBook(list);
+}
+BENCHMARK(BM_ReopenAddressBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadAddressCsv(benchmark::State &state)
 {
     QFile file(TheBook().path);
@@ -169,6 +187,9 @@ void BM_ReadAddressCsv(benchmark::State &state)
     for (auto _ : state) {
         CsvRead read = ReadAddressCsv(bytes);
         benchmark::DoNotOptimize(read.records.data());
+        state.PauseTiming(); // freeing 700,000 values is not reading
+        read = CsvRead();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
