@@ -41,6 +41,16 @@ QStringList Rows(const ListBox &list)
     return rows;
 }
 
+// One message box, naming the file in 「」 and holding each of the |-separated words.
+void CheckOneMessage(const QString &fixture, const QString &words,
+                     QStringList messages = PlatformScript::TakeMessages())
+{
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"「"_s + fixture + u"」"_s), qPrintable(messages[0]));
+    for (const QString &word : words.split(u'|'))
+        QVERIFY2(messages[0].contains(word), qPrintable(messages[0]));
+}
+
 } // namespace
 
 class AddressBookTest : public QObject
@@ -218,11 +228,9 @@ void AddressBookTest::badFile()
     PlatformScript::QueueOpenFileAnswer(path);
     QVERIFY(!Module1::LoadAddressBook(*list_));
 
-    const QStringList messages = PlatformScript::TakeMessages();
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].contains(u"「"_s + fixture + u"」"_s), qPrintable(messages[0]));
-    for (const QString &word : words.split(u'|'))
-        QVERIFY2(messages[0].contains(word), qPrintable(messages[0]));
+    CheckOneMessage(fixture, words);
+    if (QTest::currentTestFailed())
+        return;
     // Nothing of the refused file reached the book or the list.
     QCOMPARE(Module1::BookCount(), 3);
     QCOMPARE(Module1::BookEntry(1)->Name, u"山田 太郎"_s);
@@ -264,10 +272,7 @@ void AddressBookTest::tolerableFile()
         QCOMPARE(messages, QStringList());
         return;
     }
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages[0].contains(u"「"_s + fixture + u"」"_s), qPrintable(messages[0]));
-    for (const QString &word : words.split(u'|'))
-        QVERIFY2(messages[0].contains(word), qPrintable(messages[0]));
+    CheckOneMessage(fixture, words, messages);
 }
 
 void AddressBookTest::tooLargeFileRefused()
