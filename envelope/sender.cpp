@@ -117,9 +117,11 @@ void PrintSenderPostalCode(std::int32_t n, float X, float Y)
         {digit(7), -16},
     }};
 
-    // Face and size only: the weight is whatever the printer holds.
+    // Not bold, whatever the last document left on the printer: the row is small and close-set,
+    // and its weight should not depend on what was printed before.
     Printer.FontName = u"@ＭＳ 明朝"_s;
     Printer.FontSize = 9;
+    Printer.FontBold = false;
     for (const Run &run : row) {
         SetPrintPosition(X - 5, Y + run.dy);
         Printer.Print(run.text);

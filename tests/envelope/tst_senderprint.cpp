@@ -100,6 +100,7 @@ void SenderPrintTest::postalRow()
     QFETCH(int, entry);
     QFETCH(QString, shown);
     UseLayout(1, 0, 0, u"@IPAexGothic"_s);
+    Printer.FontBold = true; // as the addressee side's postal boxes leave it
     const PrintedPage page = PrintAndRead([entry] { PrintSender(entry); });
     QVERIFY2(page.ok, qPrintable(page.problem));
 
@@ -118,6 +119,7 @@ void SenderPrintTest::postalRow()
         QVERIFY2(cProblem.isEmpty(), qPrintable(cProblem));
         QCOMPARE(qRound(c->sizePt), 9);
         QVERIFY(c->font.contains(u"Mincho"_s));
+        QVERIFY(!c->bold);
     }
 }
 
