@@ -41,7 +41,14 @@ QString ChooseAddressFile(HWND owner = nullptr);
 // Asks for a CSV file and reads it into AddressBook, one row of List1 per entry. Returns true
 // when a book was read and now stands in AddressBook and List1; false when the choice was
 // refused or the file could not be read, which leaves the book and the list as they were.
-// Every refusal or loss of data is told to the user in a message box.
+// Every refusal or loss of data is told to the user in a message box. AddressFilePath takes
+// the dialog's answer at once: a file refused for its content stays there, so the edit command
+// opens it for mending.
+//
+// The file: code page 932, or UTF-8 after a byte-order mark; values split by commas and line
+// ends, seven to a record, without regard to lines; blank lines hold no value (see
+// data/csvvalues.h and data/csvreader.h). Bad bytes, NULs, and a file with no value are refused;
+// an unclosed quote, or a file that ends inside a record, is loaded and told.
 bool LoadAddressBook(ListBox &List1);
 void StoreAddressBook(std::vector<AddressRecord> records);
 void EditAddressBook(HWND hwnd);
