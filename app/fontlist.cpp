@@ -1,6 +1,5 @@
 #include "app/fontlist.h"
 
-#include "app/clickedrow.h"
 #include "app/form1.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
@@ -81,7 +80,7 @@ void FontList::OpenOrClose()
 
 void FontList::List2_Click()
 {
-    const int row = ClickedRow(*List2);
+    const int row = List2->ListIndex();
     if (row < 0)
         return;
     PrintSettings settings = Module1::GetSettings();
@@ -92,7 +91,7 @@ void FontList::List2_Click()
 
 void FontList::List2_DblClick()
 {
-    const int row = ClickedRow(*List2);
+    const int row = List2->ListIndex();
     if (row < 0)
         return;
     PrintSettings settings = Module1::GetSettings();

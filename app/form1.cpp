@@ -1,7 +1,6 @@
 #include "app/form1.h"
 
 #include "app/appicon.h"
-#include "app/clickedrow.h"
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
@@ -133,15 +132,17 @@ void Form1::RedrawPreview()
 
 void Form1::mnuFileOpen_Click()
 {
-    // A refused choice or an unreadable file has been told to the user already and leaves
-    // the window as it was.
-    if (!Module1::LoadAddressBook(*List1))
-        return;
+    // A refused choice or an unreadable file has been told to the user already; accepted or
+    // refused, the open ends on entry 1 of the book now listed. With no entry listed there is
+    // nothing to show, and the window stays as it was.
+    const bool loaded = Module1::LoadAddressBook(*List1);
     if (Module1::BookCount() < 1) {
-        // A book without entries: nothing is left to show or print.
-        currentRecord_ = 0;
-        Picture1->hide();
-        Label2->clear();
+        if (loaded) {
+            // A book without entries: nothing is left to show or print.
+            currentRecord_ = 0;
+            Picture1->hide();
+            Label2->clear();
+        }
         return;
     }
     currentRecord_ = 1;
@@ -151,7 +152,7 @@ void Form1::mnuFileOpen_Click()
 
 void Form1::List1_Click()
 {
-    const int row = ClickedRow(*List1);
+    const int row = List1->ListIndex();
     if (row < 0)
         return;
     // A 32-bit row index: books of more than 32,767 entries stay usable to their end.

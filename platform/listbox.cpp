@@ -1,9 +1,9 @@
 #include "platform/listbox.h"
 
+#include "platform/screen.h"
+
 #include <QMouseEvent>
 #include <QScrollBar>
-
-#include "platform/screen.h"
 
 int ListBoxModel::rowCount(const QModelIndex &parent) const
 {
@@ -67,13 +67,18 @@ ListBox::ListBox(QWidget *parent) : QListView(parent)
     setUniformItemSizes(true);
     setLayoutMode(QListView::Batched);
     setBatchSize(512);
+    // A mouse press makes a row current before it selects it; the keyboard and SetListIndex
+    // select first. Click waits until the row is both, whichever order it came in.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ListBox::onCurrentChanged);
+            &ListBox::onSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListBox::onSelectionChanged);
 }
 
 void ListBox::Clear()
 {
     model_.clear();
+    clickedRow_ = -1;
 }
 
 void ListBox::AddItem(const QString &text)
@@ -137,9 +142,13 @@ void ListBox::showEvent(QShowEvent *event)
     QListView::showEvent(event);
 }
 
-void ListBox::onCurrentChanged(const QModelIndex &current, const QModelIndex &)
+void ListBox::onSelectionChanged()
 {
-    if (current.isValid())
+    const int row = ListIndex();
+    if (row == clickedRow_)
+        return;
+    clickedRow_ = row;
+    if (row >= 0)
         emit Click();
 }
 

@@ -57,9 +57,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void onSelectionChanged();
 
     ListBoxModel model_;
+    int clickedRow_ = -1; // the row the last Click was about
     int rowAtPress_ = -1;
     bool pressOnCurrent_ = false;
 };

@@ -220,6 +220,8 @@ void TestForm1::refusedOpenLeavesWindow_data()
     QTest::newRow("not a csv, no book yet")
         << false << QStringLiteral(EMBLARO_SOURCE_DIR "/README.md");
     QTest::newRow("cancel after a book") << true << QString();
+    QTest::newRow("not a csv after a book")
+        << true << QStringLiteral(EMBLARO_SOURCE_DIR "/README.md");
 }
 
 void TestForm1::refusedOpenLeavesWindow()
@@ -239,12 +241,21 @@ void TestForm1::refusedOpenLeavesWindow()
 
     f.Open(answer);
     QCOMPARE(PlatformScript::TakeMessages(), QStringList{OpenRefused});
-    QCOMPARE(form.CurrentRecord(), record);
-    QCOMPARE(form.Label2->text(), status);
     QCOMPARE(form.List1->isVisible(), bookBefore);
     QCOMPARE(form.Picture1->isVisible(), bookBefore);
     QCOMPARE(form.List1->ListCount(), bookBefore ? 25 : 0);
-    QVERIFY(f.Preview() == preview);
+    if (bookBefore) {
+        // The book stays listed, and the open ends on its first entry as any open does.
+        QCOMPARE(record, 6);
+        QCOMPARE(form.CurrentRecord(), 1);
+        QCOMPARE(form.List1->ListIndex(), 0);
+        QCOMPARE(form.Label2->text(), Status(1, 25));
+        QVERIFY(f.Preview() != preview);
+    } else {
+        QCOMPARE(form.CurrentRecord(), record);
+        QCOMPARE(form.Label2->text(), status);
+        QVERIFY(f.Preview() == preview);
+    }
 }
 
 void TestForm1::emptyBookShowsNothing()
