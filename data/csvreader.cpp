@@ -40,6 +40,9 @@ CsvRead Refuse(CsvProblemKind kind, qsizetype line)
 
 qsizetype FirstNul(QByteArrayView bytes)
 {
+    // An empty file has no data pointer, and memchr may not be handed a null one.
+    if (bytes.isEmpty())
+        return -1;
     const void *hit = std::memchr(bytes.data(), 0, size_t(bytes.size()));
     return hit ? static_cast<const char *>(hit) - bytes.data() : -1;
 }
