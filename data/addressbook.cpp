@@ -33,12 +33,35 @@ QString FilterList()
            u"*.*"_s + nul + nul;
 }
 
+// Large enough that reading costs few calls, small enough not to matter beside the book.
+constexpr qint64 ReadChunkBytes = qint64(1) << 20;
+
+enum class ChunkResult { Read, Stopped, TooLarge, Failed };
+
+// Hands the file's bytes from where it stands to its end to take, a piece at a time, until take
+// returns false. A file that grows past the size limit while it is read is not read further.
+template <typename Take> ChunkResult ForEachChunk(QFile &file, QByteArray &chunk, Take take)
+{
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return ChunkResult::Failed;
+        if (got == 0)
+            return ChunkResult::Read;
+        total += got;
+        if (total > MaxAddressFileBytes)
+            return ChunkResult::TooLarge;
+        if (!take(QByteArrayView(chunk.constData(), got)))
+            return ChunkResult::Stopped;
+    }
+}
+
 } // namespace
 
-QString RecordLabel(std::int32_t n, const QString &name)
+qsizetype WriteRecordNumber(std::int32_t n, char16_t *out)
 {
-    // Built in one allocation: a book of 100,000 entries makes 100,000 of these at each open.
-    char16_t digits[12];
+    char16_t digits[RecordNumberUnits];
     qsizetype count = 0;
     std::int64_t value = n;
     const bool negative = value < 0;
@@ -50,14 +73,22 @@ QString RecordLabel(std::int32_t n, const QString &name)
     } while (value > 0);
     if (negative)
         digits[count++] = u'-';
-    const qsizetype width = qMax<qsizetype>(3, count);
-    QString label(width + 1 + name.size(), Qt::Uninitialized);
-    QChar *out = label.data();
-    for (qsizetype i = 0; i < width - count; ++i)
+    char16_t *const start = out;
+    for (qsizetype i = count; i < 3; ++i)
         *out++ = u' ';
     for (qsizetype i = count; i > 0; --i)
         *out++ = digits[i - 1];
     *out++ = u' ';
+    return out - start;
+}
+
+QString RecordLabel(std::int32_t n, const QString &name)
+{
+    // Built in one allocation: the number is written straight into the label's buffer.
+    char16_t number[RecordNumberUnits];
+    const qsizetype numberUnits = WriteRecordNumber(n, number);
+    QString label(numberUnits + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(number, number + numberUnits, label.data());
     std::copy(name.cbegin(), name.cend(), out);
     return label;
 }
@@ -93,7 +124,7 @@ bool LoadAddressBook(ListBox &List1)
     }
 
     // The whole file is read and checked before the list or the book is touched, so a file
-    // that is refused leaves both as they were.
+    // that is refused leaves both as they were. It is read in pieces and never held whole.
     const QString fileName = QFileInfo(AddressFilePath).fileName();
     CsvRead read;
     {
@@ -106,13 +137,29 @@ bool LoadAddressBook(ListBox &List1)
             MsgBox(CsvTooLargeMessage(fileName), vbExclamation);
             return false;
         }
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        QByteArray chunk(ReadChunkBytes, Qt::Uninitialized);
+        // A first pass only counts lines, so the book's array is made the right size at once.
+        std::size_t lineEnds = 0;
+        ChunkResult result = ForEachChunk(file, chunk, [&](QByteArrayView bytes) {
+            lineEnds += LineEndCount(bytes);
+            return true;
+        });
+        AddressCsvStream stream(lineEnds + 1);
+        if (result == ChunkResult::Read)
+            result = file.seek(0)
+                         ? ForEachChunk(file, chunk,
+                                        [&](QByteArrayView bytes) { return stream.feed(bytes); })
+                         : ChunkResult::Failed;
+        if (result == ChunkResult::TooLarge) {
+            MsgBox(CsvTooLargeMessage(fileName), vbExclamation);
+            return false;
+        }
+        if (result == ChunkResult::Failed || file.error() != QFileDevice::NoError) {
             MsgBox(CsvOpenFailureMessage(fileName, file.errorString()), vbExclamation);
             return false;
         }
         file.close();
-        read = ReadAddressCsvReleasing(std::move(bytes));
+        read = stream.finish();
     }
     if (read.refused) {
         MsgBox(CsvProblemsMessage(fileName, read.problems), vbExclamation);
@@ -121,9 +168,7 @@ bool LoadAddressBook(ListBox &List1)
 
     List1.hide();
     List1.Clear();
-    for (std::size_t i = 0; i < read.records.size(); ++i)
-        List1.AddItem(
-            RecordLabel(std::int32_t(qMin<std::size_t>(i + 1, INT32_MAX)), read.records[i].Name));
+    List1.AddItems(std::move(read.labels));
     StoreAddressBook(std::move(read.records));
     List1.show();
     List1.Move(200, 3400, 4000, 5400);

@@ -34,6 +34,10 @@ std::int32_t BookCount();
 // The text of a row of the record list: the number right-aligned in three places, a space,
 // and the name as read from the file.
 QString RecordLabel(std::int32_t n, const QString &name);
+// The part of that label before the name (the number and its space) written at out: at most
+// RecordNumberUnits code units. Returns how many were written.
+constexpr qsizetype RecordNumberUnits = 12;
+qsizetype WriteRecordNumber(std::int32_t n, char16_t *out);
 
 // The open dialog, modal to owner (Form1); the chosen path when it ends in ".csv" in any case,
 // otherwise empty.

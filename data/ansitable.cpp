@@ -100,3 +100,8 @@ AnsiDecoded AnsiToUnicodeByTable(QByteArrayView bytes)
                reinterpret_cast<char16_t *>(result.text.data()), bad);
     return result;
 }
+
+qsizetype AnsiToUnicodeByTableInto(QByteArrayView bytes, char16_t *out, qsizetype &bad)
+{
+    return Walk<true>(TheTable(), bytes, out, bad);
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "data/addressbook.h"
+#include "data/textarena.h"
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The address book file read from its bytes, with no file, dialog or list involved.
@@ -13,6 +16,11 @@
 // spreadsheets write as "CSV UTF-8"); both are decoded strictly. Values are split as
 // CsvValueReader describes, and every seven consecutive values are one record, without regard
 // to lines.
+//
+// The values are split on the raw bytes, and each value's bytes are decoded on their own: in
+// both encodings a comma, a double quote, CR and LF are never part of a longer character, so
+// this reads exactly what decoding the whole file first would. A large file can therefore be
+// read in pieces, and is never held whole, neither as bytes nor as decoded text.
 
 enum class CsvProblemKind {
     // The file is refused: nothing of it is loaded.
@@ -36,13 +44,64 @@ struct CsvProblem
 struct CsvRead
 {
     std::vector<AddressRecord> records;
+    // Row r of the record list: Module1::RecordLabel(r + 1, records[r].Name). Each record's
+    // Name shares its label's text (it is the label's tail), so a name is stored once.
+    QStringList labels;
     std::vector<CsvProblem> problems; // in the order of the file
     bool refused = false;             // true: records is empty and problems names the reason
 };
 
-CsvRead ReadAddressCsv(QByteArrayView bytes);
-// The same, letting go of the bytes as soon as they are decoded (bytes is left empty).
-CsvRead ReadAddressCsvReleasing(QByteArray &&bytes);
+// The reader fed a file's bytes piece by piece, in any pieces (down to one byte at a time).
+// The texts of the records and labels are slices of a few large shared blocks (TextArena).
+class AddressCsvStream
+{
+public:
+    // likelyRecords: how many records to make room for at once (LikelyRecordCount).
+    explicit AddressCsvStream(std::size_t likelyRecords = 0);
+    // The next bytes of the file. False once the file is refused: what follows can change
+    // nothing, and need not be read.
+    bool feed(QByteArrayView bytes);
+    // The result, once the last bytes have been fed.
+    CsvRead finish();
+
+private:
+    enum class State {
+        LineStart,  // at the start of a line: a line end here is a blank line
+        ValueStart, // after a comma: whatever comes begins a value, even a line end
+        Plain,      // in a value without quotes, or after a value's closing quote
+        Quoted,     // inside quotes
+        QuoteSeen,  // just after a quote inside quotes: a second one, or the closing one
+    };
+
+    void feedBody(QByteArrayView bytes);
+    void lineEnd(char c);
+    void beginValue(bool quoted);
+    void endValue();
+    void refuse(CsvProblemKind kind, qsizetype line);
+
+    CsvRead read_;
+    TextArena text_;
+    QByteArray head_; // the first bytes, until it is known whether they are a byte-order mark
+    bool encodingKnown_ = false;
+    bool utf8_ = false;
+    State state_ = State::LineStart;
+    bool afterCr_ = false; // the last byte was a CR, so an LF now ends no further line
+    qsizetype line_ = 1;
+    qsizetype valueLine_ = 0;
+    qsizetype recordLine_ = 0;
+    qsizetype unclosedQuoteLine_ = 0;
+    int column_ = 0;
+    std::string value_; // the bytes of the value being read, without its quotes
+};
+
+// The whole file at once, fed to the reader in pieces of chunkBytes (0: in one piece).
+CsvRead ReadAddressCsv(QByteArrayView bytes, qsizetype chunkBytes = 0);
+
+// A cheap guess at the number of records (one a line, as in a well-formed file), counted over
+// the file's bytes (the pieces of a file may be counted one after another and summed). Making
+// room for that many at once keeps the array from doubling, and briefly holding two copies.
+std::size_t LineEndCount(QByteArrayView bytes);
+std::size_t LikelyRecordCount(QByteArrayView bytes);
 
 // Whether a problem stops the file from being loaded.
 bool IsRefusal(CsvProblemKind kind);

@@ -33,6 +33,14 @@ void ListBoxModel::append(const QString &text)
     pending_.append(text);
 }
 
+void ListBoxModel::append(QStringList texts)
+{
+    if (pending_.isEmpty())
+        pending_ = std::move(texts);
+    else
+        pending_.append(texts);
+}
+
 void ListBoxModel::flush() const
 {
     if (pending_.isEmpty())
@@ -84,6 +92,11 @@ void ListBox::Clear()
 void ListBox::AddItem(const QString &text)
 {
     model_.append(text);
+}
+
+void ListBox::AddItems(QStringList texts)
+{
+    model_.append(std::move(texts));
 }
 
 int ListBox::ListCount() const

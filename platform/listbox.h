@@ -20,6 +20,7 @@ public:
 
     void clear();
     void append(const QString &text);
+    void append(QStringList texts);
     void flush() const;
     int size() const; // rows taken in and pending
     const QString &row(int r) const;
@@ -37,6 +38,9 @@ public:
 
     void Clear();
     void AddItem(const QString &text);
+    // Many rows at once, in order: the list is taken over whole when no rows are pending, so a
+    // book's 100,000 labels are neither copied nor added one at a time.
+    void AddItems(QStringList texts);
     int ListCount() const;
     QString List(int row) const; // empty for a row that does not exist
     int ListIndex() const;       // -1 when no row is selected

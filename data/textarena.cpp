@@ -1,0 +1,50 @@
+#include "data/textarena.h"
+
+#include <algorithm>
+
+namespace {
+
+// A QString over units code units at start, holding one more reference to block's buffer.
+QString Slice(QString::DataPointer &block, char16_t *start, qsizetype units)
+{
+    block.d_ptr()->ref();
+    return QString(QString::DataPointer(block.d_ptr(), start, units));
+}
+
+} // namespace
+
+char16_t *TextArena::reserve(qsizetype units)
+{
+    if (block_.isNull() || block_.size() - used_ < units + 1) {
+        const qsizetype size = std::max(units + 1, nextBlockUnits_);
+        nextBlockUnits_ = std::min(nextBlockUnits_ * 2, LargestBlockUnits);
+        // The old block stays alive for as long as slices of it do.
+        block_ = QString(size, Qt::Uninitialized);
+        used_ = 0;
+    }
+    // data_ptr().data() and not data(): the block is shared with its slices, and data() would
+    // copy it. The room past used_ belongs to no slice, so writing there changes none.
+    return block_.data_ptr().data() + used_;
+}
+
+QString TextArena::take(qsizetype units)
+{
+    if (units == 0)
+        return QString();
+    QString::DataPointer &block = block_.data_ptr();
+    char16_t *start = block.data() + used_;
+    start[units] = 0;
+    used_ += units + 1;
+    return Slice(block, start, units);
+}
+
+QString TextArena::Tail(const QString &text, qsizetype from)
+{
+    if (from >= text.size())
+        return QString();
+    QString owner = text;
+    QString::DataPointer &d = owner.data_ptr();
+    if (!d.d_ptr()) // a literal's static text: nothing to share
+        return text.sliced(from);
+    return Slice(d, d.data() + from, d.size - from);
+}
