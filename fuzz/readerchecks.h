@@ -35,9 +35,40 @@ inline QString WriteBack(const std::vector<AddressRecord> &records)
     return text;
 }
 
+inline bool SameRead(const CsvRead &a, const CsvRead &b)
+{
+    if (a.refused != b.refused || a.records.size() != b.records.size() || a.labels != b.labels ||
+        a.problems.size() != b.problems.size())
+        return false;
+    for (std::size_t i = 0; i < a.problems.size(); ++i) {
+        const CsvProblem &p = a.problems[i];
+        const CsvProblem &q = b.problems[i];
+        if (p.kind != q.kind || p.line != q.line || p.record != q.record ||
+            p.valuesInRecord != q.valuesInRecord)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.records.size(); ++i)
+        if (RecordValues(a.records[i]) != RecordValues(b.records[i]))
+            return false;
+    return true;
+}
+
 inline QString CheckCsv(QByteArrayView bytes)
 {
     const CsvRead read = ReadAddressCsv(bytes);
+    // Read in small pieces (a size that varies with the input, so that pieces end everywhere),
+    // the file reads the same.
+    const qsizetype chunk = 1 + bytes.size() % 5;
+    if (!SameRead(read, ReadAddressCsv(bytes, chunk)))
+        return QStringLiteral("reading in pieces of %1 bytes gave another result").arg(chunk);
+    if (read.labels.size() != qsizetype(read.records.size()))
+        return QStringLiteral("%1 labels for %2 records")
+            .arg(read.labels.size())
+            .arg(read.records.size());
+    for (std::size_t i = 0; i < read.records.size(); ++i)
+        if (read.labels[qsizetype(i)] !=
+            Module1::RecordLabel(std::int32_t(i + 1), read.records[i].Name))
+            return QStringLiteral("label %1 is not the record's number and name").arg(i + 1);
     const qsizetype lastLine = LineOfOffset(bytes, bytes.size());
     for (const CsvProblem &p : read.problems) {
         if (p.line < 1 || p.line > lastLine)

@@ -3,7 +3,9 @@
 #include "data/csvreader.h"
 #include "platform/ansi.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,6 +71,30 @@ QStringList Split(const QString &values)
     return values.split(u'|');
 }
 
+// Pieces small enough to split every value, every CR LF and the byte-order mark; 0 is the
+// whole input at once.
+const qsizetype ChunkSizes[] = {0, 1, 2, 3, 7};
+
+QStringList Labels(const std::vector<AddressRecord> &records)
+{
+    QStringList labels;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        labels << Module1::RecordLabel(std::int32_t(i + 1), records[i].Name);
+    return labels;
+}
+
+// Every file the tests and the fuzzers were given.
+QStringList AllSampleFiles()
+{
+    QStringList paths;
+    for (const char *folder : {EMBLARO_FIXTURES "/data", EMBLARO_SOURCE_DIR "/fuzz/corpus/csv"}) {
+        const QDir dir(QString::fromUtf8(folder));
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+            paths << dir.filePath(name);
+    }
+    return paths;
+}
+
 } // namespace
 
 class CsvReaderTest : public QObject
@@ -80,6 +106,9 @@ private slots:
     void files_data();
     void files();
     void longValueKeptWhole();
+    void piecesReadAsTheWhole_data();
+    void piecesReadAsTheWhole();
+    void labelsShareTheNames();
     void lineOfOffset_data();
     void lineOfOffset();
     void utf8Validation_data();
@@ -146,10 +175,13 @@ void CsvReaderTest::values()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, values);
     QFETCH(QStringList, problems);
-    const CsvRead read = ReadAddressCsv(bytes);
-    QVERIFY(!read.refused);
-    QCOMPARE(Values(read.records), values);
-    QCOMPARE(Problems(read), problems);
+    for (const qsizetype chunk : ChunkSizes) {
+        const CsvRead read = ReadAddressCsv(bytes, chunk);
+        QVERIFY(!read.refused);
+        QCOMPARE(Values(read.records), values);
+        QCOMPARE(Problems(read), problems);
+        QCOMPARE(read.labels, Labels(read.records));
+    }
 }
 
 void CsvReaderTest::files_data()
@@ -186,6 +218,22 @@ void CsvReaderTest::files_data()
         << Fixture("only_blank_lines.csv") << 0 << QStringList{u"none@1"_s};
     QTest::newRow("byte-order mark alone")
         << QByteArray("\xef\xbb\xbf") << 0 << QStringList{u"none@1"_s};
+    QTest::newRow("start of a mark alone is code page 932")
+        << QByteArray("\xef\xbb") << 0 << QStringList{u"cp932@1"_s};
+    // Lines inside quotes are lines of the file; the quotes themselves are no line ends.
+    QTest::newRow("bad byte inside quotes after two line ends")
+        << QByteArray("1,2,3,4,5,6,7\r\n8,\"a\r\nb\rc\x81 \",9\r\n") << 0
+        << QStringList{u"cp932@4"_s};
+    QTest::newRow("bad byte after a CR, a doubled quote and a LF")
+        << QByteArray("\"a\r\"\"\nb\x81 \",2,3,4,5,6,7") << 0 << QStringList{u"cp932@3"_s};
+    QTest::newRow("bad byte after a closing quote on a later line")
+        << QByteArray("\"a\r\nb\"c\x81\r\n") << 0 << QStringList{u"cp932@2"_s};
+    QTest::newRow("NUL in the last value after a comma")
+        << QByteArray("1,2,3,4,5,6,7\n\n,\0", 17) << 0 << QStringList{u"nul@3"_s};
+    QTest::newRow("the first of a NUL and a bad byte is named")
+        << QByteArray("1,2\r\n\0\r\n\x81 ", 10) << 0 << QStringList{u"nul@2"_s};
+    QTest::newRow("bad UTF-8 inside quotes on line 3")
+        << QByteArray("\xef\xbb\xbf\"a\nb\nc\xc0\xaf\"") << 0 << QStringList{u"utf8@3"_s};
 }
 
 void CsvReaderTest::files()
@@ -193,10 +241,13 @@ void CsvReaderTest::files()
     QFETCH(QByteArray, bytes);
     QFETCH(int, records);
     QFETCH(QStringList, problems);
-    const CsvRead read = ReadAddressCsv(bytes);
-    QCOMPARE(int(read.records.size()), records);
-    QCOMPARE(Problems(read), problems);
-    QCOMPARE(read.refused, records == 0);
+    for (const qsizetype chunk : ChunkSizes) {
+        const CsvRead read = ReadAddressCsv(bytes, chunk);
+        QCOMPARE(int(read.records.size()), records);
+        QCOMPARE(Problems(read), problems);
+        QCOMPARE(read.refused, records == 0);
+        QCOMPARE(read.labels.size(), qsizetype(records));
+    }
 }
 
 void CsvReaderTest::longValueKeptWhole()
@@ -206,6 +257,55 @@ void CsvReaderTest::longValueKeptWhole()
     const CsvRead read = ReadAddressCsv(bytes);
     QCOMPARE(read.records.size(), std::size_t(1));
     QCOMPARE(read.records[0].Name, longName);
+}
+
+void CsvReaderTest::piecesReadAsTheWhole_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList paths = AllSampleFiles();
+    QVERIFY(paths.size() > 10);
+    for (const QString &path : paths)
+        QTest::newRow(qPrintable(QFileInfo(path).fileName() + u'@' + QDir(path).dirName())) << path;
+}
+
+void CsvReaderTest::piecesReadAsTheWhole()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const CsvRead whole = ReadAddressCsv(bytes);
+    QCOMPARE(whole.labels, Labels(whole.records));
+    for (const qsizetype chunk : ChunkSizes) {
+        const CsvRead read = ReadAddressCsv(bytes, chunk);
+        QCOMPARE(Values(read.records), Values(whole.records));
+        QCOMPARE(read.labels, whole.labels);
+        QCOMPARE(Problems(read), Problems(whole));
+        QCOMPARE(read.refused, whole.refused);
+    }
+}
+
+void CsvReaderTest::labelsShareTheNames()
+{
+    // The name is stored once: it is the tail of its row's label. An empty name is null.
+    const QByteArray bytes = Cp932(u"1,2,3,4,5,6,山田 太郎\r\n,,,,,,\r\n1,2,3,4,5,6,髙橋\r\n1,2"_s);
+    const CsvRead read = ReadAddressCsv(bytes, 3);
+    QCOMPARE(read.labels, (QStringList{u"  1 山田 太郎"_s, u"  2 "_s, u"  3 髙橋"_s, u"  4 "_s}));
+    for (const std::size_t i : {std::size_t(0), std::size_t(2)}) {
+        const AddressRecord &record = read.records[i];
+        const QString &label = read.labels[qsizetype(i)];
+        QCOMPARE(record.Name.constData(), label.constData() + 4);
+        QCOMPARE(record.Name.utf16()[record.Name.size()], u'\0');
+    }
+    QVERIFY(read.records[1].Name.isNull());
+    QVERIFY(read.records[1].PostalCode.isNull());
+    QVERIFY(read.records[3].Name.isNull());
+    // Changing a name, as the normalisation does, leaves the row as read.
+    CsvRead changed = ReadAddressCsv(bytes);
+    changed.records[0].Name.replace(u' ', u'　');
+    changed.records[0].Name.data()[0] = u'X';
+    QCOMPARE(changed.labels[0], u"  1 山田 太郎"_s);
+    QCOMPARE(changed.records[0].Name, u"X田　太郎"_s);
 }
 
 void CsvReaderTest::lineOfOffset_data()

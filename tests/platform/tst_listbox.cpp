@@ -20,6 +20,8 @@ private slots:
     void clickOnSelectedRowIsAClick();
     void programSelectionOfSameRowIsNoClick();
     void clearForgetsTheRow();
+    void addItemsKeepsOrder_data();
+    void addItemsKeepsOrder();
 
 private:
     QPoint RowCentre(int row) const;
@@ -111,6 +113,57 @@ void TestListBox::clearForgetsTheRow()
     // Row 0 again, but of a new list: a change, so a Click.
     list_->SetListIndex(0);
     QCOMPARE(seen_, (QList<int>{0, 0}));
+}
+
+void TestListBox::addItemsKeepsOrder_data()
+{
+    // How the rows are added after Clear: "a" one row by AddItem, "[a b]" a list by AddItems,
+    // "show" the list shown (rows taken in), "read" a row read (rows taken in, box hidden).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("one list into an empty box")
+        << QStringList{u"[a b c]"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("after pending rows")
+        << QStringList{u"a"_s, u"[b c]"_s, u"d"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("two lists") << QStringList{u"[a b]"_s, u"[c]"_s}
+                               << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("after rows taken in while shown")
+        << QStringList{u"[a]"_s, u"show"_s, u"[b c]"_s, u"d"_s}
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+    QTest::newRow("after rows taken in while hidden")
+        << QStringList{u"[a b]"_s, u"read"_s, u"[c]"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("an empty list adds nothing")
+        << QStringList{u"a"_s, u"[]"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s};
+}
+
+void TestListBox::addItemsKeepsOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, rows);
+    list_->hide();
+    list_->Clear();
+    for (const QString &step : steps) {
+        if (step == u"show"_s) {
+            list_->show();
+            QCOMPARE(list_->model()->rowCount(), list_->ListCount());
+        } else if (step == u"read"_s) {
+            QVERIFY(!list_->List(0).isEmpty());
+        } else if (step.startsWith(u'[')) {
+            list_->AddItems(step.mid(1, step.size() - 2).split(u' ', Qt::SkipEmptyParts));
+        } else {
+            list_->AddItem(step);
+        }
+    }
+    QCOMPARE(list_->ListCount(), rows.size());
+    QStringList shown;
+    for (int r = 0; r < list_->ListCount(); ++r)
+        shown << list_->List(r);
+    QCOMPARE(shown, rows);
+    // The view sees every row once it is shown, and a row can be selected.
+    list_->show();
+    QCOMPARE(list_->model()->rowCount(), rows.size());
+    list_->SetListIndex(int(rows.size()) - 1);
+    QCOMPARE(seen_, QList<int>{int(rows.size()) - 1});
 }
 
 QTEST_MAIN(TestListBox)
