@@ -9,8 +9,8 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 for b in "$build_dir"/bench/*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  HOME="$home" CUPS_SERVER="$home/no-cups.sock" "$b" --benchmark_repetitions=5 \
+  HOME="$home" XDG_RUNTIME_DIR="$home" CUPS_SERVER="$home/no-cups.sock" "$b" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true ${BENCH_FILTER:+--benchmark_filter="$BENCH_FILTER"}
 done

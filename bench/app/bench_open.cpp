@@ -1,5 +1,6 @@
 // Opening a book of 100,000 entries: from the open command to the first preview shown.
 #include "app/form1.h"
+#include "bench/support/benchmain.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
@@ -72,11 +73,5 @@ BENCHMARK(BM_OpenBookToFirstPreview)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // From starting the program to its window shown: in the process (Form1 made, loaded and shown
 // until first exposed), and the whole program started as a process until that moment.
 #include "app/form1.h"
+#include "bench/support/benchmain.h"
 #include "data/settings.h"
 
 #include <QApplication>
@@ -56,11 +57,5 @@ BENCHMARK(BM_ProgramStartedToShown)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The addressee side of one typical entry on 長形３号: the preview as a click on the record
 // list draws it, and the print command to the built-in "PDF" printer.
+#include "bench/support/benchmain.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
@@ -70,17 +71,5 @@ BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->Displ
 
 int main(int argc, char **argv)
 {
-    // The documents go to a home folder of the benchmark's own, and no CUPS printer is seen.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("CUPS_SERVER", QFile::encodeName(home.filePath(u"no-cups.sock"_s)));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench/support/benchmain.h"
 #include "platform/ansi.h"
 #include "platform/gdi.h"
 #include "platform/picturebox.h"
@@ -56,11 +57,5 @@ BENCHMARK(ShapeColumn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

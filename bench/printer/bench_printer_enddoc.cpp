@@ -1,3 +1,4 @@
+#include "bench/support/benchmain.h"
 #include "platform/printer.h"
 
 #include <QApplication>
@@ -95,14 +96,5 @@ BENCHMARK(PrintAndEndEnvelopePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The documents go to a home folder of the benchmark's own, never the user's ~/PDF.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
