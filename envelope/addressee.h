@@ -16,4 +16,8 @@ void PrintPostalCode(const QString &postalCode, std::int16_t points, const QStri
 // Normalises entry n and draws the addressee side into the box at half scale.
 void PreviewFront(std::int32_t n, PictureBox &box);
 
+// Every drawing that takes over the preview box counts itself here, so that an addressee
+// preview waiting in its yield leaves the box to whichever drawing began after it.
+unsigned BeginPreviewDrawing();
+
 } // namespace Module1

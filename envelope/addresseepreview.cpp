@@ -51,11 +51,17 @@ constexpr float LongNameShift = -5;
 // Space between the end of the title and the start of the name, before rounding.
 constexpr double TitleGap = 1.5;
 
-// Counts the previews begun, so that one interrupted by a newer one (started from an event
-// handled during the yield) leaves the box to the newer one instead of drawing over it.
+// Counts the drawings begun on the preview box, so that a preview interrupted by a newer one
+// (an addressee or sender preview started from an event handled during the yield) leaves the
+// box to the newer one instead of drawing over it.
 unsigned previewsBegun = 0;
 
 } // namespace
+
+unsigned BeginPreviewDrawing()
+{
+    return ++previewsBegun;
+}
 
 void PreviewFront(std::int32_t n, PictureBox &box)
 {
@@ -73,12 +79,15 @@ void PreviewFront(std::int32_t n, PictureBox &box)
                  float(size->boxHeight));
         box.SetEmptyPicture();
         box.show();
-        const unsigned thisPreview = ++previewsBegun;
+        const unsigned thisPreview = BeginPreviewDrawing();
         DoEvents();
+        // A newer drawing has the box now, shown or hidden as it left it.
+        if (thisPreview != previewsBegun)
+            return;
 
         // The book may have been replaced during the yield: look the entry up only now.
         const AddressRecord *found = BookEntry(n);
-        if (found && thisPreview == previewsBegun) {
+        if (found) {
             const AddressRecord entry = *found;
             const PreviewLayout &l = Layouts[std::size_t(size->index)];
             const auto draw = [&](const QString &text, const Place &p, bool bold, float Y) {

@@ -4,6 +4,7 @@
 
 #include "data/addressbook.h"
 #include "data/settings.h"
+#include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
@@ -135,6 +136,7 @@ void PreviewSender(PictureBox &box, std::int32_t n)
         return;
 
     box.hide();
+    BeginPreviewDrawing();
     const float envelopeSize = GetSettings().EnvelopeSize;
     if (envelopeSize > 1)
         return;

@@ -2,6 +2,7 @@
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/gdi.h"
 #include "platform/picturebox.h"
@@ -73,6 +74,8 @@ private slots:
     void noEntryLeavesBox();
     void bookReplacedDuringYield();
     void newerPreviewDuringYieldWins();
+    void senderPreviewDuringYieldWins_data();
+    void senderPreviewDuringYieldWins();
     void fontsAreNotLeaked();
 
 private:
@@ -366,6 +369,32 @@ void AddresseePreviewTest::newerPreviewDuringYieldWins()
     QTimer::singleShot(0, this, [this] { PreviewFront(4, *box); });
     PreviewFront(1, *box);
     QCOMPARE(box->Image(), alone.Image());
+}
+
+void AddresseePreviewTest::senderPreviewDuringYieldWins_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::newRow("長形３号 draws the sender") << 1.0f;
+    QTest::newRow("角形４号 hides the box") << 2.0f;
+}
+
+// A sender preview started from an event during the yield is the last drawing asked for: the
+// box ends as that preview leaves it, not with the addressee drawn over it or shown again.
+void AddresseePreviewTest::senderPreviewDuringYieldWins()
+{
+    QFETCH(float, size);
+    UseLayout(size);
+    QVERIFY(LoadEnvelopeBook());
+    PictureBox alone;
+    PreviewFront(1, alone);
+    PreviewSender(alone, 1);
+
+    QVERIFY(LoadEnvelopeBook());
+    QTimer::singleShot(0, this, [this] { PreviewSender(*box, 1); });
+    PreviewFront(1, *box);
+    QCOMPARE(box->isHidden(), alone.isHidden());
+    if (!alone.isHidden())
+        QCOMPARE(box->Image(), alone.Image());
 }
 
 void AddresseePreviewTest::fontsAreNotLeaked()
