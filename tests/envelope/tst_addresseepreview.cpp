@@ -149,7 +149,7 @@ void AddresseePreviewTest::columnStarts()
     QFETCH(int, points);
     QFETCH(double, X);
     QFETCH(double, Y);
-    UseLayout(size);
+    UseLayout(size, 4.5f, -3); // the print-position correction is not applied to the preview
     StoreAddressBook({Only(field, u"東京"_s)});
     PreviewFront(1, *box);
     const Ink ink = InkOf(*box);

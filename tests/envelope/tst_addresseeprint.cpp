@@ -224,24 +224,30 @@ void AddresseePrintTest::postalBoxes_data()
     QTest::addColumn<QList<double>>("b");
     QTest::addColumn<QString>("shown");  // "." marks a box that must stay empty, "?" one not read
     QTest::addColumn<QString>("absent"); // a character that must not be on the page
+    QTest::addColumn<float>("down");
+    QTest::addColumn<float>("left");
 
     const QList<double> b0{47.5, 40.5, 33.5, 26, 19, 12.5, 5.5};
     const QList<double> b1{48, 41, 34, 26.5, 20, 13.5, 6.5};
     const QList<double> b2{70, 60, 50, 40, 30, 20, 10};
     const QList<double> b3{94, 82, 70, 57, 45, 33, 21};
     QTest::newRow("長形４号 seven digits")
-        << 0.0f << 1 << 12.0 << 28.5 << b0 << u"１３５２４６８"_s << QString();
+        << 0.0f << 1 << 12.0 << 28.5 << b0 << u"１３５２４６８"_s << QString() << 0.0f << 0.0f;
     QTest::newRow("長形３号 seven digits")
-        << 1.0f << 1 << 12.0 << 37.5 << b1 << u"１３５２４６８"_s << QString();
+        << 1.0f << 1 << 12.0 << 37.5 << b1 << u"１３５２４６８"_s << QString() << 0.0f << 0.0f;
     QTest::newRow("角形４号 seven digits")
-        << 2.0f << 1 << 16.0 << 42.0 << b2 << u"１３５２４６８"_s << QString();
+        << 2.0f << 1 << 16.0 << 42.0 << b2 << u"１３５２４６８"_s << QString() << 0.0f << 0.0f;
     QTest::newRow("角形２号 seven digits")
-        << 3.0f << 1 << 18.0 << 65.0 << b3 << u"１３５２４６８"_s << QString();
+        << 3.0f << 1 << 18.0 << 65.0 << b3 << u"１３５２４６８"_s << QString() << 0.0f << 0.0f;
     // The dash of entry 6 takes its vertical form, which the text layer may not name.
     QTest::newRow("eight characters drop the last")
-        << 1.0f << 6 << 12.0 << 37.5 << b1 << u"１２３?４５６"_s << u"７"_s;
+        << 1.0f << 6 << 12.0 << 37.5 << b1 << u"１２３?４５６"_s << u"７"_s << 0.0f << 0.0f;
     QTest::newRow("five digits leave two boxes")
-        << 0.0f << 5 << 12.0 << 28.5 << b0 << u"１２３４５.."_s << QString();
+        << 0.0f << 5 << 12.0 << 28.5 << b0 << u"１２３４５.."_s << QString() << 0.0f << 0.0f;
+    QTest::newRow("長形３号 moved down and left")
+        << 1.0f << 1 << 12.0 << 37.5 << b1 << u"１３５２４６８"_s << QString() << 4.5f << 3.0f;
+    QTest::newRow("角形２号 moved up and right")
+        << 3.0f << 1 << 18.0 << 65.0 << b3 << u"１３５２４６８"_s << QString() << -5.0f << -2.5f;
 }
 
 // The boxes are printed bold in "@ＭＳ 明朝" whatever VerticalFont holds.
@@ -254,14 +260,16 @@ void AddresseePrintTest::postalBoxes()
     QFETCH(QList<double>, b);
     QFETCH(QString, shown);
     QFETCH(QString, absent);
-    UseLayout(size, 0, 0, u"@IPAexGothic"_s);
+    QFETCH(float, down);
+    QFETCH(float, left);
+    UseLayout(size, down, left, u"@IPAexGothic"_s);
     const PrintedPage page = PrintAndRead([entry] { PrintFront(entry); });
     QVERIFY2(page.ok, qPrintable(page.problem));
 
     const PdfChar *column = page.CharNear(BookEntry(entry)->Address1.left(1), QPointF(0, 0));
     QVERIFY(column);
     for (int k = 0; k < 7; ++k) {
-        const QPointF at(a, b[k]);
+        const QPointF at(down + a, left + b[k]);
         if (shown[k] == u'?')
             continue;
         if (shown[k] == u'.') {

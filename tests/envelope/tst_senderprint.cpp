@@ -90,23 +90,29 @@ void SenderPrintTest::postalRow_data()
 {
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("shown"); // "." a position that must stay empty, "?" one not read
+    QTest::addColumn<float>("down");
+    QTest::addColumn<float>("left");
     // 〒, three digits, the dash (not read back: it takes its vertical form), four digits.
-    QTest::newRow("seven digits") << 1 << u"〒１３５?２４６８"_s;
-    QTest::newRow("five digits") << 5 << u"〒１２３?４５.."_s;
+    QTest::newRow("seven digits") << 1 << u"〒１３５?２４６８"_s << 0.0f << 0.0f;
+    QTest::newRow("five digits") << 5 << u"〒１２３?４５.."_s << 0.0f << 0.0f;
+    QTest::newRow("moved down and left") << 1 << u"〒１３５?２４６８"_s << 4.5f << 3.0f;
+    QTest::newRow("moved up and right") << 1 << u"〒１３５?２４６８"_s << -6.0f << -2.5f;
 }
 
 void SenderPrintTest::postalRow()
 {
     QFETCH(int, entry);
     QFETCH(QString, shown);
-    UseLayout(1, 0, 0, u"@IPAexGothic"_s);
+    QFETCH(float, down);
+    QFETCH(float, left);
+    UseLayout(1, down, left, u"@IPAexGothic"_s);
     Printer.FontBold = true; // as the addressee side's postal boxes leave it
     const PrintedPage page = PrintAndRead([entry] { PrintSender(entry); });
     QVERIFY2(page.ok, qPrintable(page.problem));
 
     const QList<double> dy{2, 0, -2, -4, -7, -10, -12, -14, -16};
     for (int k = 0; k < 9; ++k) {
-        const QPointF at(142, 100 + dy[k]);
+        const QPointF at(down + 142, left + 100 + dy[k]);
         if (shown[k] == u'?')
             continue;
         if (shown[k] == u'.') {
