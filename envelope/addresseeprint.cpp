@@ -25,26 +25,25 @@ struct Column
 struct FrontLayout
 {
     Column address1, address2, company, department, title, name;
-    std::int16_t measuringPoints; // the title's size, at which it is measured
-    float titleGap;               // added to the title's measured length
-    bool longNameShift;           // the narrow 長形 envelopes move a long name up
+    float titleGap;     // added to the title's measured length
+    bool longNameShift; // the narrow 長形 envelopes move a long name up
     std::int16_t postalPoints;
     float postalA;
     std::array<float, 7> postalB; // first character furthest left
 };
 
 // Columns: Address1, Address2, Company, Department, Title, Name as {points, a, b}; then the
-// measuring size, the gap after the title, the long-name shift, and the postal boxes.
+// gap after the title, the long-name shift, and the postal boxes.
 // clang-format off
 constexpr std::array<FrontLayout, 4> Layouts = {{
     {{16, 45, 6}, {16, 70, 13}, {20, 50, 25}, {16, 50, 34}, {12, 50, 42}, {24, 50, 40},
-     12, 2, true, 12, 28.5f, {47.5f, 40.5f, 33.5f, 26, 19, 12.5f, 5.5f}},   // 長形４号
+     2, true, 12, 28.5f, {47.5f, 40.5f, 33.5f, 26, 19, 12.5f, 5.5f}},   // 長形４号
     {{18, 57, 18}, {18, 92, 25}, {22, 62, 38}, {18, 62, 49}, {12, 62, 59}, {26, 62, 56},
-     12, 3, true, 12, 37.5f, {48, 41, 34, 26.5f, 20, 13.5f, 6.5f}},         // 長形３号
+     3, true, 12, 37.5f, {48, 41, 34, 26.5f, 20, 13.5f, 6.5f}},         // 長形３号
     {{22, 60, 15}, {22, 122, 28}, {24, 60, 60}, {24, 60, 75}, {16, 60, 93}, {32, 60, 90},
-     16, 3, false, 16, 42, {70, 60, 50, 40, 30, 20, 10}},                   // 角形４号
+     3, false, 16, 42, {70, 60, 50, 40, 30, 20, 10}},                   // 角形４号
     {{22, 90, 30}, {22, 151, 45}, {24, 90, 90}, {24, 90, 105}, {16, 90, 123}, {32, 90, 120},
-     16, 3, false, 18, 65, {94, 82, 70, 57, 45, 33, 21}},                   // 角形２号
+     3, false, 18, 65, {94, 82, 70, 57, 45, 33, 21}},                   // 角形２号
 }};
 // clang-format on
 
@@ -89,8 +88,9 @@ void PrintFront(std::int32_t n)
         print(entry.Department, l.department, false, 0);
         print(entry.Title, l.title, false, N);
 
-        // The name stands below the title in the same column, the title's length plus a gap.
-        Printer.FontSize = float(l.measuringPoints);
+        // The name stands below the title in the same column, the title's length plus a gap,
+        // measured at the size the title was printed in.
+        Printer.FontSize = float(l.title.points);
         const float W = float(RoundHalfEven(Printer.TextWidth(entry.Title) + l.titleGap));
         print(entry.Name, l.name, true, W + N);
 
