@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -76,7 +77,9 @@ std::optional<float> ParseSettingsNumber(QStringView text)
     float value = 0;
     const char *const end = latin.constData() + latin.size();
     const std::from_chars_result r = std::from_chars(latin.constData(), end, value);
-    if (r.ec != std::errc() || r.ptr != end)
+    // from_chars also reads "nan" and "inf", which no writer of ours produces: an infinite
+    // shift or a size that equals nothing would reach the layouts from an edited file.
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

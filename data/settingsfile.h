@@ -31,5 +31,5 @@ QByteArray FormatSettingsLine(const PrintSettings &settings);
 // The shortest text that reads back as the same single-precision value: 1.5, -2, 0, 0.1.
 QByteArray FormatSettingsNumber(float value);
 // Reads every form FormatSettingsNumber writes, and the others a person might (".5", "+1",
-// "1e3", spaces around the number). nullopt for anything else.
+// "1e3", spaces around the number). nullopt for anything else, "nan" and "inf" included.
 std::optional<float> ParseSettingsNumber(QStringView text);

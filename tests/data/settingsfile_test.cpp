@@ -114,6 +114,9 @@ void SettingsFileTest::parseNumber_data()
     QTest::newRow("double sign") << u"+-1"_s << false << 0.0f;
     QTest::newRow("full-width digit") << u"１"_s << false << 0.0f;
     QTest::newRow("too large for a float") << u"1e60"_s << false << 0.0f;
+    QTest::newRow("not a number") << u"nan"_s << false << 0.0f;
+    QTest::newRow("infinity") << u"inf"_s << false << 0.0f;
+    QTest::newRow("negative infinity spelt out") << u"-Infinity"_s << false << 0.0f;
 }
 
 void SettingsFileTest::parseNumber()
@@ -154,6 +157,8 @@ void SettingsFileTest::parseFile_data()
     QTest::newRow("text where a number belongs")
         << QByteArray("\"big\",abc,4,\"A\",\"F\",\"H\"\r\n")
         << Make(1, 0, 4, u"A"_s, u"F"_s, u"H"_s);
+    QTest::newRow("nan and inf are no numbers") << QByteArray("nan,inf,-inf,\"A\",\"F\",\"H\"\r\n")
+                                                << Make(1, 0, 0, u"A"_s, u"F"_s, u"H"_s);
     QTest::newRow("quoted number is still a number")
         << QByteArray("\"3\",0,0,\"A\",\"F\",\"H\"\r\n") << Make(3, 0, 0, u"A"_s, u"F"_s, u"H"_s);
     QTest::newRow("unquoted texts")
