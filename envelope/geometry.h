@@ -34,8 +34,8 @@ void SetPreviewPosition(PictureBox &box, float X, float Y);
 void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, bool bold, float Y,
                  float X, const QString &text);
 
-// The CreateFontA height PreviewText asks for: -((points * 20) as a 16-bit integer) divided,
-// dropping the fraction, by the twips per pixel made whole (halves to even).
+// The CreateFontA height PreviewText asks for: -(points * 20) divided, dropping the fraction, by
+// the twips per pixel made whole (halves to even) and at least 1.
 int PreviewFontHeight(std::int16_t points, float twipsPerPixel);
 
 } // namespace Module1
