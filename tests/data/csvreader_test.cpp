@@ -1,6 +1,7 @@
 // The address book reader on bytes: how values are split, and what each kind of bad input
 // yields.
 #include "data/csvreader.h"
+#include "data/csvvalues.h"
 #include "platform/ansi.h"
 
 #include <QDir>
@@ -64,6 +65,21 @@ QStringList Problems(const CsvRead &read)
         problems << kind + u'@' + QString::number(p.line);
     }
     return problems;
+}
+
+// The values the settings file's reader takes from the decoded text, completed to whole
+// records with empty values as the address book reader completes a short last record.
+QStringList SettingsReaderValues(const QByteArray &bytes)
+{
+    const QString text = AnsiToUnicode(bytes).text;
+    CsvValueReader reader(text);
+    CsvValueReader::Value value;
+    QStringList values;
+    while (reader.next(value))
+        values << value.text;
+    while (values.size() % 7 != 0)
+        values << QString();
+    return values;
 }
 
 QStringList Split(const QString &values)
@@ -182,6 +198,9 @@ void CsvReaderTest::values()
         QCOMPARE(Problems(read), problems);
         QCOMPARE(read.labels, Labels(read.records));
     }
+    // The settings file is read by the other splitter, on decoded text; both follow one set
+    // of rules, and this table holds them to it.
+    QCOMPARE(SettingsReaderValues(bytes), values);
 }
 
 void CsvReaderTest::files_data()
