@@ -36,7 +36,6 @@ void CsvValueReader::skipLineEnd()
     if (text_[pos_] == Cr && pos_ + 1 < text_.size() && text_[pos_ + 1] == Lf)
         ++pos_;
     ++pos_;
-    ++line_;
 }
 
 bool CsvValueReader::next(Value &value)
@@ -47,14 +46,12 @@ bool CsvValueReader::next(Value &value)
         if (!emptyValueOwed_)
             return false;
         emptyValueOwed_ = false;
-        value = Value{QString(), line_, false};
+        value = Value{QString()};
         return true;
     }
 
-    value.line = line_;
-    value.quoted = text_[pos_] == Quote;
     value.text = QString();
-    if (value.quoted)
+    if (text_[pos_] == Quote)
         readQuoted(value.text);
     readPlain(value.text);
 
@@ -73,7 +70,6 @@ bool CsvValueReader::next(Value &value)
 
 void CsvValueReader::readQuoted(QString &out)
 {
-    const qsizetype openLine = line_;
     ++pos_;
     qsizetype start = pos_;
     while (pos_ < text_.size()) {
@@ -89,13 +85,9 @@ void CsvValueReader::readQuoted(QString &out)
             }
             return;
         }
-        if (c == Lf || (c == Cr && !(pos_ + 1 < text_.size() && text_[pos_ + 1] == Lf)))
-            ++line_;
         ++pos_;
     }
     Append(out, text_.sliced(start, pos_ - start));
-    if (unclosedQuoteLine_ == 0)
-        unclosedQuoteLine_ = openLine;
 }
 
 void CsvValueReader::readPlain(QString &out)

@@ -23,18 +23,11 @@ public:
 
     struct Value
     {
-        QString text;       // null when the value is empty
-        qsizetype line = 0; // line, from 1, on which the value begins
-        bool quoted = false;
+        QString text; // null when the value is empty
     };
 
     // The next value, or false at the end of the text.
     bool next(Value &value);
-
-    // The line of the first quote that was never closed, or 0.
-    qsizetype unclosedQuoteLine() const { return unclosedQuoteLine_; }
-    // The line the reader stands on: after the last value, the number of lines read so far.
-    qsizetype line() const { return line_; }
 
 private:
     bool atLineEnd() const;
@@ -44,8 +37,6 @@ private:
 
     QStringView text_;
     qsizetype pos_ = 0;
-    qsizetype line_ = 1;
-    qsizetype unclosedQuoteLine_ = 0;
     bool atLineStart_ = true;
     bool emptyValueOwed_ = false;
 };
