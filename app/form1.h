@@ -15,7 +15,7 @@ class QLabel;
 class QMenu;
 
 // The program's one window: the menu bar, the record list, the status line, the preview box
-// and the settings panels, all placed in twips on the central widget as on the original form.
+// and the settings panels, all placed in twips on the central widget as the window is designed.
 class Form1 : public QMainWindow
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     // Whether an address book has been opened: the record list is shown.
     bool BookShown() const;
 
-    // Menu handlers, named as on the original form.
+    // Menu handlers, named as the window is designed.
     void mnuFileOpen_Click();
     void mnuFilePrinterSet_Click();
     void mnuFilePrintHosei_Click();

@@ -1,4 +1,4 @@
-// The menu bar of Form1. Captions stand exactly as on the original form, half-width katakana and
+// The menu bar of Form1. Captions stand exactly as designed, half-width katakana and
 // repeated access keys included; no item has a shortcut key, only access keys.
 #include "app/form1.h"
 

@@ -56,7 +56,7 @@ void DoEvents();
 constexpr int SW_SHOWMAXIMIZED = 3;
 
 // Verb "Open" hands the file to the desktop's default application (never through a shell
-// command line). Returns a value above 32 on success, as the original call did.
+// command line). Returns a value above 32 on success, as the call it stands in for did.
 std::intptr_t ShellExecuteA(HWND hwnd, const QString &verb, const QString &file,
                             const QString &parameters, const QString &directory, int showCmd);
 

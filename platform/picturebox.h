@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/gdi.h"
+
 #include <QImage>
 #include <QString>
 #include <QWidget>
-
-#include "platform/gdi.h"
 
 // The preview picture box. What is drawn on it persists in an image of the box's own (drawing
 // outlives repaints), kept at the screen's device pixel ratio so it is crisp on high-DPI screens.
@@ -23,8 +23,8 @@ public:
     int ScaleMode = 1;
     float CurrentX = 0;
     float CurrentY = 0;
-    QString FontName;     // the box's own face, "ＭＳ 明朝" at first
-    float FontSize = 9;   // points
+    QString FontName;   // the box's own face, "ＭＳ 明朝" at first
+    float FontSize = 9; // points
     bool FontBold = false;
 
     // Extents in twips of the parent, with the screen's twips per pixel.
@@ -36,7 +36,7 @@ public:
 
     // Draws the text with the selected font, its anchor at CurrentX, CurrentY (the cell's
     // top-left corner at escapement 0; the run is turned about it otherwise), then moves to the
-    // start of the next line as the original box did.
+    // start of the next line, as a picture box does.
     void Print(const QString &text);
     // Length of the text in the box's own font, in ScaleMode units.
     float TextWidth(const QString &text) const;

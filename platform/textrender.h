@@ -13,9 +13,9 @@
 // A run is shaped at escapement 0, in a frame whose x axis runs along the text and whose y axis
 // points down: its cell's top-left corner is the anchor, the cell is Advance() long along x and
 // Thickness() (the face's line height) across. With a horizontal face the run is ordinary
-// horizontal text. With an "@" face it is the vertical column laid on its side, as the
-// original platform's vertical faces were: upright-in-vertical glyphs (kanji, kana, full-width
-// letters) take their vertical forms and are turned a quarter turn anticlockwise, while
+// horizontal text. With an "@" face it is the vertical column laid on its side, as "@" faces
+// are set on the platform the program was designed on: upright-in-vertical glyphs (kanji, kana,
+// full-width letters) take their vertical forms and are turned a quarter turn anticlockwise, while
 // characters that stay sideways in vertical text are set as horizontal text. Turned a quarter
 // turn clockwise (escapement 2700), such a run reads as one column from top to bottom.
 struct RunFont
