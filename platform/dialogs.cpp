@@ -145,8 +145,7 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
 
-int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName, const QString &,
-                            int)
+int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName, const QString &, int)
 {
     if (script().enabled) {
         script().printerCommands << QString::number(action) + u'|' + printerName;

@@ -10,8 +10,7 @@ class RuntimeError : public std::runtime_error
 public:
     explicit RuntimeError(const QString &description)
         : std::runtime_error(description.toStdString()), description_(description)
-    {
-    }
+    {}
     QString Description() const { return description_; }
 
 private:

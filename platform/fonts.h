@@ -10,8 +10,8 @@
 // installed themselves; any installed face is used by its own name.
 struct ResolvedFace
 {
-    QString family;          // an installed family that Qt can load
-    bool vertical = false;   // the name began with "@"
+    QString family;        // an installed family that Qt can load
+    bool vertical = false; // the name began with "@"
     bool coversJapanese = false;
 };
 

@@ -33,9 +33,8 @@ struct LOGFONT
 // pszFaceName is in code page 932. Returns 0 when no font can be made.
 HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
                   std::uint32_t bItalic, std::uint32_t bUnderline, std::uint32_t bStrikeOut,
-                  std::uint32_t iCharSet, std::uint32_t iOutPrecision,
-                  std::uint32_t iClipPrecision, std::uint32_t iQuality,
-                  std::uint32_t iPitchAndFamily, const char *pszFaceName);
+                  std::uint32_t iCharSet, std::uint32_t iOutPrecision, std::uint32_t iClipPrecision,
+                  std::uint32_t iQuality, std::uint32_t iPitchAndFamily, const char *pszFaceName);
 
 // Selects the object into the device context and returns the one it replaces (0 on failure).
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);

@@ -11,9 +11,8 @@ namespace {
 float TwipsPerPixel(bool across)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? (across ? screen->logicalDotsPerInchX()
-                                       : screen->logicalDotsPerInchY())
-                             : 96.0;
+    const qreal dpi =
+        screen ? (across ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
     return float(1440.0 / (dpi > 0 ? dpi : 96.0));
 }
 
