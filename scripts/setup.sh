@@ -11,7 +11,7 @@ packages=(
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont-mincho fontconfig
   poppler-utils libpoppler-qt6-dev
   libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth openbox x11-utils imagemagick
 )
 
