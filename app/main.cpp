@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Emblaro"));
     Form1 form;
+    CloseOnTerminationSignals(&form);
     form.show();
     return QApplication::exec();
 }
