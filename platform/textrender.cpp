@@ -5,6 +5,7 @@
 
 #include <QGlyphRun>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <unicode/uchar.h>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct ShapedRun::Data
     qreal thickness = 0;
     qreal emSize = 0;
     bool bold = false;
+    // For bold on paper: each segment's glyphs in the regular face, and (made on the first
+    // PDF draw) each glyph's outline placed in the segment's frame.
+    std::vector<QGlyphRun> plainGlyphs;
+    mutable std::vector<std::vector<QPainterPath>> outlines;
 };
 
 ShapedRun::ShapedRun() : d_(std::make_unique<Data>()) {}
@@ -169,26 +174,65 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
         segment.glyphs.setRawFont(PaintFontFor(font.Family(), runFont.emSize, runFont.bold));
         segment.glyphs.setGlyphIndexes(ids);
         segment.glyphs.setPositions(positions);
+        if (runFont.bold) {
+            QGlyphRun plain = segment.glyphs;
+            plain.setRawFont(PaintFontFor(font.Family(), runFont.emSize, false));
+            d.plainGlyphs.push_back(std::move(plain));
+        }
         d.segments.push_back(std::move(segment));
     }
     d.advance = pen;
     return run;
 }
 
+namespace {
+
+// The synthetic bold adds a twenty-fourth of the em to every stroke, as FreeType's emboldening
+// does and as far as the screen's double strike moves its copy, so paper and preview carry the
+// same weight.
+constexpr qreal BoldGrowthPerEm = 1.0 / 24;
+
+} // namespace
+
 void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
 {
     if (IsEmpty())
         return;
-    // The PDF engine strokes a synthesized bold face itself; the raster engine does not
-    // embolden, so there the glyphs are struck twice, a little apart along their own x axis.
+    // Bold on paper is the regular glyphs with their outlines stroked over them: the text layer
+    // holds each character once where it stands, and every stroke grows evenly on both sides.
+    // Qt's own synthesized bold in a PDF is a second copy a little to the side, which on paper
+    // doubles the hairlines instead of thickening them. On screen the raster engine does not
+    // embolden at all, and two strikes a pixel or so apart read as one thicker stroke.
     const QPaintEngine *engine = painter.paintEngine();
-    const bool strikeTwice = d_->bold && !(engine && engine->type() == QPaintEngine::Pdf);
-    const qreal boldOffset = qMax(d_->emSize / 24, 0.75);
+    const bool onPaper = engine && engine->type() == QPaintEngine::Pdf;
+    const bool outline = d_->bold && onPaper;
+    const bool strikeTwice = d_->bold && !onPaper;
+    const qreal boldOffset = qMax(d_->emSize * BoldGrowthPerEm, 0.75);
+    if (outline && d_->outlines.empty()) {
+        for (const QGlyphRun &plain : d_->plainGlyphs) {
+            const QRawFont font = plain.rawFont();
+            const QList<quint32> ids = plain.glyphIndexes();
+            const QList<QPointF> positions = plain.positions();
+            std::vector<QPainterPath> paths;
+            for (qsizetype g = 0; g < ids.size(); ++g) {
+                QPainterPath path = font.pathForGlyph(ids[g]);
+                if (!path.isEmpty())
+                    paths.push_back(path.translated(positions[g]));
+            }
+            d_->outlines.push_back(std::move(paths));
+        }
+    }
+    // A pen the colour the glyphs are drawn in, round at the corners so that the points of
+    // serifs and diagonals swell like the rest. One path per glyph keeps each stroke over its
+    // own character.
+    const QPen outlinePen(painter.pen().brush(), d_->emSize * BoldGrowthPerEm, Qt::SolidLine,
+                          Qt::RoundCap, Qt::RoundJoin);
 
     painter.save();
     painter.translate(anchor);
     painter.rotate(-escapement / 10.0); // escapement is anticlockwise on the page
-    for (const ShapedRun::Segment &segment : d_->segments) {
+    for (std::size_t k = 0; k < d_->segments.size(); ++k) {
+        const ShapedRun::Segment &segment = d_->segments[k];
         painter.save();
         if (segment.upright) {
             // The column lies on its side: its top at the run's start, its centre line across
@@ -196,9 +240,17 @@ void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
             painter.translate(0, d_->thickness / 2);
             painter.rotate(-90);
         }
-        painter.drawGlyphRun(QPointF(), segment.glyphs);
-        if (strikeTwice)
-            painter.drawGlyphRun(QPointF(boldOffset, 0), segment.glyphs);
+        if (outline) {
+            painter.drawGlyphRun(QPointF(), d_->plainGlyphs[k]);
+            painter.setPen(outlinePen);
+            painter.setBrush(Qt::NoBrush);
+            for (const QPainterPath &path : d_->outlines[k])
+                painter.drawPath(path);
+        } else {
+            painter.drawGlyphRun(QPointF(), segment.glyphs);
+            if (strikeTwice)
+                painter.drawGlyphRun(QPointF(boldOffset, 0), segment.glyphs);
+        }
         painter.restore();
     }
     painter.restore();

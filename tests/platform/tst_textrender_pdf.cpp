@@ -1,6 +1,9 @@
 #include "platform/textrender.h"
+#include "tests/support/pdfcontent.h"
+#include "tests/support/pdfobjects.h"
 #include "tests/support/pdfread.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -45,6 +48,8 @@ class TestTextRenderPdf : public QObject
 private slots:
     void columnOnItsSideIsEmbeddedText_data();
     void columnOnItsSideIsEmbeddedText();
+    void boldTextIsInTheTextLayerOnce_data();
+    void boldTextIsInTheTextLayerOnce();
 };
 
 void TestTextRenderPdf::columnOnItsSideIsEmbeddedText_data()
@@ -84,6 +89,36 @@ void TestTextRenderPdf::columnOnItsSideIsEmbeddedText()
     QVERIFY(embedded);
     // Qt's bold overstrike is a copy the text layer leaves out: the text reads once.
     QCOMPARE(ReadPdfText(path).count(u"さ"_s), 1);
+}
+
+void TestTextRenderPdf::boldTextIsInTheTextLayerOnce_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("row") << u"IPAexMincho"_s;
+    QTest::newRow("column") << u"@IPAexMincho"_s;
+}
+
+void TestTextRenderPdf::boldTextIsInTheTextLayerOnce()
+{
+    QFETCH(QString, face);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString text = u"株式会社"_s;
+    const QString path = DrawPdf(dir, {{text, RunFont{face, 9, true}, QPointF(20, 30)}});
+    QCOMPARE(ReadPdfText(path), text);
+    const QList<PdfChar> chars = FindPdfRun(ReadPdfChars(path), text);
+    QCOMPARE(chars.size(), 4);
+    for (const PdfChar &c : chars)
+        QVERIFY2(c.bold, qPrintable(c.text));
+    // The content stream shows each glyph once, none of them a copy laid over another.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const PdfObjects objects(file.readAll());
+    QCOMPARE(objects.Pages().size(), 1);
+    const QList<PdfGlyph> glyphs = ReadPdfGlyphs(objects, objects.Pages().first(), 420);
+    QCOMPARE(glyphs.size(), 4);
+    for (const PdfGlyph &g : glyphs)
+        QVERIFY(!g.overstrike);
 }
 
 QTEST_MAIN(TestTextRenderPdf)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,12 +218,14 @@ struct TextState
     QTransform ctm;
     FontRecord font;
     qreal size = 0, charSpacing = 0, wordSpacing = 0, scale = 1, leading = 0, rise = 0;
+    qreal lineWidth = 1;
     int renderMode = 0;
 };
 
 } // namespace
 
-QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal pageHeightPt)
+QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal pageHeightPt,
+                              QList<QRectF> *strokes)
 {
     const QHash<QByteArray, FontRecord> fonts = PageFonts(objects, pageObject);
     QByteArray content;
@@ -264,6 +267,34 @@ QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal p
         }
     };
     auto num = [&](int k) { return k < operands.size() ? operands[k].number : 0.0; };
+    // The path under construction, its points already on the page. The matrix cannot change
+    // inside a path, so mapping each point as it comes is the same as mapping at the paint.
+    QList<QPointF> path;
+    auto addPoints = [&](int pairs) {
+        const qsizetype first = operands.size() - 2 * pairs;
+        if (first < 0)
+            return;
+        for (int k = 0; k < pairs; ++k) {
+            const QPointF p(operands[first + 2 * k].number, operands[first + 2 * k + 1].number);
+            path.append(toTopDown.map(gs.ctm.map(p)));
+        }
+    };
+    auto paint = [&](bool stroked) {
+        if (stroked && strokes && !path.isEmpty()) {
+            qreal left = path.first().x(), right = left, top = path.first().y(), bottom = top;
+            for (const QPointF &p : std::as_const(path)) {
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+            }
+            // The pen reaches half its width past the outline, scaled as the matrix scales it.
+            const qreal half = gs.lineWidth / 2 * std::sqrt(std::abs(gs.ctm.determinant()));
+            strokes->append(QRectF(QPointF(left, top), QPointF(right, bottom))
+                                .adjusted(-half, -half, half, half));
+        }
+        path.clear();
+    };
     auto nextLine = [&](qreal tx, qreal ty) {
         tlm = QTransform::fromTranslate(tx, ty) * tlm;
         tm = tlm;
@@ -306,6 +337,23 @@ QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal p
                 gs = stack.takeLast();
         } else if (op == "cm" && operands.size() >= 6) {
             gs.ctm = QTransform(num(0), num(1), num(2), num(3), num(4), num(5)) * gs.ctm;
+        } else if (op == "w") {
+            gs.lineWidth = num(0);
+        } else if (op == "m" || op == "l") {
+            addPoints(1);
+        } else if (op == "c") {
+            addPoints(3);
+        } else if (op == "v" || op == "y") {
+            addPoints(2);
+        } else if (op == "re" && operands.size() >= 4) {
+            const qreal x = num(0), y = num(1), w = num(2), h = num(3);
+            for (const QPointF &p :
+                 {QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)})
+                path.append(toTopDown.map(gs.ctm.map(p)));
+        } else if (op == "S" || op == "s" || op == "B" || op == "B*" || op == "b" || op == "b*") {
+            paint(true);
+        } else if (op == "f" || op == "F" || op == "f*" || op == "n") {
+            paint(false);
         } else if (op == "BT") {
             tm = tlm = QTransform();
         } else if (op == "Tf" && operands.size() >= 2) {

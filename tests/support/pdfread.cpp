@@ -46,6 +46,16 @@ qreal DistanceToRect(QPointF p, const QRectF &r)
     return std::hypot(dx, dy);
 }
 
+// A glyph's outline stroked over it (the program's bold): a stroke the size of one glyph, lying
+// on its box. Its middle is in the box and it reaches no further out than the pen and a glyph's
+// overhang would take it; a frame drawn round a character, or a rule across a line, is larger.
+bool OutlinesGlyph(const QRectF &stroke, const QRectF &box)
+{
+    const qreal slack = 0.25 * std::max(box.width(), box.height());
+    return box.contains(stroke.center()) &&
+           box.adjusted(-slack, -slack, slack, slack).contains(stroke);
+}
+
 QRectF ToMm(const QRectF &pt)
 {
     return QRectF(pt.topLeft() * PdfMmPerPoint, pt.size() * PdfMmPerPoint);
@@ -86,12 +96,13 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
         return chars;
 
     QList<PdfGlyph> glyphs;
+    QList<QRectF> strokes;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const PdfObjects objects(file.readAll());
         const QList<int> pages = objects.Pages();
         if (page < pages.size())
-            glyphs = ReadPdfGlyphs(objects, pages.at(page), p->pageSizeF().height());
+            glyphs = ReadPdfGlyphs(objects, pages.at(page), p->pageSizeF().height(), &strokes);
     }
 
     for (const auto &box : p->textList()) {
@@ -131,6 +142,10 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
                         c.bold = true;
                 }
             }
+            if (!c.bold)
+                c.bold = std::any_of(strokes.cbegin(), strokes.cend(), [&](const QRectF &stroke) {
+                    return OutlinesGlyph(stroke, boxPt);
+                });
             chars.append(c);
         }
     }

@@ -16,7 +16,8 @@ struct PdfChar
     QRectF box;        // mm; poppler's box: along the glyph's advance, across its ascent-descent
     QString font;      // PostScript name without the subset tag, e.g. "IPAexMincho"
     qreal sizePt = 0;  // the em as drawn, in points
-    bool bold = false; // stroked (render mode 1 or 2), overstruck as Qt does, or a bold face
+    bool bold = false; // stroked (render mode 1 or 2), its outline stroked over it, overstruck
+                       // as Qt does, or a bold face
     QPointF origin;    // mm; the glyph's origin in the content stream (pen position)
 };
 

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QRawFont>
@@ -17,8 +18,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Draws `text` in IPAexMincho with the pen at `origin` (mm) on a 260 × 120 mm landscape page.
+// `outline` strokes each glyph's outline over it with a pen of `outlineMm`; `frameMm` (when above
+// zero) strokes a square that much larger than the em round each glyph.
+struct Extra
+{
+    bool outline = false;
+    qreal outlineMm = 0.4;
+    qreal frameMm = 0;
+};
+
 void DrawPdf(const QString &path, const QString &text, QPointF origin, qreal emMm, bool bold,
-             int rotation = 0)
+             int rotation = 0, Extra extra = {})
 {
     QPdfWriter writer(path);
     QVERIFY(writer.setPageLayout(QPageLayout(QPageSize(QSizeF(120, 260), QPageSize::Millimeter),
@@ -47,6 +57,17 @@ void DrawPdf(const QString &path, const QString &text, QPointF origin, qreal emM
     painter.translate(origin);
     painter.rotate(rotation);
     painter.drawGlyphRun(QPointF(), run);
+    painter.setPen(QPen(Qt::black, extra.outlineMm, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    for (qsizetype g = 0; g < ids.size(); ++g) {
+        if (extra.outline)
+            painter.drawPath(raw.pathForGlyph(ids[g]).translated(positions[g]));
+        if (extra.frameMm > 0) {
+            const QRectF em(positions[g] + QPointF(0, -0.88 * emMm), QSizeF(emMm, emMm));
+            const qreal grow = extra.frameMm / 2;
+            painter.drawRect(em.adjusted(-grow, -grow, grow, grow));
+        }
+    }
 }
 
 } // namespace
@@ -58,6 +79,8 @@ class TestSupport : public QObject
 private slots:
     void readsBoxesFontAndSize_data();
     void readsBoxesFontAndSize();
+    void strokedOutlineReadsAsBold_data();
+    void strokedOutlineReadsAsBold();
     void pageSizeAndOrientation();
     void notAPdf();
     void privateSchedulerCapturesJobs();
@@ -97,6 +120,37 @@ void TestSupport::readsBoxesFontAndSize()
     QCOMPARE(fonts.size(), 1);
     QCOMPARE(fonts[0].name, u"IPAexMincho"_s);
     QVERIFY(fonts[0].embedded);
+}
+
+void TestSupport::strokedOutlineReadsAsBold_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("outline");
+    QTest::addColumn<qreal>("frameMm");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("plain") << 0 << false << 0.0 << false;
+    QTest::newRow("outlined") << 0 << true << 0.0 << true;
+    QTest::newRow("outlined, turned") << -90 << true << 0.0 << true;
+    QTest::newRow("plain, turned") << -90 << false << 0.0 << false;
+    QTest::newRow("framed") << 0 << false << 6.0 << false;
+}
+
+void TestSupport::strokedOutlineReadsAsBold()
+{
+    QFETCH(int, rotation);
+    QFETCH(bool, outline);
+    QFETCH(qreal, frameMm);
+    QFETCH(bool, bold);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.pdf"_s);
+    // 一 as well as 株: its outline is a thin bar, far from filling its box.
+    const QString text = u"株一山"_s;
+    DrawPdf(path, text, QPointF(50, 60), 10, false, rotation, Extra{outline, 0.4, frameMm});
+    const QList<PdfChar> run = FindPdfRun(ReadPdfChars(path), text);
+    QCOMPARE(run.size(), 3);
+    for (const PdfChar &c : run)
+        QVERIFY2(c.bold == bold, qPrintable(c.text));
+    QCOMPARE(ReadPdfText(path), text);
 }
 
 void TestSupport::pageSizeAndOrientation()
