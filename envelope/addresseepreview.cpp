@@ -46,7 +46,6 @@ constexpr std::array<PreviewLayout, 4> Layouts = {{
 }};
 // clang-format on
 
-constexpr int LongNameLength = 14;
 constexpr float LongNameShift = -5;
 // Space between the end of the title and the start of the name, before rounding.
 constexpr double TitleGap = 1.5;

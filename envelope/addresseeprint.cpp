@@ -47,8 +47,6 @@ constexpr std::array<FrontLayout, 4> Layouts = {{
 }};
 // clang-format on
 
-// A name this long no longer fits below its title on a 長形 envelope.
-constexpr int LongNameLength = 14;
 constexpr float LongNameShift = -10;
 
 } // namespace

@@ -24,6 +24,10 @@ const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
 // every layout value that is made whole goes through.
 double RoundHalfEven(double value);
 
+// A name of this many code units or more no longer fits below its title on a 長形 envelope;
+// print and preview both move the title and the name up for it.
+constexpr int LongNameLength = 14;
+
 // Millimetres of the envelope to whole page twips at 56.7 twips per mm, halves to even.
 int EnvelopeTwips(double millimetres);
 
