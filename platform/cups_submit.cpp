@@ -61,8 +61,8 @@ QByteArray CupsMediaName(const QSizeF &uprightMm)
            Hundredths(uprightMm.height()) + "mm";
 }
 
-int SubmitPdfToCups(const QString &printer, const QByteArray &pdf, const QSizeF &uprightMm,
-                    bool landscape, const QString &title)
+int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
+                    const QString &title)
 {
     const QByteArray name = printer.toUtf8();
     std::unique_ptr<cups_dest_t, DestDeleter> dest(
@@ -115,8 +115,18 @@ int SubmitPdfToCups(const QString &printer, const QByteArray &pdf, const QSizeF 
     if (cupsStartDestDocument(http, dest.get(), info.get(), jobId, jobTitle.constData(),
                               CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE)
         cancelAndFail();
-    if (cupsWriteRequestData(http, pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE)
-        cancelAndFail();
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = pdf.read(piece.data(), piece.size());
+        if (got < 0) {
+            cupsCancelDestJob(http, dest.get(), jobId);
+            Fail(printer, u"印刷するデータを読み込めません"_s);
+        }
+        if (got == 0)
+            break;
+        if (cupsWriteRequestData(http, piece.constData(), size_t(got)) != HTTP_STATUS_CONTINUE)
+            cancelAndFail();
+    }
     if (!Succeeded(cupsFinishDestDocument(http, dest.get(), info.get())))
         cancelAndFail();
     return jobId;

@@ -7,6 +7,7 @@
 #include "platform/print_pdffolder.h"
 #include "platform/textrender.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -70,7 +71,10 @@ void PrinterObject::EndDoc()
     } else {
         const double mmPerTwip = MillimetresPerUnit(1);
         const QSizeF upright(qMin(Width, Height) * mmPerTwip, qMax(Width, Height) * mmPerTwip);
-        const int job = SubmitPdfToCups(device, pdf, upright, Orientation == 2, DocumentTitle);
+        QBuffer data;
+        data.setData(pdf);
+        data.open(QIODevice::ReadOnly);
+        const int job = SubmitPdfToCups(device, data, upright, Orientation == 2, DocumentTitle);
         lastDocument_ = device + u'-' + QString::number(job);
     }
 }
