@@ -18,6 +18,7 @@
 #include "platform/picturebox.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/termination.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -106,7 +107,12 @@ void Form1::Form_Unload()
     try {
         Module1::SaveSettings();
     } catch (const RuntimeError &error) {
-        MsgBox(error.Description(), vbExclamation);
+        // At logout or shutdown nobody is left to press OK, and the box would keep the
+        // program from ending.
+        if (EndingBySignal())
+            ReportOnStandardError(error.Description());
+        else
+            MsgBox(error.Description(), vbExclamation);
     }
 }
 

@@ -1,17 +1,16 @@
-// The settings file redo.dat in the program's folder: read once at start-up, written once at
-// exit.
+// The settings file redo.dat: read once at start-up, written once at exit.
 #include "data/settings.h"
 
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,9 +19,12 @@ namespace Module1 {
 namespace {
 
 QString folderCache;
+QString settingsPathCache;
 
 // Far beyond any settings line; a larger file is not a settings file and is not read.
 constexpr qint64 MaxSettingsFileBytes = 1 << 20;
+
+const QString SettingsFileName = u"redo.dat"_s;
 
 QString WithSeparator(QString folder)
 {
@@ -31,35 +33,40 @@ QString WithSeparator(QString folder)
     return folder;
 }
 
-QString SettingsPath()
+QString BesideProgram()
 {
-    return AppFolder() + u"redo.dat"_s;
+    return AppFolder() + SettingsFileName;
 }
 
-QString SaveFailure(const QString &path, const QString &reason)
+QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 {
-    return u"設定ファイル「"_s + QDir::toNativeSeparators(path) + u"」を保存できませんでした（"_s +
-           reason + u"）。以前の設定ファイルはそのまま残っています。"_s;
+    QString text = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
+                   u"」を保存できませんでした（"_s + reason + u"）。"_s;
+    if (formerKept)
+        text += u"以前の設定ファイルはそのまま残っています。"_s;
+    return text;
 }
 
-// Writes the line to a new file beside redo.dat and puts it in place by renaming, so the file
-// is either the old one or the new one, never a part of either.
-void WriteSettingsFile(const PrintSettings &settings)
+QString LoadFailure(const QString &path, const QString &reason)
+{
+    return u"設定ファイル「"_s + QDir::toNativeSeparators(path) + u"」を読み込めませんでした（"_s +
+           reason + u"）。既定の設定で起動します。"_s;
+}
+
+// Writes the settings in place of redo.dat in one step, so the file is either the old one or
+// the new one, never a part of either. Returns the sentences for texts that were not written.
+QStringList WriteSettingsFile(const PrintSettings &settings, const PrintSettings &stored)
 {
     const QString path = SettingsPath();
-    const QByteArray line = FormatSettingsLine(settings);
-    QSaveFile file(path);
-    // Unbuffered: a buffered write is only flushed inside commit(), where Qt 6.4 does not
-    // notice a full disk and puts an empty file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw RuntimeError(SaveFailure(path, file.errorString()));
-    if (file.write(line) != line.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw RuntimeError(SaveFailure(path, reason));
-    }
-    if (!file.commit())
-        throw RuntimeError(SaveFailure(path, file.errorString()));
+    // The user's configuration folder may not exist yet; the program's folder is never made.
+    if (path != BesideProgram())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const SettingsLine line = FormatSettingsLine(settings, stored);
+    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes);
+    if (!replaced.ok)
+        throw RuntimeError(
+            SaveFailure(path, replaced.reason, replaced.hadFormer && replaced.formerIntact));
+    return line.notSaved;
 }
 
 } // namespace
@@ -74,37 +81,77 @@ QString AppFolder()
 void SetAppFolderForTest(const QString &folder)
 {
     folderCache = WithSeparator(folder);
+    settingsPathCache.clear();
+}
+
+QString SettingsPath()
+{
+    if (!settingsPathCache.isEmpty())
+        return settingsPathCache;
+    const QString beside = BesideProgram();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (IsWritable(AppFolder()) || IsWritable(beside) || config.isEmpty())
+        settingsPathCache = beside;
+    else
+        settingsPathCache = WithSeparator(config) + SettingsFileName;
+    return settingsPathCache;
 }
 
 void LoadSettings()
 {
     const QString path = SettingsPath();
     const QString printer = Printer.DeviceName();
-    PrintSettings settings = DefaultSettings(printer);
+    const PrintSettings defaults = DefaultSettings(printer);
+    PrintSettings settings = defaults;
 
-    if (!QFileInfo::exists(path)) {
-        // A folder that cannot take the file leaves the defaults in force; the same failure
+    SafeFileRead read = ReadRegularFile(path, MaxSettingsFileBytes);
+    if (read.status == SafeFileRead::Missing) {
+        // The first run that keeps its settings in the user's folder carries on from the file
+        // the program had beside it.
+        if (path != BesideProgram()) {
+            const SafeFileRead beside = ReadRegularFile(BesideProgram(), MaxSettingsFileBytes);
+            if (beside.status == SafeFileRead::Read)
+                settings = ParseSettingsFile(beside.bytes, printer);
+        }
+        // A folder that cannot take the file leaves these settings in force; the same failure
         // reaches the user when SaveSettings runs at exit.
         try {
-            WriteSettingsFile(settings);
+            WriteSettingsFile(settings, defaults);
         } catch (const RuntimeError &) {
         }
     }
 
     DoEvents();
 
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxSettingsFileBytes) {
-        const QByteArray bytes = file.read(MaxSettingsFileBytes);
-        if (file.error() == QFileDevice::NoError)
-            settings = ParseSettingsFile(bytes, printer);
+    if (read.status == SafeFileRead::Missing)
+        read = ReadRegularFile(path, MaxSettingsFileBytes);
+    switch (read.status) {
+    case SafeFileRead::Read:
+        settings = ParseSettingsFile(read.bytes, printer);
+        break;
+    case SafeFileRead::Missing:
+        break;
+    case SafeFileRead::NotRegular:
+    case SafeFileRead::Failed:
+        // Start with the defaults, and leave whatever stands under the name untouched.
+        PutSettings(defaults);
+        throw RuntimeError(LoadFailure(path, read.reason));
     }
     PutSettings(settings);
 }
 
 void SaveSettings()
 {
-    WriteSettingsFile(GetSettings());
+    const QString path = SettingsPath();
+    const QString printer = Printer.DeviceName();
+    // What the file holds now is what a text the file cannot hold falls back to.
+    PrintSettings stored = DefaultSettings(printer);
+    const SafeFileRead former = ReadRegularFile(path, MaxSettingsFileBytes);
+    if (former.status == SafeFileRead::Read)
+        stored = ParseSettingsFile(former.bytes, printer);
+    const QStringList notSaved = WriteSettingsFile(GetSettings(), stored);
+    if (!notSaved.isEmpty())
+        throw RuntimeError(notSaved.join(u'\n') + u"\nほかの設定は保存しました。"_s);
 }
 
 } // namespace Module1

@@ -17,17 +17,27 @@ namespace Module1 {
 
 // The folder of the program file, ending in "/"; worked out once and kept for the run.
 QString AppFolder();
-// For tests: the folder AppFolder returns from now on.
+// For tests: the folder AppFolder returns from now on (the settings place is decided anew).
 void SetAppFolderForTest(const QString &folder);
+
+// Where redo.dat is read and written, decided once for the run: beside the program when its
+// folder can take the file (or a redo.dat there can be written), which is where a program run
+// from its build folder keeps it; otherwise, as for a program installed in a system folder,
+// in the user's configuration folder (~/.config/Emblaro/redo.dat).
+QString SettingsPath();
 
 PrintSettings GetSettings();
 void PutSettings(const PrintSettings &settings);
 
-// Reads redo.dat from AppFolder, creating it with the defaults when it is missing. A damaged
-// file never stops the program: what cannot be read falls back to the defaults.
+// Reads redo.dat, creating it with the defaults when it is missing; the first time the user's
+// configuration folder is used, the file starts from a redo.dat beside the program. A damaged
+// file never stops the program: what cannot be read falls back to the defaults. A redo.dat
+// that is no regular file (a folder, a FIFO, a device) is left alone: the settings are the
+// defaults, and RuntimeError (in Japanese) says why.
 void LoadSettings();
 // Replaces redo.dat atomically with the current settings. When the file cannot be written the
-// former file stays whole and RuntimeError (in Japanese) tells why.
+// former file stays whole and RuntimeError (in Japanese) tells why. A text the file cannot
+// hold keeps its stored value and the others are written; RuntimeError then names it.
 void SaveSettings();
 
 } // namespace Module1

@@ -30,16 +30,47 @@ QString SettingLabel(int field)
 
 // Texts are quoted; a quote inside one is doubled so that it reads back whole (a text written
 // with a bare inner quote would split into pieces and shift every later value).
-QByteArray QuotedText(const QString &text, int field)
+std::optional<QByteArray> QuotedText(const QString &text)
 {
     const std::optional<QByteArray> bytes = UnicodeToAnsi(text);
     if (!bytes)
-        throw RuntimeError(u"設定「"_s + SettingLabel(field) + u"」の値「"_s + text +
-                           u"」には Shift_JIS で書けない文字が含まれているため、"
-                           u"設定ファイル redo.dat を保存できませんでした。"_s);
+        return std::nullopt;
     QByteArray out = *bytes;
     out.replace('"', "\"\"");
     return '"' + out + '"';
+}
+
+QString TextOf(const PrintSettings &settings, int field)
+{
+    switch (field) {
+    case 3:
+        return settings.PrinterName;
+    case 4:
+        return settings.VerticalFont;
+    default:
+        return settings.HyphenChar;
+    }
+}
+
+QByteArray NumbersOf(const PrintSettings &settings)
+{
+    return FormatSettingsNumber(settings.EnvelopeSize) + ',' +
+           FormatSettingsNumber(settings.ShiftDown) + ',' +
+           FormatSettingsNumber(settings.ShiftLeft);
+}
+
+QString SettingValueText(int field, const QString &text)
+{
+    return u"設定「"_s + SettingLabel(field) + u"」の値「"_s + text +
+           u"」には Shift_JIS で書けない文字が含まれているため、"_s;
+}
+
+// A value as the file holds it: decoded on its own, so that a damaged byte spoils only the
+// value it stands in. A damaged value reads as empty, so that its setting takes the default.
+QString DecodedValue(const QString &bytesAsLatin1)
+{
+    const AnsiDecoded decoded = AnsiToUnicode(bytesAsLatin1.toLatin1());
+    return decoded.ok() ? decoded.text : QString();
 }
 
 } // namespace
@@ -87,17 +118,20 @@ std::optional<float> ParseSettingsNumber(QStringView text)
 PrintSettings ParseSettingsFile(QByteArrayView bytes, const QString &defaultPrinter)
 {
     const PrintSettings defaults = DefaultSettings(defaultPrinter);
-    // A damaged file is read as far as it is sound.
-    const QString text = AnsiToUnicode(bytes).text;
+    // The values are split on the raw bytes, each byte standing for itself, and decoded one by
+    // one: comma, quote, CR and LF are never the second byte of a code page 932 character, so
+    // the split is the same as on decoded text, and a byte that is not code page 932 cannot
+    // reach past the value it stands in.
+    const QString raw = QString::fromLatin1(bytes.data(), bytes.size());
 
-    std::array<CsvValueReader::Value, ValuesPerSet> set;
-    std::array<CsvValueReader::Value, ValuesPerSet> lastComplete;
+    std::array<QString, ValuesPerSet> set;
+    std::array<QString, ValuesPerSet> lastComplete;
     int count = 0;
     bool anyComplete = false;
-    CsvValueReader reader(text);
+    CsvValueReader reader(raw);
     CsvValueReader::Value value;
     while (reader.next(value)) {
-        set[std::size_t(count)] = std::move(value);
+        set[std::size_t(count)] = DecodedValue(value.text);
         if (++count == ValuesPerSet) {
             lastComplete = set;
             anyComplete = true;
@@ -111,12 +145,12 @@ PrintSettings ParseSettingsFile(QByteArrayView bytes, const QString &defaultPrin
     auto number = [&](int field, float fallback) {
         if (field >= available)
             return fallback;
-        return ParseSettingsNumber(values[std::size_t(field)].text).value_or(fallback);
+        return ParseSettingsNumber(values[std::size_t(field)]).value_or(fallback);
     };
     auto textValue = [&](int field, const QString &fallback) {
-        if (field >= available || values[std::size_t(field)].text.isEmpty())
+        if (field >= available || values[std::size_t(field)].isEmpty())
             return fallback;
-        return values[std::size_t(field)].text;
+        return values[std::size_t(field)];
     };
 
     PrintSettings settings;
@@ -131,12 +165,31 @@ PrintSettings ParseSettingsFile(QByteArrayView bytes, const QString &defaultPrin
 
 QByteArray FormatSettingsLine(const PrintSettings &settings)
 {
-    QByteArray line;
-    line += FormatSettingsNumber(settings.EnvelopeSize) + ',';
-    line += FormatSettingsNumber(settings.ShiftDown) + ',';
-    line += FormatSettingsNumber(settings.ShiftLeft) + ',';
-    line += QuotedText(settings.PrinterName, 3) + ',';
-    line += QuotedText(settings.VerticalFont, 4) + ',';
-    line += QuotedText(settings.HyphenChar, 5) + "\r\n";
+    QByteArray line = NumbersOf(settings);
+    for (int field = 3; field < ValuesPerSet; ++field) {
+        const QString text = TextOf(settings, field);
+        const std::optional<QByteArray> quoted = QuotedText(text);
+        if (!quoted)
+            throw RuntimeError(SettingValueText(field, text) +
+                               u"設定ファイル redo.dat を保存できませんでした。"_s);
+        line += ',' + *quoted;
+    }
+    return line + "\r\n";
+}
+
+SettingsLine FormatSettingsLine(const PrintSettings &settings, const PrintSettings &fallback)
+{
+    SettingsLine line;
+    line.bytes = NumbersOf(settings);
+    for (int field = 3; field < ValuesPerSet; ++field) {
+        const QString text = TextOf(settings, field);
+        std::optional<QByteArray> quoted = QuotedText(text);
+        if (!quoted) {
+            line.notSaved += SettingValueText(field, text) + u"この設定は保存できませんでした。"_s;
+            quoted = QuotedText(TextOf(fallback, field));
+        }
+        line.bytes += ',' + quoted.value_or(QByteArrayLiteral("\"\""));
+    }
+    line.bytes += "\r\n";
     return line;
 }

@@ -1,8 +1,11 @@
 #include "platform/ansi.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <vector>
 
 namespace {
 
@@ -63,22 +66,118 @@ AnsiDecoded AnsiToUnicode(QByteArrayView bytes)
     return result;
 }
 
+namespace {
+
+// Characters that text on this platform often holds in place of the code page's own: an input
+// method types U+301C for 〜 and fonts list U+2212 as the minus sign. The code page's home
+// platform writes them as these characters, so every writer here does the same.
+char16_t CodePageVariant(char16_t c)
+{
+    switch (c) {
+    case u'\u301c': // WAVE DASH
+        return u'\uff5e';
+    case u'\u2016': // DOUBLE VERTICAL LINE
+        return u'\u2225';
+    case u'\u2212': // MINUS SIGN
+        return u'\uff0d';
+    case u'\u00a2': // CENT SIGN
+        return u'\uffe0';
+    case u'\u00a3': // POUND SIGN
+        return u'\uffe1';
+    case u'\u00ac': // NOT SIGN
+        return u'\uffe2';
+    default:
+        return c;
+    }
+}
+
+// The single byte each character decodes from, taken from AnsiToUnicode itself, so that
+// encoding is the inverse of decoding for every single byte. ICU's own encoder differs where
+// ICU moves control codes (0x1A, 0x1C, 0x7F) and has no place for 0x80, 0xA0 and 0xFD-0xFF.
+class SingleByteTable
+{
+public:
+    SingleByteTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const AnsiDecoded decoded = AnsiToUnicode(QByteArrayView(&byte, 1));
+            if (decoded.ok() && decoded.text.size() == 1)
+                entries_.push_back({decoded.text.front().unicode(), byte});
+        }
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry &a, const Entry &b) { return a.unit < b.unit; });
+    }
+
+    // -1 when the unit is no single byte's character.
+    int byteFor(char16_t unit) const
+    {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), unit,
+                                         [](const Entry &e, char16_t u) { return e.unit < u; });
+        if (it == entries_.end() || it->unit != unit)
+            return -1;
+        return static_cast<unsigned char>(it->byte);
+    }
+
+private:
+    struct Entry
+    {
+        char16_t unit;
+        char byte;
+    };
+    std::vector<Entry> entries_;
+};
+
+const SingleByteTable &SingleBytes()
+{
+    static const SingleByteTable table;
+    return table;
+}
+
+// Appends the code page's bytes for a run of characters that are not single bytes.
+bool EncodeRun(UConverter *cnv, const char16_t *begin, const char16_t *end, QByteArray &out)
+{
+    if (begin == end)
+        return true;
+    ucnv_resetFromUnicode(cnv);
+    const qsizetype start = out.size();
+    // No character takes more than two bytes.
+    out.resize(start + (end - begin) * 2);
+    const auto *source = reinterpret_cast<const UChar *>(begin);
+    char *target = out.data() + start;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &source,
+                     reinterpret_cast<const UChar *>(end), nullptr, true, &status);
+    if (U_FAILURE(status))
+        return false;
+    out.resize(target - out.data());
+    return true;
+}
+
+} // namespace
+
 std::optional<QByteArray> UnicodeToAnsi(QStringView text)
 {
     UConverter *cnv = Cp932();
     if (!cnv)
         return std::nullopt;
-    ucnv_resetFromUnicode(cnv);
+    const SingleByteTable &singles = SingleBytes();
+    std::u16string run;
     QByteArray out;
-    out.resize(text.size() * 2);
-    const auto *source = reinterpret_cast<const UChar *>(text.data());
-    const UChar *const sourceEnd = source + text.size();
-    char *target = out.data();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(cnv, &target, out.data() + out.size(), &source, sourceEnd, nullptr, true,
-                     &status);
-    if (U_FAILURE(status))
+    out.reserve(text.size() * 2);
+    for (const QChar qc : text) {
+        const char16_t c = CodePageVariant(qc.unicode());
+        const int single = singles.byteFor(c);
+        if (single < 0) {
+            run += c;
+            continue;
+        }
+        if (!EncodeRun(cnv, run.data(), run.data() + run.size(), out))
+            return std::nullopt;
+        run.clear();
+        out += char(single);
+    }
+    if (!EncodeRun(cnv, run.data(), run.data() + run.size(), out))
         return std::nullopt;
-    out.resize(target - out.data());
     return out;
 }

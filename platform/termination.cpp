@@ -2,8 +2,10 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QString>
 #include <QWidget>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,9 +14,11 @@ namespace {
 // A signal handler may do almost nothing; it writes one byte, and the window's event loop
 // reads it and closes the window.
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalCame = 0;
 
 void OnTerminationSignal(int)
 {
+    signalCame = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
@@ -39,4 +43,17 @@ void CloseOnTerminationSignals(QWidget *window)
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
+}
+
+bool EndingBySignal()
+{
+    return signalCame != 0;
+}
+
+void ReportOnStandardError(const QString &message)
+{
+    QString line = message;
+    line.replace(u'\n', u' ');
+    std::fprintf(stderr, "Emblaro: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
 }

@@ -5,10 +5,11 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
+#include "tests/data/privatemounts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,17 @@ bool WriteAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// What SaveSettings tells the user, or an empty text when it has nothing to say.
+QString SaveMessage()
+{
+    try {
+        Module1::SaveSettings();
+    } catch (const RuntimeError &e) {
+        return e.Description();
+    }
+    return QString();
+}
+
 PrintSettings Zero()
 {
     return PrintSettings();
@@ -54,8 +66,9 @@ private slots:
     void damagedFileFallsBackToDefaults();
     void copiesAreIndependent();
     void unwritableFolderKeepsDefaults();
-    void failedSaveKeepsOldFile_data();
-    void failedSaveKeepsOldFile();
+    void folderUnderTheNameIsKept();
+    void unencodableTextKeepsStoredValue_data();
+    void unencodableTextKeepsStoredValue();
     void fullFileSystemKeepsOldFile();
 
 private:
@@ -189,70 +202,115 @@ void SettingsTest::copiesAreIndependent()
 
 void SettingsTest::unwritableFolderKeepsDefaults()
 {
-    // A "folder" that is a regular file can hold nothing: start-up goes on with the defaults,
-    // and the failure surfaces when the settings are saved.
+    // Neither the program's "folder" (a regular file) nor the user's configuration folder (under
+    // a regular file too) can hold anything: start-up goes on with the defaults, and the failure
+    // surfaces when the settings are saved.
     const QString notAFolder = dir_->filePath(u"plain-file"_s);
     QVERIFY(WriteAll(notAFolder, "x"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(notAFolder));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_HOME"); });
     Module1::SetAppFolderForTest(notAFolder);
     Module1::LoadSettings();
     QCOMPARE(Module1::GetSettings().EnvelopeSize, 1.0f);
     QCOMPARE(Module1::GetSettings().PrinterName, Printer.DeviceName());
-    QVERIFY_THROWS_EXCEPTION(RuntimeError, Module1::SaveSettings());
+    const QString description = SaveMessage();
+    QVERIFY2(description.contains(u"保存できませんでした"_s), qPrintable(description));
+    // There was no former file, so none is said to be kept.
+    QVERIFY2(!description.contains(u"以前の設定ファイル"_s), qPrintable(description));
+    QCOMPARE(ReadAll(notAFolder), QByteArray("x"));
 }
 
-void SettingsTest::failedSaveKeepsOldFile_data()
+void SettingsTest::folderUnderTheNameIsKept()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("redo.dat is a folder") << u"folder"_s;
-    QTest::newRow("value outside code page 932") << u"unencodable"_s;
-}
-
-void SettingsTest::failedSaveKeepsOldFile()
-{
-    QFETCH(QString, how);
     const QByteArray old = "2,1,1,\"A\",\"F\",\"H\"\r\n";
+    QVERIFY(QDir(dir_->path()).mkdir(u"redo.dat"_s));
+    QVERIFY(WriteAll(settingsPath() + u"/keep"_s, old));
     PrintSettings s;
     s.EnvelopeSize = 3;
     s.PrinterName = u"B"_s;
     s.VerticalFont = u"G"_s;
     s.HyphenChar = u"I"_s;
-    if (how == u"folder"_s) {
-        QVERIFY(QDir(dir_->path()).mkdir(u"redo.dat"_s));
-        QVERIFY(WriteAll(settingsPath() + u"/keep"_s, old));
-    } else {
-        QVERIFY(WriteAll(settingsPath(), old));
-        s.HyphenChar = u"\u301c"_s;
-    }
     Module1::PutSettings(s);
 
-    QString description;
-    try {
-        Module1::SaveSettings();
-    } catch (const RuntimeError &e) {
-        description = e.Description();
-    }
+    const QString description = SaveMessage();
     QVERIFY2(!description.isEmpty(), "the failed save was reported as success");
     QVERIFY2(description.contains(u"保存できませんでした"_s), qPrintable(description));
-    if (how == u"folder"_s) {
-        QVERIFY(QFileInfo(settingsPath()).isDir());
-        QCOMPARE(ReadAll(settingsPath() + u"/keep"_s), old);
-    } else {
-        QVERIFY(description.contains(u"｜文字"_s));
-        QCOMPARE(ReadAll(settingsPath()), old);
-    }
+    QVERIFY2(description.contains(u"フォルダー"_s), qPrintable(description));
+    QVERIFY(QFileInfo(settingsPath()).isDir());
+    QCOMPARE(ReadAll(settingsPath() + u"/keep"_s), old);
     // No half-written file is left beside it.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+void SettingsTest::unencodableTextKeepsStoredValue_data()
+{
+    QTest::addColumn<QByteArray>("former"); // empty: no redo.dat before the save
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("hyphen");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("named"); // the setting the message names, or none
+
+    const QByteArray former = Cp932(u"2,1,1,\"A\",\"@IPA明朝\",\"－\"\r\n"_s);
+    QTest::newRow("Hangul font keeps the stored font")
+        << former << u"@맑은 고딕"_s << u"―"_s << Cp932(u"3,0.5,-1,\"B\",\"@IPA明朝\",\"―\"\r\n"_s)
+        << u"縦書きフォント"_s;
+    QTest::newRow("no former file: the default font")
+        << QByteArray() << u"@맑은 고딕"_s << u"―"_s
+        << Cp932(u"3,0.5,-1,\"B\",\"@ＭＳ 明朝\",\"―\"\r\n"_s) << u"縦書きフォント"_s;
+    QTest::newRow("damaged former font: the default font")
+        << QByteArray("2,1,1,\"A\",\"\x81\",\"H\"\r\n") << u"@맑은 고딕"_s << u"―"_s
+        << Cp932(u"3,0.5,-1,\"B\",\"@ＭＳ 明朝\",\"―\"\r\n"_s) << u"縦書きフォント"_s;
+    QTest::newRow("dash beyond the code page keeps the stored dash")
+        << former << u"@IPAゴシック"_s << u"ㅡ"_s
+        << Cp932(u"3,0.5,-1,\"B\",\"@IPAゴシック\",\"－\"\r\n"_s) << u"｜文字"_s;
+    QTest::newRow("wave dash typed by an input method is saved as ～")
+        << former << u"@IPAゴシック"_s << u"\u301c"_s
+        << Cp932(u"3,0.5,-1,\"B\",\"@IPAゴシック\",\"～\"\r\n"_s) << QString();
+}
+
+void SettingsTest::unencodableTextKeepsStoredValue()
+{
+    QFETCH(QByteArray, former);
+    QFETCH(QString, font);
+    QFETCH(QString, hyphen);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, named);
+    if (!former.isEmpty())
+        QVERIFY(WriteAll(settingsPath(), former));
+    PrintSettings s;
+    s.EnvelopeSize = 3;
+    s.ShiftDown = 0.5f;
+    s.ShiftLeft = -1;
+    s.PrinterName = u"B"_s;
+    s.VerticalFont = font;
+    s.HyphenChar = hyphen;
+    Module1::PutSettings(s);
+
+    const QString description = SaveMessage();
+    // Every other setting reached the file.
+    QCOMPARE(ReadAll(settingsPath()), written);
+    if (named.isEmpty()) {
+        QVERIFY2(description.isEmpty(), qPrintable(description));
+    } else {
+        QVERIFY2(description.contains(u"「"_s + named + u"」"_s), qPrintable(description));
+        QVERIFY2(description.contains(u"ほかの設定は保存しました"_s), qPrintable(description));
+        QVERIFY2(!description.contains(u"保存できませんでした（"_s), qPrintable(description));
+    }
+    // The settings in memory are not changed by the save.
+    QCOMPARE(Module1::GetSettings().VerticalFont, font);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-             how == u"folder"_s ? QStringList() : QStringList{u"redo.dat"_s});
+             QStringList{u"redo.dat"_s});
 }
 
 void SettingsTest::fullFileSystemKeepsOldFile()
 {
-    const QString mountPoint = dir_->filePath(u"tiny"_s);
+    // The small file system is mounted in a child process with mounts of its own.
+    RUN_WITH_PRIVATE_MOUNTS(dir_->path());
+    const QString mountPoint = PrivateMounts::Folder() + u"/tiny"_s;
     QVERIFY(QDir().mkpath(mountPoint));
-    if (QProcess::execute(
-            u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, mountPoint}) != 0)
-        QSKIP("a small file system cannot be mounted here");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {mountPoint}); });
+    const QString failure = PrivateMounts::MountTmpfs(mountPoint, u"size=64k"_s);
+    if (!failure.isEmpty())
+        QSKIP(qPrintable(u"a small file system cannot be mounted here: "_s + failure));
 
     const QByteArray old = "2,1,1,\"A\",\"F\",\"H\"\r\n";
     QVERIFY(WriteAll(mountPoint + u"/redo.dat"_s, old));
@@ -272,8 +330,12 @@ void SettingsTest::fullFileSystemKeepsOldFile()
     s.VerticalFont = u"G"_s;
     s.HyphenChar = u"I"_s;
     Module1::PutSettings(s);
-    QVERIFY_THROWS_EXCEPTION(RuntimeError, Module1::SaveSettings());
+    const QString description = SaveMessage();
+    QVERIFY2(description.contains(u"ディスクの空き容量が足りません"_s), qPrintable(description));
+    QVERIFY2(description.contains(u"以前の設定ファイルはそのまま残っています"_s),
+             qPrintable(description));
     QCOMPARE(ReadAll(mountPoint + u"/redo.dat"_s), old);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files), (QStringList{u"filler"_s, u"redo.dat"_s}));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

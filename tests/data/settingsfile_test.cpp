@@ -50,6 +50,13 @@ void CompareSettings(const PrintSettings &actual, const PrintSettings &expected)
 }
 
 const QString Font = u"@ＭＳ 明朝"_s;
+
+QString TextOf(const PrintSettings &s, const QString &label)
+{
+    if (label == u"プリンタ名"_s)
+        return s.PrinterName;
+    return label == u"縦書きフォント"_s ? s.VerticalFont : s.HyphenChar;
+}
 const QString Dash = u"ー"_s;
 
 } // namespace
@@ -68,6 +75,8 @@ private slots:
     void quoteInsideTextRoundTrips();
     void unencodableTextRefused_data();
     void unencodableTextRefused();
+    void fallbackForUnencodable_data();
+    void fallbackForUnencodable();
 };
 
 void SettingsFileTest::formatNumber_data()
@@ -163,9 +172,25 @@ void SettingsFileTest::parseFile_data()
         << QByteArray("\"3\",0,0,\"A\",\"F\",\"H\"\r\n") << Make(3, 0, 0, u"A"_s, u"F"_s, u"H"_s);
     QTest::newRow("unquoted texts")
         << QByteArray("1,0,0,A,F,H") << Make(1, 0, 0, u"A"_s, u"F"_s, u"H"_s);
-    QTest::newRow("reading ends at a byte that is not code page 932")
+    // A byte that is not code page 932 spoils the value it stands in, and only that value.
+    QTest::newRow("damaged number takes its default, not the part before the byte")
+        << QByteArray("2,12\x80.5,3,\"A\",\"F\",\"H\"\r\n")
+        << Make(2, 0, 3, u"A"_s, u"F"_s, u"H"_s);
+    QTest::newRow("damaged printer in the last set")
         << QByteArray("2,1,1,\"A\",\"F\",\"H\"\r\n3,4,5,\"\x81\x20\",\"G\",\"I\"\r\n")
-        << Make(2, 1, 1, u"A"_s, u"F"_s, u"H"_s);
+        << Make(3, 4, 5, u"P"_s, u"G"_s, u"I"_s);
+    QTest::newRow("lead byte cut off by the closing quote")
+        << QByteArray("1,0,0,\"A\",\"IPA\x81\",\"H\"") << Make(1, 0, 0, u"A"_s, Font, u"H"_s);
+    QTest::newRow("unassigned double byte in the dash")
+        << QByteArray("1,0,0,\"A\",\"F\",\"\x85\x40\"") << Make(1, 0, 0, u"A"_s, u"F"_s, Dash);
+    QTest::newRow("damaged value in an earlier set is of no account")
+        << QByteArray("\x81,\x81,\x81,\x81,\x81,\x81\r\n0,1,2,\"A\",\"F\",\"H\"")
+        << Make(0, 1, 2, u"A"_s, u"F"_s, u"H"_s);
+    QTest::newRow("damaged values keep their places in a set cut short")
+        << QByteArray("3,\x81\x7f\x81,-4,\"\x82") << Make(3, 0, -4, u"P"_s, Font, Dash);
+    QTest::newRow("double-byte text beside the damage reads whole")
+        << Cp932(u"1,0,0,\"営業部のプリンタ\",\"@ＭＳ ゴシック\","_s) + QByteArray("\"\x81\"")
+        << Make(1, 0, 0, u"営業部のプリンタ"_s, u"@ＭＳ ゴシック"_s, Dash);
     QTest::newRow("leading point") << QByteArray(".5,-.25,1e1,\"A\",\"F\",\"H\"")
                                    << Make(0.5f, -0.25f, 10, u"A"_s, u"F"_s, u"H"_s);
 }
@@ -198,8 +223,7 @@ void SettingsFileTest::unencodableTextRefused_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("printer") << Make(1, 0, 0, u"Printer 🖨"_s, Font, Dash) << u"プリンタ名"_s;
     QTest::newRow("font") << Make(1, 0, 0, u"P"_s, u"@Noto Sans 𠮷"_s, Dash) << u"縦書きフォント"_s;
-    // U+301C WAVE DASH has no place in the Windows table (its 0x8160 is U+FF5E).
-    QTest::newRow("hyphen") << Make(1, 0, 0, u"P"_s, Font, u"\u301c"_s) << u"｜文字"_s;
+    QTest::newRow("hyphen") << Make(1, 0, 0, u"P"_s, Font, u"ㅡ"_s) << u"｜文字"_s;
 }
 
 void SettingsFileTest::unencodableTextRefused()
@@ -212,6 +236,56 @@ void SettingsFileTest::unencodableTextRefused()
     } catch (const RuntimeError &e) {
         QVERIFY2(e.Description().contains(named), qPrintable(e.Description()));
     }
+}
+
+void SettingsFileTest::fallbackForUnencodable_data()
+{
+    QTest::addColumn<PrintSettings>("settings");
+    QTest::addColumn<PrintSettings>("fallback");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("named");
+    const PrintSettings stored = Make(2, 1, 1, u"Stored"_s, u"@IPA明朝"_s, u"－"_s);
+    QTest::newRow("all texts fit")
+        << Make(3, 1.5f, -2, u"New"_s, u"@IPAゴシック"_s, u"―"_s) << stored
+        << Cp932(u"3,1.5,-2,\"New\",\"@IPAゴシック\",\"―\"\r\n"_s) << QStringList();
+    QTest::newRow("Hangul font keeps the stored font, the rest is new")
+        << Make(3, 1.5f, -2, u"New"_s, u"@맑은 고딕"_s, u"―"_s) << stored
+        << Cp932(u"3,1.5,-2,\"New\",\"@IPA明朝\",\"―\"\r\n"_s) << QStringList{u"縦書きフォント"_s};
+    QTest::newRow("printer beyond the code page")
+        << Make(0, 0, 0, u"Imprimante 🖨"_s, Font, Dash) << stored
+        << Cp932(u"0,0,0,\"Stored\",\"@ＭＳ 明朝\",\"ー\"\r\n"_s) << QStringList{u"プリンタ名"_s};
+    QTest::newRow("wave dash is written as ～, not refused")
+        << Make(1, 0, 0, u"P"_s, Font, u"\u301c"_s) << stored
+        << Cp932(u"1,0,0,\"P\",\"@ＭＳ 明朝\",\"～\"\r\n"_s) << QStringList();
+    QTest::newRow("fallback that cannot be written either is left empty")
+        << Make(1, 0, 0, u"P"_s, Font, u"ㅡ"_s) << Make(1, 0, 0, u"P"_s, Font, u"ㅡ"_s)
+        << Cp932(u"1,0,0,\"P\",\"@ＭＳ 明朝\",\"\"\r\n"_s) << QStringList{u"｜文字"_s};
+    QTest::newRow("every text refused, each named")
+        << Make(1, 2, 3, u"프린터"_s, u"@굴림"_s, u"ㅡ"_s) << stored
+        << Cp932(u"1,2,3,\"Stored\",\"@IPA明朝\",\"－\"\r\n"_s)
+        << QStringList{u"プリンタ名"_s, u"縦書きフォント"_s, u"｜文字"_s};
+}
+
+void SettingsFileTest::fallbackForUnencodable()
+{
+    QFETCH(PrintSettings, settings);
+    QFETCH(PrintSettings, fallback);
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, named);
+    const SettingsLine written = FormatSettingsLine(settings, fallback);
+    QCOMPARE(written.bytes, line);
+    QCOMPARE(written.notSaved.size(), named.size());
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        QVERIFY2(written.notSaved[i].contains(u"「"_s + named[i] + u"」"_s),
+                 qPrintable(written.notSaved[i]));
+        // The sentence quotes the text that was refused, so the user knows which one.
+        QVERIFY2(written.notSaved[i].contains(TextOf(settings, named[i])),
+                 qPrintable(written.notSaved[i]));
+    }
+    // An empty text in the line reads back as that setting's default.
+    const PrintSettings back = ParseSettingsFile(written.bytes, u"P"_s);
+    if (line.endsWith(",\"\"\r\n"))
+        QCOMPARE(back.HyphenChar, Dash);
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -1,0 +1,91 @@
+#include "tests/data/privatemounts.h"
+
+#include "platform/oserror.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <sys/mount.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace PrivateMounts {
+
+namespace {
+
+const char FolderVariable[] = "EMBLARO_TEST_PRIVATE_MOUNTS";
+
+QString Mount(const char *source, const QString &target, const char *type, unsigned long flags,
+              const char *data)
+{
+    if (::mount(source, QFile::encodeName(target).constData(), type, flags, data) != 0)
+        return LastSystemErrorText();
+    return QString();
+}
+
+} // namespace
+
+bool InChild()
+{
+    return qEnvironmentVariableIsSet(FolderVariable);
+}
+
+void RunInChild(const QString &folder)
+{
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        function += u':' + QString::fromUtf8(QTest::currentDataTag());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(FolderVariable), folder);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(u"unshare"_s, {u"--mount"_s, u"--propagation"_s, u"private"_s,
+                               QCoreApplication::applicationFilePath(), function});
+    if (!child.waitForStarted())
+        QSKIP("unshare cannot be started here");
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the test in its own mount namespace did not end");
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    // unshare itself fails (exit 1, before the test runs) without the right to make namespaces.
+    if (!output.contains(u"Start testing"_s)) {
+        const QByteArray reason =
+            (u"no mount namespace of our own: "_s + output.trimmed()).toUtf8();
+        QSKIP(reason.constData());
+    }
+    if (child.exitCode() == 0 && output.contains(u"\nSKIP "_s)) {
+        const QByteArray reason = output.mid(output.indexOf(u"\nSKIP "_s)).toUtf8();
+        QSKIP(reason.constData());
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+}
+
+QString Folder()
+{
+    return qEnvironmentVariable(FolderVariable);
+}
+
+QString BindReadOnly(const QString &path)
+{
+    QString failure = Mount(QFile::encodeName(path).constData(), path, nullptr, MS_BIND, nullptr);
+    if (failure.isEmpty())
+        failure = Mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+    return failure;
+}
+
+QString BindFile(const QString &source, const QString &target)
+{
+    return Mount(QFile::encodeName(source).constData(), target, nullptr, MS_BIND, nullptr);
+}
+
+QString MountTmpfs(const QString &path, const QString &sizeOption)
+{
+    return Mount("tmpfs", path, "tmpfs", 0, sizeOption.toLatin1().constData());
+}
+
+} // namespace PrivateMounts
