@@ -1,6 +1,5 @@
 #include "platform/ansi.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <unicode/ucnv.h>
@@ -91,50 +90,7 @@ char16_t CodePageVariant(char16_t c)
     }
 }
 
-// The single byte each character decodes from, taken from AnsiToUnicode itself, so that
-// encoding is the inverse of decoding for every single byte. ICU's own encoder differs where
-// ICU moves control codes (0x1A, 0x1C, 0x7F) and has no place for 0x80, 0xA0 and 0xFD-0xFF.
-class SingleByteTable
-{
-public:
-    SingleByteTable()
-    {
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            const AnsiDecoded decoded = AnsiToUnicode(QByteArrayView(&byte, 1));
-            if (decoded.ok() && decoded.text.size() == 1)
-                entries_.push_back({decoded.text.front().unicode(), byte});
-        }
-        std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry &a, const Entry &b) { return a.unit < b.unit; });
-    }
-
-    // -1 when the unit is no single byte's character.
-    int byteFor(char16_t unit) const
-    {
-        const auto it = std::lower_bound(entries_.begin(), entries_.end(), unit,
-                                         [](const Entry &e, char16_t u) { return e.unit < u; });
-        if (it == entries_.end() || it->unit != unit)
-            return -1;
-        return static_cast<unsigned char>(it->byte);
-    }
-
-private:
-    struct Entry
-    {
-        char16_t unit;
-        char byte;
-    };
-    std::vector<Entry> entries_;
-};
-
-const SingleByteTable &SingleBytes()
-{
-    static const SingleByteTable table;
-    return table;
-}
-
-// Appends the code page's bytes for a run of characters that are not single bytes.
+// Appends ICU's code page 932 bytes for a run of characters.
 bool EncodeRun(UConverter *cnv, const char16_t *begin, const char16_t *end, QByteArray &out)
 {
     if (begin == end)
@@ -154,6 +110,52 @@ bool EncodeRun(UConverter *cnv, const char16_t *begin, const char16_t *end, QByt
     return true;
 }
 
+// The single bytes that ICU's encoder does not give back as AnsiToUnicode decodes them: where
+// ICU moves control codes (0x1A, 0x1C, 0x7F), and where the decoder accepts a byte ICU has no
+// place for (0x80, 0xA0, 0xFD-0xFF). Taken from AnsiToUnicode itself, so that every single byte
+// is written back as it was read, whichever way the decoder reads it.
+class SingleByteExceptions
+{
+public:
+    SingleByteExceptions()
+    {
+        UConverter *cnv = Cp932();
+        for (int b = 0; cnv && b < 256; ++b) {
+            const char byte = char(b);
+            const AnsiDecoded decoded = AnsiToUnicode(QByteArrayView(&byte, 1));
+            if (!decoded.ok() || decoded.text.size() != 1)
+                continue;
+            const char16_t unit = decoded.text.front().unicode();
+            QByteArray byIcu;
+            if (!EncodeRun(cnv, &unit, &unit + 1, byIcu) || byIcu != QByteArrayView(&byte, 1))
+                entries_.push_back({unit, byte});
+        }
+    }
+
+    // -1 when ICU encodes the unit as the decoder expects.
+    int byteFor(char16_t unit) const
+    {
+        for (const Entry &e : entries_)
+            if (e.unit == unit)
+                return static_cast<unsigned char>(e.byte);
+        return -1;
+    }
+
+private:
+    struct Entry
+    {
+        char16_t unit;
+        char byte;
+    };
+    std::vector<Entry> entries_;
+};
+
+const SingleByteExceptions &SingleBytes()
+{
+    static const SingleByteExceptions table;
+    return table;
+}
+
 } // namespace
 
 std::optional<QByteArray> UnicodeToAnsi(QStringView text)
@@ -161,7 +163,7 @@ std::optional<QByteArray> UnicodeToAnsi(QStringView text)
     UConverter *cnv = Cp932();
     if (!cnv)
         return std::nullopt;
-    const SingleByteTable &singles = SingleBytes();
+    const SingleByteExceptions &singles = SingleBytes();
     std::u16string run;
     QByteArray out;
     out.reserve(text.size() * 2);
