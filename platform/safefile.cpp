@@ -194,8 +194,11 @@ Temporary CreateTemporary(const QByteArray &folder, const QByteArray &name)
             t.error = errno;
             return t;
         }
+        // A file system without locks still takes the file; its stale temporaries are then
+        // never removed, since no lock can show them stale.
+        (void)::flock(fd, LOCK_EX);
         struct stat st = {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
             t.fd = fd;
             t.path = path;
             return t;
