@@ -38,6 +38,7 @@ enum class Setup {
     DanglingLink,
     LinkLoop,
     StaleTemporaries,
+    Oversized,
 };
 
 bool WriteAll(const QString &path, const QByteArray &bytes)
@@ -207,6 +208,11 @@ QString SettingsFsTest::setUp(Setup setup)
             return reason;
         return ::symlink("real/node", redo.constData()) == 0 ? QString() : u"symlink failed"_s;
     }
+    case Setup::Oversized:
+        // Beyond the 1 MiB that any settings line fits in many times over.
+        return WriteAll(path(u"redo.dat"_s), OldLine + QByteArray(1 << 20, ' '))
+                   ? QString()
+                   : u"write failed"_s;
     case Setup::Folder:
         return QDir().mkdir(path(u"redo.dat"_s)) ? QString() : u"mkdir failed"_s;
     case Setup::LinkToRegular:
@@ -300,6 +306,10 @@ void SettingsFsTest::fileSystemCases_data()
     QTest::newRow("failing folder sync after the rename")
         << Setup::Regular << u"folder"_s << 2.0f << QString() << syncFailed << false
         << QStringList{u"redo.dat: "_s + newText};
+    // Not read, but a regular file: the exit writes the settings over it.
+    QTest::newRow("oversized file")
+        << Setup::Oversized << QString() << 1.0f << u"ファイルが大きすぎます"_s << QString()
+        << false << QStringList{u"redo.dat: "_s + newText};
     QTest::newRow("stale temporaries of our own are removed, nothing else")
         << Setup::StaleTemporaries << QString() << 2.0f << QString() << QString() << false
         << QStringList{u"other.dat.ABCDEF: o"_s, u"redo.dat: "_s + newText,
