@@ -5,6 +5,7 @@
 #include "tests/install/toolrun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -108,6 +109,7 @@ class InstallTreeTest : public QObject
 
 private slots:
     void initTestCase();
+    void nothingOutsideThePrefix();
     void filesPresent_data();
     void filesPresent();
     void installedProgramRuns();
@@ -121,17 +123,36 @@ private slots:
     void metaInfoValidates();
 
 private:
-    QString installed(const QString &relative) const { return prefix.filePath(relative); }
-    QTemporaryDir prefix;
+    QString installed(const QString &relative) const { return prefix + u'/' + relative; }
+    QTemporaryDir work;
+    QString prefix; // where the tree landed: the staging folder, then the prefix
 };
 
 void InstallTreeTest::initTestCase()
 {
-    QVERIFY(prefix.isValid());
-    const ToolRun run = RunTool(
-        QStringLiteral(EMBLARO_CMAKE),
-        {u"--install"_s, QStringLiteral(EMBLARO_BUILD_DIR), u"--prefix"_s, prefix.path()}, 120000);
+    // The prefix is a folder of the test's own, and DESTDIR one more: a rule that named an
+    // absolute folder of the machine would still land in the test's folder, and be caught.
+    QVERIFY(work.isValid());
+    prefix = work.filePath(u"stage"_s) + work.filePath(u"prefix"_s);
+    const ToolRun run = RunTool(QStringLiteral(EMBLARO_CMAKE),
+                                {u"--install"_s, QStringLiteral(EMBLARO_BUILD_DIR), u"--prefix"_s,
+                                 work.filePath(u"prefix"_s)},
+                                120000, work.filePath(u"stage"_s));
     QVERIFY2(run.ok(), qPrintable(run.output));
+    QVERIFY(QFileInfo(prefix).isDir());
+}
+
+void InstallTreeTest::nothingOutsideThePrefix()
+{
+    QDirIterator it(work.filePath(u"stage"_s), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(path.startsWith(prefix + u'/'), qPrintable(path));
+        ++files;
+    }
+    QVERIFY(files > 0);
 }
 
 void InstallTreeTest::filesPresent_data()
@@ -269,8 +290,7 @@ void InstallTreeTest::metaInfoValidates()
     const ToolRun file =
         RunTool(u"appstreamcli"_s, {u"validate"_s, u"--no-net"_s, installed(MetaInfo)});
     QVERIFY2(file.ok(), qPrintable(file.output));
-    const ToolRun tree =
-        RunTool(u"appstreamcli"_s, {u"validate-tree"_s, u"--no-net"_s, prefix.path()});
+    const ToolRun tree = RunTool(u"appstreamcli"_s, {u"validate-tree"_s, u"--no-net"_s, prefix});
     QVERIFY2(tree.ok(), qPrintable(tree.output));
 }
 

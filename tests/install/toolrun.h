@@ -2,7 +2,7 @@
 
 // Running the system's packaging tools from the install and package tests: bounded in time,
 // output kept for the failure message, and never told to install anywhere but where the test
-// says (a DESTDIR from the caller's environment is dropped).
+// says (a DESTDIR from the caller's environment is dropped; the test may give its own).
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,11 +18,14 @@ struct ToolRun
     bool ok() const { return finished && exitCode == 0; }
 };
 
-inline ToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
+inline ToolRun RunTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000,
+                       const QString &destDir = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DESTDIR"));
+    if (!destDir.isEmpty())
+        environment.insert(QStringLiteral("DESTDIR"), destDir);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
