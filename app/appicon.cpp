@@ -3,13 +3,12 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace {
-
-QPixmap PaintIcon(int size)
+QImage EmblaroIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    // An image rather than a pixmap, so that a build step without a window system can paint it.
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 64.0;
     p.scale(s, s);
@@ -32,15 +31,14 @@ QPixmap PaintIcon(int size)
     p.drawRoundedRect(QRectF(41, 17, 3, 30), 1.2, 1.2);
     p.drawRoundedRect(QRectF(35, 21, 3, 20), 1.2, 1.2);
     p.drawRoundedRect(QRectF(26.5, 19, 5, 36), 2, 2);
-    return pixmap;
+    p.end();
+    return image;
 }
-
-} // namespace
 
 QIcon EmblaroIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(PaintIcon(size));
+    for (int size : EmblaroIconSizes)
+        icon.addPixmap(QPixmap::fromImage(EmblaroIconImage(size)));
     return icon;
 }

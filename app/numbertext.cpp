@@ -24,17 +24,20 @@ QString SingleText(float value)
     QString text = QString::number(double(value), 'g', 7);
     if (!text.contains(u'e'))
         return text;
-    // A correction in millimetres is read by people: write it out in full instead.
-    const int exponent = int(std::floor(std::log10(std::fabs(double(value)))));
-    const double rounded = text.toDouble();
-    text = QString::number(rounded, 'f', qMax(0, 6 - exponent));
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
+    // A correction in millimetres is read by people: write it out in full instead. The point
+    // moves within the seven digits themselves; printing the rounded number in fixed notation
+    // would spell out its binary value (3.402823e+38 as 340282299999999994960115009090224128000).
+    const qsizetype e = text.indexOf(u'e');
+    const qsizetype point = 1 + text.mid(e + 1).toInt();
+    const bool negative = text.startsWith(u'-');
+    QString digits = text.left(e).remove(u'-').remove(u'.');
+    if (point <= 0)
+        text = QStringLiteral("0.") + QString(-point, u'0') + digits;
+    else if (point >= digits.size())
+        text = digits + QString(point - digits.size(), u'0');
+    else
+        text = digits.left(point) + u'.' + digits.mid(point);
+    return negative ? u'-' + text : text;
 }
 
 double Val(QStringView text)

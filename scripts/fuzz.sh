@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets with clang into BUILD_DIR (default build-fuzz) and runs each for
 # FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/<target>/. Inputs that make a
 # target fail are copied into that corpus folder, so the tests replay them from then on.
-#   FUZZ_SECONDS=300 bash scripts/fuzz.sh        # both targets, five minutes each
+#   FUZZ_SECONDS=300 bash scripts/fuzz.sh        # every target, five minutes each
 #   FUZZ_TARGETS=csv bash scripts/fuzz.sh        # one of them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-csv settings}
+targets=${FUZZ_TARGETS:-csv settings normalise numbertext}
 jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -DEMBLARO_FUZZ=ON -DEMBLARO_SANITIZE=ON -DEMBLARO_BENCH=OFF \
@@ -22,6 +22,7 @@ for t in $targets; do
   corpus=fuzz/corpus/$t
   artifacts=$build_dir/fuzz-artifacts/$t
   work=$build_dir/fuzz-work/$t   # new coverage lands here; the committed seeds stay as they are
+  rm -rf "$artifacts" # what an earlier run kept is in the corpus already
   mkdir -p "$artifacts" "$work"
   echo "== fuzz_$t for ${seconds}s"
   set +e

@@ -67,6 +67,9 @@ void TestNumberText::singleText_data()
     QTest::newRow("smaller, no exponent") << 1.5e-5f << u"0.000015"_s;
     QTest::newRow("large, no exponent") << 12345678.0f << u"12345680"_s;
     QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << u"0"_s;
+    QTest::newRow("largest, its seven digits and zeros")
+        << std::numeric_limits<float>::max() << u"340282300000000000000000000000000000000"_s;
+    QTest::newRow("large negative, no binary digits") << -1e20f << u"-100000000000000000000"_s;
 }
 
 void TestNumberText::singleText()
