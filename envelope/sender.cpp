@@ -8,6 +8,7 @@
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
+#include "platform/textrender.h"
 #include "text/normalise.h"
 
 #include <array>
@@ -123,6 +124,9 @@ void PrintSenderPostalCode(std::int32_t n, float X, float Y)
     Printer.FontName = u"@ＭＳ 明朝"_s;
     Printer.FontSize = 9;
     Printer.FontBold = false;
+    // The row reads from left to right, so its dash lies along it, whatever the "@" face does
+    // with "－" in a column.
+    const DashStroke dash(u"－"_s, DashStroke::AcrossColumn);
     for (const Run &run : row) {
         SetPrintPosition(X - 5, Y + run.dy);
         Printer.Print(run.text);

@@ -1,11 +1,13 @@
 // The four routines through which every envelope text is placed: on the printed page in its
 // millimetres, and in the preview box as a column turned to run downwards.
+#include "data/settings.h"
 #include "envelope/geometry.h"
 #include "platform/ansi.h"
 #include "platform/gdi.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/textrender.h"
 
 #include <optional>
 
@@ -34,6 +36,7 @@ void PrintText(const QString &text, std::int16_t points, const QString &fontName
     Printer.FontName = fontName;
     Printer.FontSize = float(points);
     Printer.FontBold = bold;
+    const DashStroke dash(GetSettings().HyphenChar, DashStroke::AlongColumn);
     Printer.Print(text);
 }
 
@@ -61,7 +64,10 @@ void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, 
 
     const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
     SetPreviewPosition(box, X, Y);
-    box.Print(text);
+    {
+        const DashStroke dash(GetSettings().HyphenChar, DashStroke::AlongColumn);
+        box.Print(text);
+    }
     if (font) {
         // Only a font that is no longer selected can be freed; the handle the restoring
         // selection gives back is the one made above.

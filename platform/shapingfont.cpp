@@ -1,6 +1,7 @@
 #include "platform/shapingfont.h"
 
 #include <QFontDatabase>
+#include <cstdlib>
 #include <hb-ot.h>
 #include <map>
 #include <memory>
@@ -91,6 +92,17 @@ bool ShapingFont::HasVerticalForm(char32_t c)
         SingleGlyph(font_, c, HB_DIRECTION_TTB) != SingleGlyph(font_, c, HB_DIRECTION_LTR);
     verticalForms_.insert(c, vertical);
     return vertical;
+}
+
+QSizeF ShapingFont::InkSize(char32_t c, bool verticalForm)
+{
+    const hb_codepoint_t glyph =
+        SingleGlyph(font_, c, verticalForm ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_glyph_extents_t extents{};
+    if (!hb_font_get_glyph_extents(font_, glyph, &extents))
+        return {};
+    // HarfBuzz's y axis points up: the height of an inked glyph is negative.
+    return QSizeF(std::abs(extents.width), std::abs(extents.height));
 }
 
 ShapingFont &ShapingFontFor(const QString &family)
