@@ -199,6 +199,7 @@ void TestPanels::correctionReadsLeniently_data()
     QTest::newRow("2.5abc, abc") << u"2.5abc"_s << u"abc"_s << 2.5f << 0.0f;
     QTest::newRow("-3, 1 2") << u"-3"_s << u"1 2"_s << -3.0f << 12.0f;
     QTest::newRow("rounded to single") << u"0.1"_s << u"1e39"_s << 0.1f << 0.0f;
+    QTest::newRow("typed in full width") << u"１．５"_s << u"－２"_s << 1.5f << -2.0f;
 }
 
 void TestPanels::correctionReadsLeniently()
