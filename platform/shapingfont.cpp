@@ -129,13 +129,14 @@ QRawFont PaintFontFor(const QString &family, qreal pixelSize, bool bold)
 
 ShapingFont *FallbackFontFor(char32_t c, const ShapingFont &primary)
 {
-    // The Japanese faces first, Mincho before Gothic; then any installed face, so that a
-    // letter such as Ġ in a foreign name still shows rather than an empty box.
+    // The Japanese faces first, Mincho before Gothic, IPAmj Mincho for the kanji of names
+    // beyond the IPA faces (𠮷 and its kind); then any installed face, so
+    // that a letter such as Ġ in a foreign name still shows rather than an empty box.
     static const QStringList families = [] {
         QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
         QStringList ordered;
-        for (const QString &preferred :
-             {u"IPAexMincho"_s, u"IPAMincho"_s, u"IPAPMincho"_s, u"IPAGothic"_s, u"IPAPGothic"_s}) {
+        for (const QString &preferred : {u"IPAexMincho"_s, u"IPAMincho"_s, u"IPAPMincho"_s,
+                                         u"IPAmjMincho"_s, u"IPAGothic"_s, u"IPAPGothic"_s}) {
             if (japanese.removeAll(preferred) > 0)
                 ordered << preferred;
         }

@@ -193,6 +193,11 @@ void TestTextRender::missingCharacterComesFromAnotherFace_data()
     QTest::newRow("modifier apostrophe in MS Mincho")
         << u"@ＭＳ 明朝"_s << u"山\u02BC"_s << u"IPAexMincho"_s;
     QTest::newRow("kanji in a Latin face") << u"DejaVu Sans"_s << u"A山"_s << u"IPAexMincho"_s;
+    // Beyond the IPA faces: the kanji of 𠮷野家.
+    QTest::newRow("kanji beyond the IPA faces, in a column")
+        << u"@ＭＳ 明朝"_s << u"山𠮷"_s << u"IPAmjMincho"_s;
+    QTest::newRow("kanji beyond the IPA faces, horizontal")
+        << u"IPAexGothic"_s << u"山𠮷"_s << u"IPAmjMincho"_s;
     // No Japanese face has Ċ; Latin faces do (any of them will do).
     QTest::newRow("Latin letter no Japanese face has")
         << u"@ＭＳ 明朝"_s << u"山\u010A"_s << QString();
@@ -208,7 +213,7 @@ void TestTextRender::missingCharacterComesFromAnotherFace()
     QFETCH(QString, fromFamily);
     if (!fromFamily.isEmpty())
         QCOMPARE(fallback.rawFont().familyName(), fromFamily);
-    QVERIFY(fallback.rawFont().supportsCharacter(text.back()));
+    QVERIFY(fallback.rawFont().supportsCharacter(text.toUcs4().back()));
     QVERIFY(fallback.glyphIndexes().first() != 0);
     QVERIFY(run.Segments().front().glyphs.rawFont().familyName() !=
             fallback.rawFont().familyName());

@@ -1,6 +1,7 @@
-// The dash the user chose is a stroke down the column, on paper and in the preview; the
-// sender's postal row keeps its "－" lying along the row. Read from the ink: the PDF rendered
-// back, and the preview box's image.
+// What the columns show, read from the ink (the PDF rendered back, the preview box's image): the
+// dash the user chose is a stroke down the column, on paper and in the preview; the sender's
+// postal row keeps its "－" lying along the row; a kanji beyond the IPA faces (𠮷) is drawn, not
+// left as an empty box.
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/geometry.h"
@@ -11,9 +12,12 @@
 #include "platform/screen.h"
 #include "previewink.h"
 #include "printedpage.h"
+#include "tests/support/pdfcontent.h"
 #include "tests/support/pdfink.h"
+#include "tests/support/pdfobjects.h"
 #include "text/normalise.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,7 +48,7 @@ QRectF Inside(QRectF cell)
 
 } // namespace
 
-class DashStrokeTest : public QObject
+class ColumnInkTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -56,15 +60,17 @@ private slots:
     void columnDashInThePreview();
     void postalRowDashLiesAlongTheRow_data();
     void postalRowDashLiesAlongTheRow();
+    void kanjiBeyondTheIpaFacesOnPaper();
+    void kanjiBeyondTheIpaFacesInThePreview();
 };
 
-void DashStrokeTest::initTestCase()
+void ColumnInkTest::initTestCase()
 {
     Screen.SetTwipsPerPixelForTest(15);
     UseLayout(1);
 }
 
-void DashStrokeTest::cleanupTestCase()
+void ColumnInkTest::cleanupTestCase()
 {
     Screen.SetTwipsPerPixelForTest(0);
 }
@@ -88,14 +94,14 @@ static void AddDashRows()
     }
 }
 
-void DashStrokeTest::columnDashOnPaper_data()
+void ColumnInkTest::columnDashOnPaper_data()
 {
     AddDashRows();
 }
 
 // 営業｜課 must not read 営業一課: on the landscape page the column runs along x, so the dash's
 // ink is long along x and thin across.
-void DashStrokeTest::columnDashOnPaper()
+void ColumnInkTest::columnDashOnPaper()
 {
     QFETCH(QString, dash);
     QFETCH(QString, face);
@@ -114,13 +120,13 @@ void DashStrokeTest::columnDashOnPaper()
     QVERIFY(!PdfInkBox(page.path, Inside(QRectF(X, Y, em, em))).isEmpty());
 }
 
-void DashStrokeTest::columnDashInThePreview_data()
+void ColumnInkTest::columnDashInThePreview_data()
 {
     AddDashRows();
 }
 
 // In the box the column runs down: the dash is taller than wide.
-void DashStrokeTest::columnDashInThePreview()
+void ColumnInkTest::columnDashInThePreview()
 {
     QFETCH(QString, dash);
     QFETCH(QString, face);
@@ -137,7 +143,7 @@ void DashStrokeTest::columnDashInThePreview()
     QVERIFY2(ink.mm.height() > 2 * ink.mm.width(), qPrintable(Describe(ink.mm)));
 }
 
-void DashStrokeTest::postalRowDashLiesAlongTheRow_data()
+void ColumnInkTest::postalRowDashLiesAlongTheRow_data()
 {
     QTest::addColumn<QString>("dash");
     QTest::newRow("dash ー") << u"ー"_s;
@@ -147,7 +153,7 @@ void DashStrokeTest::postalRowDashLiesAlongTheRow_data()
 
 // 〒100－0005 on the upright back: the row runs across the landscape page's y, so its dash is
 // long along y and thin along x; the dash in Address1 ("霞が関一－一") stands in its column.
-void DashStrokeTest::postalRowDashLiesAlongTheRow()
+void ColumnInkTest::postalRowDashLiesAlongTheRow()
 {
     QFETCH(QString, dash);
     UseLayout(1);
@@ -174,5 +180,65 @@ void DashStrokeTest::postalRowDashLiesAlongTheRow()
     QVERIFY2(columnDash.width() > 2 * columnDash.height(), qPrintable(Describe(columnDash)));
 }
 
-QTEST_MAIN(DashStrokeTest)
-#include "tst_dashstroke.moc"
+// 𠮷 (U+20BB7, the 吉 of 𠮷野家) is in none of the IPA faces; the fallback's IPAmj Mincho
+// draws it, embedded, instead of the missing-glyph box.
+void ColumnInkTest::kanjiBeyondTheIpaFacesOnPaper()
+{
+    UseDash(u"ー"_s);
+    const float X = 40, Y = 30;
+    const PrintedPage page = PrintAndRead([&] {
+        PrintText(u"𠮷野"_s, 20, u"@ＭＳ 明朝"_s, false, X, Y);
+        Printer.EndDoc();
+    });
+    QVERIFY2(page.ok, qPrintable(page.problem));
+    // Qt's text layer leaves characters beyond the BMP out of its ToUnicode map, so the face is
+    // what tells: IPAmj Mincho is embedded for it.
+    QVERIFY(ReadPdfText(page.path).contains(u"野"_s));
+    bool mj = false;
+    for (const PdfFont &font : ReadPdfFonts(page.path))
+        mj = mj || (font.name == u"IPAmjMincho"_s && font.embedded);
+    QVERIFY(mj);
+
+    // Not the face's missing-glyph box: the glyph shown in IPAmj Mincho is a real one.
+    QFile file(page.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const PdfObjects objects(file.readAll());
+    QVERIFY(!objects.Pages().isEmpty());
+    const QList<PdfGlyph> glyphs =
+        ReadPdfGlyphs(objects, objects.Pages().constFirst(), page.info.sizePt.height());
+    bool drawn = false;
+    for (const PdfGlyph &glyph : glyphs)
+        drawn = drawn || (glyph.font == u"IPAmjMincho"_s && glyph.code != 0);
+    QVERIFY(drawn);
+
+    const double em = PointsToMm(20);
+    const QRectF kanji = PdfInkBox(page.path, Inside(QRectF(X, Y, em, em)));
+    QVERIFY2(!kanji.isEmpty(), "no ink where 𠮷 stands");
+    QVERIFY(kanji.width() > em / 2 && kanji.height() > em / 2);
+}
+
+void ColumnInkTest::kanjiBeyondTheIpaFacesInThePreview()
+{
+    PictureBox box;
+    box.Move(0, 0, 3400, 6660);
+    box.Cls();
+    const float X = 30, Y = 10;
+    PreviewText(box, 20, u"@ＭＳ 明朝"_s, false, Y, X, u"𠮷"_s);
+    PictureBox reference;
+    reference.Move(0, 0, 3400, 6660);
+    reference.Cls();
+    // The same place with the missing-glyph box of a character no face has.
+    PreviewText(reference, 20, u"@ＭＳ 明朝"_s, false, Y, X, QString::fromUcs4(U"\U0010FFFD"));
+    const double em =
+        -PreviewFontHeight(20, 15) * MmPerImagePixel(box) * box.Image().devicePixelRatio();
+    const QRectF cell(X - em, Y, em, em);
+    const Ink kanji = InkOf(box, cell);
+    QVERIFY2(kanji.any, "no ink where 𠮷 stands");
+    QVERIFY(kanji.mm.width() > em / 2 && kanji.mm.height() > em / 2);
+    // Were 𠮷 missing, the two boxes would hold the same missing-glyph box.
+    QVERIFY(InkOf(reference, cell).any);
+    QVERIFY(box.Image() != reference.Image());
+}
+
+QTEST_MAIN(ColumnInkTest)
+#include "tst_columnink.moc"
