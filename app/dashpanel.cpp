@@ -1,6 +1,7 @@
 #include "app/dashpanel.h"
 
 #include "app/form1.h"
+#include "app/panelframe.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -27,6 +28,7 @@ DashPanel::DashPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
 {
     setObjectName(u"Frame3"_s);
     setTitle(u"ハイフン文字の選択"_s);
+    SetUpPanel(*this);
 
     Label6 = new QLabel(this);
     Label6->setObjectName(u"Label6"_s);
@@ -43,6 +45,7 @@ DashPanel::DashPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
     Command5 = new QPushButton(u"選択"_s, this);
     Command5->setGeometry(Screen.PixelRect(535, 2325, 720, 360));
 
+    FitCaptions(*this);
     connect(Text1, &QLineEdit::textChanged, this, &DashPanel::Text1_Change);
     connect(Command5, &QPushButton::clicked, this, &DashPanel::Command5_Click);
     hide();
@@ -70,11 +73,12 @@ QString DashPanel::TrimBlanks(const QString &text)
 void DashPanel::OpenOrClose()
 {
     Label6->setText(Prompt());
+    FitCaptions(*this);
     if (!isHidden()) {
         hide();
         return;
     }
-    setGeometry(Screen.PixelRect(600, 380, 1800, 2900));
+    PlacePanel(*this, Screen.PixelRect(600, 380, 1800, 2900));
     show();
     raise();
     Text1->setText(Module1::GetSettings().HyphenChar);

@@ -273,7 +273,12 @@ void TestPanels::sizePanelSelectsStoredSize()
     EnvelopeSizePanel *panel = f.form().Frame2;
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
-    QCOMPARE(panel->geometry(), Screen.PixelRect(700, 100, 2415, 3150));
+    // At its design place; as wide as its longest caption needs, at least the design's width.
+    const QRect design = Screen.PixelRect(700, 100, 2415, 3150);
+    QCOMPARE(panel->pos(), design.topLeft());
+    QCOMPARE(panel->height(), design.height());
+    QVERIFY(panel->width() >= design.width());
+    QVERIFY(panel->width() <= design.width() + Screen.PixelsX(300));
     for (int i = 0; i < 4; ++i)
         QCOMPARE(panel->Option1[std::size_t(i)]->isChecked(), i == selected);
     // Choosing the item again places and selects again; the panel stays open.
