@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/panelframe.h"
 #include "data/settings.h"
+#include "platform/ansi.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/screen.h"
@@ -105,6 +106,15 @@ void DashPanel::Command5_Click()
     PrintSettings settings = Module1::GetSettings();
     settings.HyphenChar = TrimBlanks(Text1->text()).left(1);
     if (settings.HyphenChar.isEmpty()) {
+        Text1->setFocus();
+        return;
+    }
+    // The settings file is code page 932: a character it cannot hold would be lost at exit, and
+    // every other setting with it. Said now, while another can still be chosen.
+    if (!UnicodeToAnsi(settings.HyphenChar)) {
+        MsgBox(u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                   settings.HyphenChar),
+               vbExclamation);
         Text1->setFocus();
         return;
     }

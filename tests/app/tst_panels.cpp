@@ -79,6 +79,8 @@ private slots:
     void dashBoxKeepsOneCharacter();
     void dashSelectStores_data();
     void dashSelectStores();
+    void dashSelectRefusesWhatTheFileCannotHold_data();
+    void dashSelectRefusesWhatTheFileCannotHold();
 };
 
 void TestPanels::printerPanelText_data()
@@ -483,6 +485,46 @@ void TestPanels::dashSelectStores()
         QCOMPARE(Module1::GetSettings().HyphenChar, stored);
     }
     QCOMPARE(PlatformScript::TakeBeeps(), 0);
+}
+
+void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Hangul") << u"가"_s;
+    QTest::newRow("euro sign") << u"€"_s;
+    QTest::newRow("accented letter") << u"é"_s;
+    QTest::newRow("box drawing of no Japanese table") << u"╌"_s;
+}
+
+// A dash that redo.dat cannot hold is refused at 選択 with a message; the panel stays open with
+// the focus in its box, the stored dash unchanged, so nothing is lost at exit.
+void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
+{
+    QFETCH(QString, typed);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::TakeMessages();
+    f.form().mnuSelectFutoBar->trigger();
+    DashPanel *panel = f.form().Frame3;
+    panel->Text1->setText(typed);
+    QTest::mouseClick(panel->Command5, Qt::LeftButton);
+    QCOMPARE(
+        PlatformScript::TakeMessages(),
+        QStringList{
+            u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(typed)});
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->Text1->hasFocus());
+    QCOMPARE(panel->Text1->text(), typed);
+    QCOMPARE(Module1::GetSettings().HyphenChar, u"ー"_s);
+
+    // Another character is taken as always.
+    panel->Text1->setText(u"｜"_s);
+    QTest::mouseClick(panel->Command5, Qt::LeftButton);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(Module1::GetSettings().HyphenChar, u"｜"_s);
 }
 
 QTEST_MAIN(TestPanels)
