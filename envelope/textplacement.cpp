@@ -1,6 +1,5 @@
 // The four routines through which every envelope text is placed: on the printed page in its
 // millimetres, and in the preview box as a column turned to run downwards.
-#include "data/settings.h"
 #include "envelope/geometry.h"
 #include "platform/ansi.h"
 #include "platform/gdi.h"
@@ -8,6 +7,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/textrender.h"
+#include "text/normalise.h"
 
 #include <optional>
 
@@ -17,6 +17,14 @@ namespace {
 
 // Escapement and orientation of a column that runs down the box, in tenths of a degree.
 constexpr int DownwardEscapement = 2700;
+
+// The dashes of a column: the one chosen, and every one the normalisation makes into it. Text
+// normalised before the dash was changed still holds the old one (printing does not normalise),
+// and it must stand as a stroke down the column all the same.
+QString ColumnDashes()
+{
+    return ChosenDash() + DashLikeCharacters();
+}
 
 } // namespace
 
@@ -36,7 +44,7 @@ void PrintText(const QString &text, std::int16_t points, const QString &fontName
     Printer.FontName = fontName;
     Printer.FontSize = float(points);
     Printer.FontBold = bold;
-    const DashStroke dash(GetSettings().HyphenChar, DashStroke::AlongColumn);
+    const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
     Printer.Print(text);
 }
 
@@ -65,7 +73,7 @@ void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, 
     const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
     SetPreviewPosition(box, X, Y);
     {
-        const DashStroke dash(GetSettings().HyphenChar, DashStroke::AlongColumn);
+        const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
         box.Print(text);
     }
     if (font) {

@@ -23,10 +23,10 @@ struct Piece
     qsizetype length = 0;
 };
 
-// The dash of the DashStroke that lives, none when zero.
+// The dashes of the DashStroke in force, none when empty.
 struct DashRule
 {
-    char32_t dash = 0;
+    QString dashes;
     DashStroke::Direction direction = DashStroke::AlongColumn;
 };
 
@@ -36,10 +36,12 @@ DashRule &CurrentDashRule()
     return rule;
 }
 
-char32_t FirstCodePoint(const QString &text)
+bool IsDash(const QString &dashes, char32_t c)
 {
-    const QList<uint> codePoints = text.toUcs4();
-    return codePoints.isEmpty() ? 0 : char32_t(codePoints.constFirst());
+    if (dashes.isEmpty())
+        return false;
+    const char32_t units[1] = {c};
+    return dashes.contains(QString::fromUcs4(units, 1));
 }
 
 struct DashForm
@@ -121,7 +123,7 @@ std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bo
             bool upright = vertical && UprightInColumn(c, *font);
             bool plain = false;
             const DashRule &rule = CurrentDashRule();
-            const bool dash = vertical && rule.dash != 0 && c == rule.dash;
+            const bool dash = vertical && IsDash(rule.dashes, c);
             if (dash) {
                 const DashForm form = ChooseDashForm(*font, c, upright, rule.direction);
                 upright = form.upright;
@@ -149,16 +151,15 @@ hb_buffer_t *SharedBuffer()
 
 } // namespace
 
-DashStroke::DashStroke(const QString &dash, Direction direction)
-    : previousDash_(QString::fromUcs4(&CurrentDashRule().dash, CurrentDashRule().dash ? 1 : 0)),
-      previousDirection_(CurrentDashRule().direction)
+DashStroke::DashStroke(const QString &dashes, Direction direction)
+    : previousDashes_(CurrentDashRule().dashes), previousDirection_(CurrentDashRule().direction)
 {
-    CurrentDashRule() = DashRule{FirstCodePoint(dash), direction};
+    CurrentDashRule() = DashRule{dashes, direction};
 }
 
 DashStroke::~DashStroke()
 {
-    CurrentDashRule() = DashRule{FirstCodePoint(previousDash_), previousDirection_};
+    CurrentDashRule() = DashRule{previousDashes_, previousDirection_};
 }
 
 struct ShapedRun::Data

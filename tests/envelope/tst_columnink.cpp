@@ -56,6 +56,7 @@ private slots:
     void cleanupTestCase();
     void columnDashOnPaper_data();
     void columnDashOnPaper();
+    void dashChosenBeforeStillStands();
     void columnDashInThePreview_data();
     void columnDashInThePreview();
     void postalRowDashLiesAlongTheRow_data();
@@ -118,6 +119,29 @@ void ColumnInkTest::columnDashOnPaper()
     QVERIFY2(ink.width() > 2 * ink.height(), qPrintable(Describe(ink)));
     // The kanji before it stand as always.
     QVERIFY(!PdfInkBox(page.path, Inside(QRectF(X, Y, em, em))).isEmpty());
+}
+
+// Printing does not normalise: an entry last previewed with "｜" as the dash still holds it
+// after ー was chosen at 選択, and its "｜" stands in the column all the same.
+void ColumnInkTest::dashChosenBeforeStillStands()
+{
+    UseDash(u"｜"_s);
+    QVERIFY(LoadEnvelopeBook());
+    NormaliseRecord(1);
+    const QString address1 = BookEntry(1)->Address1;
+    const qsizetype at = address1.indexOf(u"｜"_s);
+    QVERIFY2(at > 0, qPrintable(address1));
+    UseDash(u"ー"_s);
+    const float X = 20, Y = 30;
+    const PrintedPage page = PrintAndRead([&] {
+        PrintText(address1, 12, u"@ＭＳ 明朝"_s, false, X, Y);
+        Printer.EndDoc();
+    });
+    QVERIFY2(page.ok, qPrintable(page.problem));
+    const double em = PointsToMm(12);
+    const QRectF ink = PdfInkBox(page.path, Inside(QRectF(X + at * em, Y, em, em)));
+    QVERIFY2(!ink.isEmpty(), "no ink where the dash stands");
+    QVERIFY2(ink.width() > 2 * ink.height(), qPrintable(Describe(ink)));
 }
 
 void ColumnInkTest::columnDashInThePreview_data()
