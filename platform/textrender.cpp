@@ -36,12 +36,15 @@ DashRule &CurrentDashRule()
     return rule;
 }
 
+// Asked for every character of every column, so without making a string.
 bool IsDash(const QString &dashes, char32_t c)
 {
     if (dashes.isEmpty())
         return false;
-    const char32_t units[1] = {c};
-    return dashes.contains(QString::fromUcs4(units, 1));
+    if (!QChar::requiresSurrogates(c))
+        return dashes.contains(QChar(char16_t(c)));
+    const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return dashes.contains(QStringView(pair, 2));
 }
 
 struct DashForm
