@@ -158,6 +158,9 @@ void TestPanelLayout::captionsFitTheirControls()
         }
     }
     QVERIFY(captions >= 2);
+    // The frame's own caption fits along its top edge.
+    QVERIFY2(frame->fontMetrics().horizontalAdvance(frame->title()) < frame->width(),
+             qPrintable(frame->title()));
     if (panel == u"Frame1"_s) {
         const QLabel *label1 = form.Frame1->Label1;
         QCOMPARE(label1->text(), u"プリンタ名"_s);
