@@ -193,7 +193,8 @@ void PreviewSender(PictureBox &box, std::int32_t n)
     box.FontName = u"ＭＳ 明朝"_s;
     box.FontSize = PaperPostalPoints / 2;
     for (const PostalRun &run : PostalRow(entry.PostalCode)) {
-        SetPreviewPosition(box, X - run.dy / 2 - box.TextWidth(run.text), Y + PaperPostalX / 2);
+        SetPreviewPosition(box, X - run.dy / 2, Y + PaperPostalX / 2);
+        box.CurrentX -= box.TextWidth(run.text); // millimetres, now that the scale is set
         box.Print(run.text);
     }
 

@@ -175,6 +175,10 @@ void SenderPreviewTest::postalLine()
     AddressRecord r;
     r.PostalCode = code;
     StoreAddressBook({r});
+    // A box nothing has drawn on yet, still in its first scale.
+    PictureBox fresh;
+    PictureBox *box = &fresh;
+    QCOMPARE(box->ScaleMode, 1);
     PreviewSender(*box, 1);
     QCOMPARE(box->FontName, u"ＭＳ 明朝"_s);
     QCOMPARE(box->FontSize, 4.5f);
