@@ -1,7 +1,9 @@
 #include "app/dashpanel.h"
 
 #include "app/form1.h"
+#include "app/panelframe.h"
 #include "data/settings.h"
+#include "platform/ansi.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/screen.h"
@@ -27,6 +29,7 @@ DashPanel::DashPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
 {
     setObjectName(u"Frame3"_s);
     setTitle(u"ハイフン文字の選択"_s);
+    SetUpPanel(*this);
 
     Label6 = new QLabel(this);
     Label6->setObjectName(u"Label6"_s);
@@ -43,6 +46,7 @@ DashPanel::DashPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
     Command5 = new QPushButton(u"選択"_s, this);
     Command5->setGeometry(Screen.PixelRect(535, 2325, 720, 360));
 
+    FitCaptions(*this);
     connect(Text1, &QLineEdit::textChanged, this, &DashPanel::Text1_Change);
     connect(Command5, &QPushButton::clicked, this, &DashPanel::Command5_Click);
     hide();
@@ -70,11 +74,12 @@ QString DashPanel::TrimBlanks(const QString &text)
 void DashPanel::OpenOrClose()
 {
     Label6->setText(Prompt());
+    FitCaptions(*this);
     if (!isHidden()) {
         hide();
         return;
     }
-    setGeometry(Screen.PixelRect(600, 380, 1800, 2900));
+    PlacePanel(*this, Screen.PixelRect(600, 380, 1800, 2900));
     show();
     raise();
     Text1->setText(Module1::GetSettings().HyphenChar);
@@ -101,6 +106,15 @@ void DashPanel::Command5_Click()
     PrintSettings settings = Module1::GetSettings();
     settings.HyphenChar = TrimBlanks(Text1->text()).left(1);
     if (settings.HyphenChar.isEmpty()) {
+        Text1->setFocus();
+        return;
+    }
+    // The settings file is code page 932: a character it cannot hold would be lost at exit, and
+    // every other setting with it. Said now, while another can still be chosen.
+    if (!UnicodeToAnsi(settings.HyphenChar)) {
+        MsgBox(u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                   settings.HyphenChar),
+               vbExclamation);
         Text1->setFocus();
         return;
     }

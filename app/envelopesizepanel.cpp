@@ -1,6 +1,7 @@
 #include "app/envelopesizepanel.h"
 
 #include "app/form1.h"
+#include "app/panelframe.h"
 #include "data/settings.h"
 #include "platform/screen.h"
 
@@ -34,6 +35,7 @@ EnvelopeSizePanel::EnvelopeSizePanel(Form1 &form) : QGroupBox(form.Client), form
 {
     setObjectName(u"Frame2"_s);
     setTitle(u"封筒サイズ"_s);
+    SetUpPanel(*this);
     for (std::size_t i = 0; i < Options.size(); ++i) {
         Option1[i] = new QRadioButton(QString::fromUtf16(Options[i].caption), this);
         Option1[i]->setObjectName(u"Option1_"_s + QString::number(i));
@@ -45,6 +47,7 @@ EnvelopeSizePanel::EnvelopeSizePanel(Form1 &form) : QGroupBox(form.Client), form
     Label8->setGeometry(Screen.PixelRect(240, 2100, 1875, 375));
     Command4 = new QPushButton(u"OK"_s, this);
     Command4->setGeometry(Screen.PixelRect(840, 2640, 720, 300));
+    FitCaptions(*this);
     connect(Command4, &QPushButton::clicked, this, &EnvelopeSizePanel::Command4_Click);
     hide();
 }
@@ -61,7 +64,7 @@ void EnvelopeSizePanel::SelectNone()
 
 void EnvelopeSizePanel::Open()
 {
-    setGeometry(Screen.PixelRect(700, 100, 2415, 3150));
+    PlacePanel(*this, Screen.PixelRect(700, 100, 2415, 3150));
     // Rounded to the nearest whole size, halves to the even one (2.5 is 2).
     const float size = std::nearbyint(Module1::GetSettings().EnvelopeSize);
     if (size >= 0 && size <= 3)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +28,31 @@ FontList::FontList(Form1 &form) : QObject(&form), form_(form)
     List2->hide();
     connect(List2, &ListBox::Click, this, &FontList::List2_Click);
     connect(List2, &ListBox::DblClick, this, &FontList::List2_DblClick);
+    List2->installEventFilter(this);
+}
+
+bool FontList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == List2 && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            List2_DblClick();
+            return true;
+        case Qt::Key_Escape:
+            Close();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FontList::Close()
+{
+    List2->hide();
+    form_.mnuSelectFontName->setEnabled(true);
 }
 
 void FontList::Fill()
@@ -47,8 +73,7 @@ void FontList::Fill()
 void FontList::OpenOrClose()
 {
     if (!form_.BookShown() || !List2->isHidden()) {
-        List2->hide();
-        form_.mnuSelectFontName->setEnabled(true);
+        Close();
         return;
     }
     List2->Move(11900, 800, 2700, 3300);
@@ -73,6 +98,8 @@ void FontList::OpenOrClose()
     QApplication::restoreOverrideCursor();
     List2->show();
     List2->raise();
+    // The keys reach the list at once: arrows try faces, Enter takes one, Esc closes.
+    List2->setFocus();
     // A hidden list has no layout to scroll in; now that it has one, scroll again.
     if (found >= 0)
         List2->SetTopIndex(found);

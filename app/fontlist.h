@@ -5,8 +5,9 @@
 class Form1;
 class ListBox;
 
-// The vertical font list List2 at the far right of the window: a single click tries a face on
-// the preview, a double click settles on it and closes the list.
+// The vertical font list List2 at the far right of the window: a single click (or moving with
+// the arrow keys) tries a face on the preview, a double click or Enter settles on it and closes
+// the list, Esc closes it with the face last tried.
 class FontList : public QObject
 {
     Q_OBJECT
@@ -20,8 +21,13 @@ public:
     void OpenOrClose();
     void List2_Click();
     void List2_DblClick();
+    // Esc: the list closes and the menu item is enabled again; nothing more is stored.
+    void Close();
 
     ListBox *List2 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Form1 &form_;

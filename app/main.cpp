@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/translations.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Emblaro"));
     QApplication::setApplicationVersion(QStringLiteral(EMBLARO_VERSION));
+    InstallQtTranslations(app);
     Form1 form;
     CloseOnTerminationSignals(&form);
     form.show();

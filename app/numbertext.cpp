@@ -12,6 +12,25 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// What an input method types for a character of a number, as the ASCII character it stands for:
+// the full-width forms (１, ．, －, ＋, ｅ and the ideographic space), and the minus key's
+// ー (and its half-width ｰ) and − in kana mode. Anything else is left as it is.
+char16_t AsciiForm(char16_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return char16_t(c - 0xFEE0);
+    switch (c) {
+    case 0x3000: // ideographic space
+        return u' ';
+    case 0x30FC: // ー
+    case 0xFF70: // ｰ
+    case 0x2212: // −
+        return u'-';
+    default:
+        return c;
+    }
+}
+
 } // namespace
 
 QString SingleText(float value)
@@ -45,11 +64,12 @@ double Val(QStringView text)
     // Blanks, tabs and line feeds count for nothing, even between digits ("1 2" is 12).
     QByteArray s;
     s.reserve(text.size());
-    for (QChar c : text) {
+    for (QChar typed : text) {
+        const char16_t c = AsciiForm(typed.unicode());
         if (c == u' ' || c == u'\t' || c == u'\n')
             continue;
-        // Anything outside ASCII ends the number; it is never part of one.
-        s.append(c.unicode() < 0x80 ? char(c.unicode()) : '\x01');
+        // Anything else outside ASCII ends the number; it is never part of one.
+        s.append(c < 0x80 ? char(c) : '\x01');
     }
 
     qsizetype i = 0;

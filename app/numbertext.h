@@ -11,6 +11,8 @@ QString SingleText(float value);
 
 // The numeric value of a text, read leniently: blanks, tabs and line feeds are skipped
 // wherever they stand; then a sign, digits with "." as the decimal point and an exponent are
-// read as far as they go. A text without a leading number, or one too large for a
-// single-precision number, gives 0.
+// read as far as they go. What an input method types is read as the ASCII it stands for:
+// full-width digits, "．", "－", "＋" and letters, the ideographic space as a blank, and "ー" or
+// "−" as a minus sign. A text without a leading number, or one too large for a single-precision
+// number, gives 0.
 double Val(QStringView text);

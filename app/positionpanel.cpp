@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "app/numbertext.h"
+#include "app/panelframe.h"
 #include "data/settings.h"
 #include "platform/fonts.h"
 #include "platform/screen.h"
@@ -37,6 +38,7 @@ PositionPanel::PositionPanel(Form1 &form) : QGroupBox(form.Client)
 {
     setObjectName(u"Frame4"_s);
     setTitle(u"印刷位置の補正"_s);
+    SetUpPanel(*this);
     Label7 = MakeLabel(this, u"上下方向　下へ"_s, Screen.PixelRect(165, 360, 1320, 240));
     Text2 = MakeShiftBox(this, u"Text2"_s, Screen.PixelRect(195, 600, 900, 330));
     Label3 = MakeLabel(this, u"mm移動"_s, Screen.PixelRect(1140, 675, 660, 255));
@@ -45,13 +47,14 @@ PositionPanel::PositionPanel(Form1 &form) : QGroupBox(form.Client)
     Label5 = MakeLabel(this, u"mm移動"_s, Screen.PixelRect(1155, 1455, 660, 255));
     Command6 = new QPushButton(u"OK"_s, this);
     Command6->setGeometry(Screen.PixelRect(435, 1860, 795, 285));
+    FitCaptions(*this);
     connect(Command6, &QPushButton::clicked, this, &PositionPanel::Command6_Click);
     hide();
 }
 
 void PositionPanel::Open()
 {
-    setGeometry(Screen.PixelRect(400, 500, 1910, 2300));
+    PlacePanel(*this, Screen.PixelRect(400, 500, 1910, 2300));
     show();
     raise();
     const PrintSettings settings = Module1::GetSettings();

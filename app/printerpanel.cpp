@@ -1,6 +1,7 @@
 #include "app/printerpanel.h"
 
 #include "app/form1.h"
+#include "app/panelframe.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -17,6 +18,7 @@ PrinterPanel::PrinterPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
 {
     setObjectName(u"Frame1"_s);
     setTitle(u"プリンタ"_s);
+    SetUpPanel(*this);
 
     Label1 = new QLabel(u"プリンタ名"_s, this);
     Label1->setGeometry(Screen.PixelRect(150, 450, 840, 240));
@@ -36,6 +38,7 @@ PrinterPanel::PrinterPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
     Command3 = new QPushButton(u"キャセンセル"_s, this);
     Command3->setGeometry(Screen.PixelRect(2700, 900, 1440, 315));
 
+    FitCaptions(*this);
     connect(Command1, &QPushButton::clicked, this, &PrinterPanel::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &PrinterPanel::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &PrinterPanel::Command3_Click);
@@ -45,7 +48,7 @@ PrinterPanel::PrinterPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
 void PrinterPanel::Open()
 {
     show();
-    setGeometry(Screen.PixelRect(400, 300, 5400, 1500));
+    PlacePanel(*this, Screen.PixelRect(400, 300, 5400, 1500));
     raise();
     const QString stored = Module1::GetSettings().PrinterName;
     QString text;

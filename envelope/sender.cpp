@@ -8,6 +8,7 @@
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
+#include "platform/textrender.h"
 #include "text/normalise.h"
 
 #include <array>
@@ -56,6 +57,46 @@ std::vector<SenderColumn> SenderColumns(const AddressRecord &entry, std::int16_t
 // The sender page is always 120 mm across; only its length follows the envelope.
 constexpr int SenderPageWidth = 6804;
 
+// One character of the postal row, `dy` millimetres across the page from the Y base.
+struct PostalRun
+{
+    QString text;
+    float dy;
+};
+
+// "〒", three digits, "－", four digits; a digit beyond the end of the code is an empty run.
+std::array<PostalRun, 9> PostalRow(const QString &code)
+{
+    const auto digit = [&code](int k) { return code.mid(k - 1, 1); };
+    return {{
+        {u"〒"_s, 2},
+        {digit(1), 0},
+        {digit(2), -2},
+        {digit(3), -4},
+        {u"－"_s, -7},
+        {digit(4), -10},
+        {digit(5), -12},
+        {digit(6), -14},
+        {digit(7), -16},
+    }};
+}
+
+// The preview is the paper at half scale. The paper's sender layout, as PrintSender and
+// PrintSenderPostalCode set it: the bases, the sizes and the steps across the columns.
+constexpr float PaperXBase = 147; // mm down the page from the opened flap's edge
+constexpr float PaperYBase = 100; // mm across the page from its right edge
+constexpr float PaperPostalX = -5;
+constexpr float PaperPostalPoints = 9;
+constexpr std::int16_t PaperNamePoints = 16;
+constexpr std::int16_t PaperOtherPoints = 12;
+constexpr float PaperNarrowStep = 5;
+constexpr float PaperWideStep = 7;
+constexpr float PaperWidthMm = 120; // the sender page, SenderPageWidth
+
+// The flap: the long side with the flap opened less the face the preview box shows (223 − 205
+// and 260 − 235 mm). The page's X counts from the flap's edge, the box's Y from the fold.
+constexpr std::array<float, 2> FlapMm = {18, 25};
+
 } // namespace
 
 void PrintSender(std::int32_t n)
@@ -100,31 +141,18 @@ void PrintSenderPostalCode(std::int32_t n, float X, float Y)
         return;
     const QString code = entry->PostalCode;
 
-    struct Run
-    {
-        QString text;
-        float dy;
-    };
-    const auto digit = [&code](int k) { return code.mid(k - 1, 1); };
-    const std::array<Run, 9> row = {{
-        {u"〒"_s, 2},
-        {digit(1), 0},
-        {digit(2), -2},
-        {digit(3), -4},
-        {u"－"_s, -7},
-        {digit(4), -10},
-        {digit(5), -12},
-        {digit(6), -14},
-        {digit(7), -16},
-    }};
+    const std::array<PostalRun, 9> row = PostalRow(code);
 
     // Not bold, whatever the last document left on the printer: the row is small and close-set,
     // and its weight should not depend on what was printed before.
     Printer.FontName = u"@ＭＳ 明朝"_s;
-    Printer.FontSize = 9;
+    Printer.FontSize = PaperPostalPoints;
     Printer.FontBold = false;
-    for (const Run &run : row) {
-        SetPrintPosition(X - 5, Y + run.dy);
+    // The row reads from left to right, so its dash lies along it, whatever the "@" face does
+    // with "－" in a column.
+    const DashStroke dash(u"－"_s, DashStroke::AcrossColumn);
+    for (const PostalRun &run : row) {
+        SetPrintPosition(X + PaperPostalX, Y + run.dy);
         Printer.Print(run.text);
     }
 }
@@ -143,6 +171,9 @@ void PreviewSender(PictureBox &box, std::int32_t n)
     NormaliseRecord(n);
     const QString F = GetSettings().VerticalFont;
 
+    // The bases: where the paper's bases land in the box, its left edge being the page's left
+    // edge and its top the fold. Across, the paper's Y runs leftwards from the page's right edge
+    // while the box's X runs rightwards from its left edge.
     float X = 0;
     float Y = 0;
     if (envelopeSize == 0 || envelopeSize == 1) {
@@ -151,18 +182,26 @@ void PreviewSender(PictureBox &box, std::int32_t n)
                  float(size->boxHeight));
         box.Cls();
         box.show();
-        X = 8;
-        Y = 60;
+        X = (PaperWidthMm - PaperYBase) / 2;
+        Y = (PaperXBase - FlapMm[std::size_t(size->index)]) / 2;
     }
 
+    // The postal row as the paper has it, each character in its place and at half its size, in
+    // the box's own horizontal face: the row lies flat, its "－" along it. A paper cell's right
+    // edge is the text's right end here.
     const AddressRecord entry = *BookEntry(n);
-    SetPreviewPosition(box, X - 4, Y - 3);
     box.FontName = u"ＭＳ 明朝"_s;
-    box.FontSize = 4;
-    box.Print(u"〒"_s + entry.PostalCode.mid(0, 3) + u"-"_s + entry.PostalCode.mid(3, 4));
+    box.FontSize = PaperPostalPoints / 2;
+    for (const PostalRun &run : PostalRow(entry.PostalCode)) {
+        SetPreviewPosition(box, X - run.dy / 2, Y + PaperPostalX / 2);
+        box.CurrentX -= box.TextWidth(run.text); // millimetres, now that the scale is set
+        box.Print(run.text);
+    }
 
     float runningX = X;
-    for (const SenderColumn &column : SenderColumns(entry, 10, 8, 2, 3)) {
+    for (const SenderColumn &column :
+         SenderColumns(entry, PaperNamePoints / 2, PaperOtherPoints / 2, PaperNarrowStep / 2,
+                       PaperWideStep / 2)) {
         runningX += column.step;
         PreviewText(box, column.points, F, false, Y, runningX, column.text);
     }

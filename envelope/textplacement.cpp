@@ -6,6 +6,8 @@
 #include "platform/picturebox.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/textrender.h"
+#include "text/normalise.h"
 
 #include <optional>
 
@@ -15,6 +17,14 @@ namespace {
 
 // Escapement and orientation of a column that runs down the box, in tenths of a degree.
 constexpr int DownwardEscapement = 2700;
+
+// The dashes of a column: the one chosen, and every one the normalisation makes into it. Text
+// normalised before the dash was changed still holds the old one (printing does not normalise),
+// and it must stand as a stroke down the column all the same.
+QString ColumnDashes()
+{
+    return ChosenDash() + DashLikeCharacters();
+}
 
 } // namespace
 
@@ -34,6 +44,7 @@ void PrintText(const QString &text, std::int16_t points, const QString &fontName
     Printer.FontName = fontName;
     Printer.FontSize = float(points);
     Printer.FontBold = bold;
+    const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
     Printer.Print(text);
 }
 
@@ -61,7 +72,10 @@ void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, 
 
     const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
     SetPreviewPosition(box, X, Y);
-    box.Print(text);
+    {
+        const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
+        box.Print(text);
+    }
     if (font) {
         // Only a font that is no longer selected can be freed; the handle the restoring
         // selection gives back is the one made above.

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QUrl>
 #include <deque>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,7 +33,9 @@ Script &script()
     return s;
 }
 
-// "CSV(*.csv)\0*.csv\0All\0*.*\0\0" -> Qt's "CSV(*.csv) (*.csv)" name filters.
+// "CSV(*.csv)\0*.csv\0All\0*.*\0\0" -> Qt's name filters. Qt shows a filter as it is given and
+// reads its patterns from the parentheses at its end, so a caption that already ends in its
+// patterns ("CSVファイル(*.csv)") stands alone; any other gets them appended.
 QStringList QtFilters(const QString &filter)
 {
     QStringList parts = filter.split(QChar(0));
@@ -40,9 +43,14 @@ QStringList QtFilters(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
+        const QString &caption = parts[i];
         QString patterns = parts[i + 1];
+        const bool shown = caption.endsWith(u'(' + patterns + u')');
         patterns.replace(u';', u' ');
-        filters << parts[i] + u" ("_s + patterns + u')';
+        if (shown || caption.endsWith(u'(' + patterns + u')'))
+            filters << caption;
+        else
+            filters << caption + u" ("_s + patterns + u')';
     }
     return filters;
 }
@@ -55,6 +63,25 @@ QString ProgramTitle()
 
 } // namespace
 
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(const OPENFILENAME &ofn)
+{
+    const QStringList filters = QtFilters(ofn.lpstrFilter);
+    auto dialog = std::make_unique<QFileDialog>(ofn.hwndOwner, ofn.lpstrTitle, ofn.lpstrInitialDir);
+    dialog->setNameFilters(filters);
+    if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= std::uint32_t(filters.size()))
+        dialog->selectNameFilter(filters[int(ofn.nFilterIndex) - 1]);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    if (ofn.Flags & OFN_HIDEREADONLY)
+        dialog->setOption(QFileDialog::ReadOnly, false);
+    // The name box starts with the caller's text, a pattern such as "*.csv" included.
+    const QString initialName = ofn.lpstrFile.section(QChar(0), 0, 0);
+    if (!initialName.isEmpty())
+        dialog->selectFile(initialName);
+    return dialog;
+}
+
 int GetOpenFileNameA(OPENFILENAME &ofn)
 {
     QString chosen;
@@ -65,21 +92,9 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
             script().openAnswers.pop_front();
         }
     } else {
-        const QStringList filters = QtFilters(ofn.lpstrFilter);
-        QFileDialog dialog(ofn.hwndOwner, ofn.lpstrTitle, ofn.lpstrInitialDir);
-        dialog.setNameFilters(filters);
-        if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= std::uint32_t(filters.size()))
-            dialog.selectNameFilter(filters[int(ofn.nFilterIndex) - 1]);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode((ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
-        if (ofn.Flags & OFN_HIDEREADONLY)
-            dialog.setOption(QFileDialog::ReadOnly, false);
-        const QString initialName = ofn.lpstrFile.section(QChar(0), 0, 0);
-        if (!initialName.isEmpty() && !initialName.contains(u'*'))
-            dialog.selectFile(initialName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
+        const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(ofn);
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().constFirst();
     }
     if (chosen.isEmpty())
         return 0;

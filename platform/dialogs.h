@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // The few calls into the desktop that the program makes: the open-file dialog, the message
@@ -38,6 +40,10 @@ struct OPENFILENAME
 // Shows the dialog modal to hwndOwner. Returns non-zero when a file was chosen; lpstrFile then
 // holds its path (followed by NULs up to nMaxFile when the caller asked for that size).
 int GetOpenFileNameA(OPENFILENAME &ofn);
+
+// The dialog GetOpenFileNameA shows, built and not yet shown: the filters as their captions
+// read, the first shown the one nFilterIndex names, the name box holding lpstrFile's text.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(const OPENFILENAME &ofn);
 
 constexpr int vbOKOnly = 0;
 constexpr int vbCritical = 16;

@@ -1,6 +1,7 @@
 #include "platform/shapingfont.h"
 
 #include <QFontDatabase>
+#include <cstdlib>
 #include <hb-ot.h>
 #include <map>
 #include <memory>
@@ -93,6 +94,17 @@ bool ShapingFont::HasVerticalForm(char32_t c)
     return vertical;
 }
 
+QSizeF ShapingFont::InkSize(char32_t c, bool verticalForm)
+{
+    const hb_codepoint_t glyph =
+        SingleGlyph(font_, c, verticalForm ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_glyph_extents_t extents{};
+    if (!hb_font_get_glyph_extents(font_, glyph, &extents))
+        return {};
+    // HarfBuzz's y axis points up: the height of an inked glyph is negative.
+    return QSizeF(std::abs(extents.width), std::abs(extents.height));
+}
+
 ShapingFont &ShapingFontFor(const QString &family)
 {
     static std::map<QString, std::unique_ptr<ShapingFont>> fonts;
@@ -117,13 +129,14 @@ QRawFont PaintFontFor(const QString &family, qreal pixelSize, bool bold)
 
 ShapingFont *FallbackFontFor(char32_t c, const ShapingFont &primary)
 {
-    // The Japanese faces first, Mincho before Gothic; then any installed face, so that a
-    // letter such as Ġ in a foreign name still shows rather than an empty box.
+    // The Japanese faces first, Mincho before Gothic, IPAmj Mincho for the kanji of names
+    // beyond the IPA faces (𠮷 and its kind); then any installed face, so
+    // that a letter such as Ġ in a foreign name still shows rather than an empty box.
     static const QStringList families = [] {
         QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
         QStringList ordered;
-        for (const QString &preferred :
-             {u"IPAexMincho"_s, u"IPAMincho"_s, u"IPAPMincho"_s, u"IPAGothic"_s, u"IPAPGothic"_s}) {
+        for (const QString &preferred : {u"IPAexMincho"_s, u"IPAMincho"_s, u"IPAPMincho"_s,
+                                         u"IPAmjMincho"_s, u"IPAGothic"_s, u"IPAPGothic"_s}) {
             if (japanese.removeAll(preferred) > 0)
                 ordered << preferred;
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRawFont>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <hb.h>
@@ -29,6 +30,9 @@ public:
     // Whether the face's vertical forms replace the character in a column (ー, 「, ～ do in
     // the IPA faces); such a character stays upright in a column, others of its kind lie down.
     bool HasVerticalForm(char32_t c);
+    // The ink box of the character's glyph upright, in font units, its vertical form or its
+    // plain glyph; empty when the face has no ink for it.
+    QSizeF InkSize(char32_t c, bool verticalForm);
 
 private:
     QString family_;

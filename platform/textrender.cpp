@@ -6,6 +6,9 @@
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <array>
+#include <map>
+#include <tuple>
 #include <unicode/uchar.h>
 #include <vector>
 
@@ -15,9 +18,68 @@ struct Piece
 {
     ShapingFont *font = nullptr;
     bool upright = false;
+    bool plain = false; // upright without the face's vertical forms
     qsizetype start = 0;
     qsizetype length = 0;
 };
+
+// The dashes of the DashStroke in force, none when empty.
+struct DashRule
+{
+    QString dashes;
+    DashStroke::Direction direction = DashStroke::AlongColumn;
+};
+
+DashRule &CurrentDashRule()
+{
+    static DashRule rule;
+    return rule;
+}
+
+// Asked for every character of every column, so without making a string.
+bool IsDash(const QString &dashes, char32_t c)
+{
+    if (dashes.isEmpty())
+        return false;
+    if (!QChar::requiresSurrogates(c))
+        return dashes.contains(QChar(char16_t(c)));
+    const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return dashes.contains(QStringView(pair, 2));
+}
+
+struct DashForm
+{
+    bool upright = false;
+    bool plain = false;
+};
+
+// Of the dash's forms in this face, the first whose ink runs the asked way in the column: the
+// face's usual form first, so that ー and － keep the forms they have always had.
+DashForm ChooseDashForm(ShapingFont &font, char32_t c, bool usualUpright,
+                        DashStroke::Direction direction)
+{
+    static std::map<std::tuple<const ShapingFont *, char32_t, bool, int>, DashForm> chosen;
+    const auto key = std::make_tuple(&font, c, usualUpright, int(direction));
+    const auto known = chosen.find(key);
+    if (known != chosen.end())
+        return known->second;
+    const DashForm vertical{true, false}, turned{false, false}, plain{true, true};
+    const std::array<DashForm, 3> order =
+        usualUpright ? std::array{vertical, turned, plain} : std::array{turned, vertical, plain};
+    DashForm result = order[0];
+    for (const DashForm &form : order) {
+        // The ink box in the column's frame: a turned glyph's width runs along the column.
+        const QSizeF ink = font.InkSize(c, form.upright && !form.plain);
+        const qreal along = form.upright ? ink.height() : ink.width();
+        const qreal across = form.upright ? ink.width() : ink.height();
+        if (direction == DashStroke::AlongColumn ? along > across : across > along) {
+            result = form;
+            break;
+        }
+    }
+    chosen.emplace(key, result);
+    return result;
+}
 
 bool JoinsPrevious(char32_t c)
 {
@@ -61,11 +123,21 @@ std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bo
                 if (ShapingFont *other = FallbackFontFor(c, primary))
                     font = other;
             }
-            const bool upright = vertical && UprightInColumn(c, *font);
-            if (!pieces.empty() && pieces.back().font == font && pieces.back().upright == upright)
+            bool upright = vertical && UprightInColumn(c, *font);
+            bool plain = false;
+            const DashRule &rule = CurrentDashRule();
+            const bool dash = vertical && IsDash(rule.dashes, c);
+            if (dash) {
+                const DashForm form = ChooseDashForm(*font, c, upright, rule.direction);
+                upright = form.upright;
+                plain = form.plain;
+            }
+            // The dash stands alone, so that nothing it joins takes its form.
+            if (!dash && !pieces.empty() && !pieces.back().plain && pieces.back().font == font &&
+                pieces.back().upright == upright)
                 pieces.back().length += length;
             else
-                pieces.push_back({font, upright, i, length});
+                pieces.push_back({font, upright, plain, i, length});
         }
         i += length;
     }
@@ -81,6 +153,17 @@ hb_buffer_t *SharedBuffer()
 }
 
 } // namespace
+
+DashStroke::DashStroke(const QString &dashes, Direction direction)
+    : previousDashes_(CurrentDashRule().dashes), previousDirection_(CurrentDashRule().direction)
+{
+    CurrentDashRule() = DashRule{dashes, direction};
+}
+
+DashStroke::~DashStroke()
+{
+    CurrentDashRule() = DashRule{previousDashes_, previousDirection_};
+}
 
 struct ShapedRun::Data
 {
@@ -147,7 +230,14 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
         else if (!HB_DIRECTION_IS_HORIZONTAL(hb_buffer_get_direction(buffer)))
             hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
         hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
-        hb_shape(font.Font(), buffer, nullptr, 0);
+        static const hb_feature_t noVerticalForms[] = {
+            {HB_TAG('v', 'e', 'r', 't'), 0, 0, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('v', 'r', 't', '2'), 0, 0, HB_FEATURE_GLOBAL_END},
+        };
+        if (piece.plain)
+            hb_shape(font.Font(), buffer, noVerticalForms, 2);
+        else
+            hb_shape(font.Font(), buffer, nullptr, 0);
 
         unsigned count = 0;
         const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);

@@ -60,3 +60,28 @@ private:
 };
 
 ShapedRun ShapeRun(const QString &text, const RunFont &font);
+
+// A dash is a stroke, and the stroke must run the way the text it stands in reads. The face's
+// own forms do not see to that for every character a user may pick: "｜" takes a vertical form
+// that is a horizontal bar, "│" and "‖" lie down once turned, and a one-character column of a
+// row (the sender's postal row) stands its "－" upright. While a DashStroke lives, each of the
+// given characters in a run of an "@" face takes whichever of the face's forms (its vertical
+// form, its plain glyph upright, or turned) runs the asked way, the face's usual choice first;
+// other characters and horizontal faces are set as always. The one made last is in force; when
+// it ends, the one before it is again. The text placement routines make one around each run.
+class DashStroke
+{
+public:
+    enum Direction {
+        AlongColumn, // the dash of a column: a vertical stroke on the upright envelope
+        AcrossColumn // the dash of a row of single-character columns: lying along the row
+    };
+    DashStroke(const QString &dashes, Direction direction);
+    ~DashStroke();
+    DashStroke(const DashStroke &) = delete;
+    DashStroke &operator=(const DashStroke &) = delete;
+
+private:
+    QString previousDashes_;
+    Direction previousDirection_;
+};

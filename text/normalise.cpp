@@ -41,9 +41,9 @@ struct MappingTables
 MappingTables BuildTables()
 {
     MappingTables tables;
-    tables.source = u"０１２３４５６７８９ー―‐－｜"_s;
+    tables.source = u"０１２３４５６７８９"_s + Module1::DashLikeCharacters();
     const QString numerals = u"〇一二三四五六七八九"_s;
-    const QString dash = DashCharacter(Module1::GetSettings().HyphenChar);
+    const QString dash = Module1::ChosenDash();
     for (qsizetype n = 0; n < TableSize; ++n)
         tables.target[n] = n < numerals.size() ? QString(numerals.at(n)) : dash;
     return tables;
@@ -98,6 +98,16 @@ void NormaliseField(QString &field, std::int32_t mode)
 } // namespace
 
 namespace Module1 {
+
+QString DashLikeCharacters()
+{
+    return u"ー―‐－｜"_s;
+}
+
+QString ChosenDash()
+{
+    return DashCharacter(GetSettings().HyphenChar);
+}
 
 QString NormaliseText(const QString &text, std::int32_t mode)
 {

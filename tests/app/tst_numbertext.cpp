@@ -39,8 +39,20 @@ void TestNumberText::val_data()
     QTest::newRow("exponent without digits") << u"2e"_s << 2.0;
     QTest::newRow("comma is no decimal point") << u"2,5"_s << 2.0;
     QTest::newRow("carriage return ends it") << u"1\r2"_s << 1.0;
-    QTest::newRow("ideographic space ends it") << u"1\u30002"_s << 1.0;
-    QTest::newRow("full-width digits are no number") << u"２"_s << 0.0;
+    // What an input method types in full-width or kana mode.
+    QTest::newRow("full-width digits and point") << u"１．５"_s << 1.5;
+    QTest::newRow("full-width minus") << u"－２．２５"_s << -2.25;
+    QTest::newRow("full-width plus") << u"＋３"_s << 3.0;
+    QTest::newRow("long vowel mark as minus") << u"ー０．５"_s << -0.5;
+    QTest::newRow("half-width long vowel mark as minus") << u"ｰ4"_s << -4.0;
+    QTest::newRow("minus sign") << u"−1"_s << -1.0;
+    QTest::newRow("full-width exponent") << u"１Ｅ２"_s << 100.0;
+    QTest::newRow("ideographic space is a blank") << u"1\u30002"_s << 12.0;
+    QTest::newRow("full-width and ASCII mixed") << u"1．５mm"_s << 1.5;
+    QTest::newRow("full-width letters only") << u"ａｂｃ"_s << 0.0;
+    QTest::newRow("ideographic full stop is no point") << u"１。５"_s << 1.0;
+    QTest::newRow("kanji numeral is no digit") << u"一"_s << 0.0;
+    QTest::newRow("long vowel mark between digits ends it") << u"１ー２"_s << 1.0;
     QTest::newRow("too large for single precision") << u"1e39"_s << 0.0;
     QTest::newRow("too large for anything") << u"1e999"_s << 0.0;
     QTest::newRow("largest single still read") << u"3e38"_s << 3e38;

@@ -79,6 +79,8 @@ private slots:
     void dashBoxKeepsOneCharacter();
     void dashSelectStores_data();
     void dashSelectStores();
+    void dashSelectRefusesWhatTheFileCannotHold_data();
+    void dashSelectRefusesWhatTheFileCannotHold();
 };
 
 void TestPanels::printerPanelText_data()
@@ -199,6 +201,7 @@ void TestPanels::correctionReadsLeniently_data()
     QTest::newRow("2.5abc, abc") << u"2.5abc"_s << u"abc"_s << 2.5f << 0.0f;
     QTest::newRow("-3, 1 2") << u"-3"_s << u"1 2"_s << -3.0f << 12.0f;
     QTest::newRow("rounded to single") << u"0.1"_s << u"1e39"_s << 0.1f << 0.0f;
+    QTest::newRow("typed in full width") << u"１．５"_s << u"－２"_s << 1.5f << -2.0f;
 }
 
 void TestPanels::correctionReadsLeniently()
@@ -272,7 +275,12 @@ void TestPanels::sizePanelSelectsStoredSize()
     EnvelopeSizePanel *panel = f.form().Frame2;
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
-    QCOMPARE(panel->geometry(), Screen.PixelRect(700, 100, 2415, 3150));
+    // At its design place; as wide as its longest caption needs, at least the design's width.
+    const QRect design = Screen.PixelRect(700, 100, 2415, 3150);
+    QCOMPARE(panel->pos(), design.topLeft());
+    QCOMPARE(panel->height(), design.height());
+    QVERIFY(panel->width() >= design.width());
+    QVERIFY(panel->width() <= design.width() + Screen.PixelsX(300));
     for (int i = 0; i < 4; ++i)
         QCOMPARE(panel->Option1[std::size_t(i)]->isChecked(), i == selected);
     // Choosing the item again places and selects again; the panel stays open.
@@ -477,6 +485,46 @@ void TestPanels::dashSelectStores()
         QCOMPARE(Module1::GetSettings().HyphenChar, stored);
     }
     QCOMPARE(PlatformScript::TakeBeeps(), 0);
+}
+
+void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Hangul") << u"가"_s;
+    QTest::newRow("euro sign") << u"€"_s;
+    QTest::newRow("accented letter") << u"é"_s;
+    QTest::newRow("box drawing of no Japanese table") << u"╌"_s;
+}
+
+// A dash that redo.dat cannot hold is refused at 選択 with a message; the panel stays open with
+// the focus in its box, the stored dash unchanged, so nothing is lost at exit.
+void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
+{
+    QFETCH(QString, typed);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::TakeMessages();
+    f.form().mnuSelectFutoBar->trigger();
+    DashPanel *panel = f.form().Frame3;
+    panel->Text1->setText(typed);
+    QTest::mouseClick(panel->Command5, Qt::LeftButton);
+    QCOMPARE(
+        PlatformScript::TakeMessages(),
+        QStringList{
+            u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(typed)});
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->Text1->hasFocus());
+    QCOMPARE(panel->Text1->text(), typed);
+    QCOMPARE(Module1::GetSettings().HyphenChar, u"ー"_s);
+
+    // Another character is taken as always.
+    panel->Text1->setText(u"｜"_s);
+    QTest::mouseClick(panel->Command5, Qt::LeftButton);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(Module1::GetSettings().HyphenChar, u"｜"_s);
 }
 
 QTEST_MAIN(TestPanels)

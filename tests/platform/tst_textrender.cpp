@@ -67,6 +67,12 @@ private slots:
     void horizontalRunSitsOnItsAscent();
     void boldAddsInkOnRaster();
     void emptyAndMovedFromRuns();
+    void dashRunsAlongTheColumn_data();
+    void dashRunsAlongTheColumn();
+    void dashLeavesTheOtherCharactersTheirForms();
+    void rowDashLiesAcrossTheColumn_data();
+    void rowDashLiesAcrossTheColumn();
+    void dashStrokeEndsWithItsScope();
 };
 
 void TestTextRender::advanceAndThickness_data()
@@ -187,6 +193,11 @@ void TestTextRender::missingCharacterComesFromAnotherFace_data()
     QTest::newRow("modifier apostrophe in MS Mincho")
         << u"@ＭＳ 明朝"_s << u"山\u02BC"_s << u"IPAexMincho"_s;
     QTest::newRow("kanji in a Latin face") << u"DejaVu Sans"_s << u"A山"_s << u"IPAexMincho"_s;
+    // Beyond the IPA faces: the kanji of 𠮷野家.
+    QTest::newRow("kanji beyond the IPA faces, in a column")
+        << u"@ＭＳ 明朝"_s << u"山𠮷"_s << u"IPAmjMincho"_s;
+    QTest::newRow("kanji beyond the IPA faces, horizontal")
+        << u"IPAexGothic"_s << u"山𠮷"_s << u"IPAmjMincho"_s;
     // No Japanese face has Ċ; Latin faces do (any of them will do).
     QTest::newRow("Latin letter no Japanese face has")
         << u"@ＭＳ 明朝"_s << u"山\u010A"_s << QString();
@@ -202,7 +213,7 @@ void TestTextRender::missingCharacterComesFromAnotherFace()
     QFETCH(QString, fromFamily);
     if (!fromFamily.isEmpty())
         QCOMPARE(fallback.rawFont().familyName(), fromFamily);
-    QVERIFY(fallback.rawFont().supportsCharacter(text.back()));
+    QVERIFY(fallback.rawFont().supportsCharacter(text.toUcs4().back()));
     QVERIFY(fallback.glyphIndexes().first() != 0);
     QVERIFY(run.Segments().front().glyphs.rawFont().familyName() !=
             fallback.rawFont().familyName());
@@ -272,6 +283,121 @@ void TestTextRender::emptyAndMovedFromRuns()
     QCOMPARE(full.Advance(), 0.0);
     QImage image = Drawn(full, QPointF(10, 10), 0);
     QCOMPARE(InkCount(image), 0);
+}
+
+namespace {
+
+// The ink of a run drawn as a column running down the page, as paper and preview draw it.
+QRect ColumnInk(const QString &text, const QString &face)
+{
+    const ShapedRun run = ShapeRun(text, RunFont{face, 60, false});
+    return InkBounds(Drawn(run, QPointF(150, 20), 2700, QSize(240, 240)));
+}
+
+} // namespace
+
+void TestTextRender::dashRunsAlongTheColumn_data()
+{
+    QTest::addColumn<QString>("dash");
+    QTest::addColumn<QString>("face");
+    const QList<std::pair<const char *, QString>> dashes = {
+        {"full-width vertical line", u"｜"_s},
+        {"long vowel mark", u"ー"_s},
+        {"horizontal bar", u"―"_s},
+        {"hyphen", u"‐"_s},
+        {"full-width hyphen-minus", u"－"_s},
+        {"minus sign", u"−"_s},
+        {"box drawing horizontal", u"─"_s},
+        {"box drawing vertical", u"│"_s},
+        {"double vertical line", u"‖"_s},
+        {"kanji one", u"一"_s},
+        {"heavy box drawing horizontal", u"━"_s},
+    };
+    for (const QString &face : {u"@ＭＳ 明朝"_s, u"@IPAexMincho"_s, u"@ＭＳ ゴシック"_s}) {
+        for (const auto &[name, dash] : dashes)
+            QTest::newRow(qPrintable(face + u' ' + QString::fromLatin1(name))) << dash << face;
+    }
+}
+
+// Whatever the user picks as the dash is a stroke down the column, the way ー is.
+void TestTextRender::dashRunsAlongTheColumn()
+{
+    QFETCH(QString, dash);
+    QFETCH(QString, face);
+    const DashStroke stroke(dash, DashStroke::AlongColumn);
+    const QRect ink = ColumnInk(dash, face);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.height() > 2 * ink.width(),
+             qPrintable(u"ink %1 x %2"_s.arg(ink.width()).arg(ink.height())));
+    // Between two kanji it takes a place of its own (a turned proportional dash less than an em).
+    const ShapedRun run = ShapeRun(u"営"_s + dash + u"課"_s, RunFont{face, 10, false});
+    QVERIFY(run.Advance() > 22.0 && run.Advance() <= 30.0);
+}
+
+// Only the dash leaves the face's usual forms: a ー beside a "｜" dash keeps its vertical form,
+// and "｜" itself keeps it wherever no dash rule is in force.
+void TestTextRender::dashLeavesTheOtherCharactersTheirForms()
+{
+    const quint32 verticalLongVowel = FirstGlyph(u"ー"_s, u"@IPAexMincho"_s);
+    const quint32 verticalBar = FirstGlyph(u"｜"_s, u"@IPAexMincho"_s);
+    QVERIFY(verticalBar != FirstGlyph(u"｜"_s, u"IPAexMincho"_s));
+    QVERIFY(ColumnInk(u"｜"_s, u"@IPAexMincho"_s).width() >
+            2 * ColumnInk(u"｜"_s, u"@IPAexMincho"_s).height());
+
+    const DashStroke stroke(u"｜"_s, DashStroke::AlongColumn);
+    const ShapedRun run = ShapeRun(u"ー｜ー"_s, RunFont{u"@IPAexMincho"_s, 10, false});
+    QCOMPARE(int(run.Segments().size()), 3);
+    QCOMPARE(run.Segments()[0].glyphs.glyphIndexes().value(0), verticalLongVowel);
+    QCOMPARE(run.Segments()[2].glyphs.glyphIndexes().value(0), verticalLongVowel);
+    QVERIFY(run.Segments()[1].glyphs.glyphIndexes().value(0) != verticalBar);
+    // A horizontal face is ordinary horizontal text, the dash included.
+    QCOMPARE(FirstGlyph(u"｜"_s, u"IPAexMincho"_s),
+             ShapeRun(u"｜"_s, RunFont{u"IPAexMincho"_s, 10, false})
+                 .Segments()
+                 .front()
+                 .glyphs.glyphIndexes()
+                 .value(0));
+}
+
+void TestTextRender::rowDashLiesAcrossTheColumn_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("MS Mincho") << u"@ＭＳ 明朝"_s;
+    QTest::newRow("IPAex Mincho") << u"@IPAexMincho"_s;
+}
+
+// The sender's postal row is a row of one-character columns: its "－" lies along the row,
+// while the digits beside it stand as they always do.
+void TestTextRender::rowDashLiesAcrossTheColumn()
+{
+    QFETCH(QString, face);
+    const QRect before = ColumnInk(u"－"_s, face);
+    QVERIFY(before.height() > 2 * before.width()); // the face's usual column form
+    const DashStroke stroke(u"－"_s, DashStroke::AcrossColumn);
+    const QRect ink = ColumnInk(u"－"_s, face);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.width() > 2 * ink.height(),
+             qPrintable(u"ink %1 x %2"_s.arg(ink.width()).arg(ink.height())));
+    QCOMPARE(ColumnInk(u"１"_s, face), InkBounds(Drawn(ShapeRun(u"１"_s, RunFont{face, 60, false}),
+                                                       QPointF(150, 20), 2700, QSize(240, 240))));
+    QVERIFY(ColumnInk(u"１"_s, face).height() > ColumnInk(u"１"_s, face).width());
+}
+
+void TestTextRender::dashStrokeEndsWithItsScope()
+{
+    const QRect usual = ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s);
+    {
+        const DashStroke outer(u"｜"_s, DashStroke::AlongColumn);
+        {
+            const DashStroke inner(u"－"_s, DashStroke::AcrossColumn);
+            QVERIFY(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s) == usual); // not the dash now
+            QVERIFY(ColumnInk(u"－"_s, u"@ＭＳ 明朝"_s).width() >
+                    ColumnInk(u"－"_s, u"@ＭＳ 明朝"_s).height());
+        }
+        QVERIFY(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s).height() >
+                ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s).width());
+    }
+    QCOMPARE(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s), usual);
 }
 
 QTEST_MAIN(TestTextRender)

@@ -1,0 +1,21 @@
+#pragma once
+
+class QGroupBox;
+class QRect;
+class QWidget;
+
+// What every settings panel is on screen. The panels lie inside the main window above the
+// record list, the preview box and the status line, and may be open together: each is an
+// opaque frame in the window's colour, so that whatever lies below never shows through it.
+// Its captions are set in the platform's dialog face ("ＭＳ Ｐゴシック" 9 pt, the IPA P Gothic
+// here) unless a control names its own.
+void SetUpPanel(QGroupBox &panel);
+
+// Captions cut by the design's extents: the fonts here are not the fonts the design was
+// measured with, so a label or button whose caption needs more room than its design place
+// grows to the right (and down, for a wrapped label) until the caption fits. Never shrinks.
+void FitCaptions(QWidget &panel);
+
+// Moves the panel to its design place. It keeps the design's size unless a control that grew
+// for its caption would reach past the frame; the frame then grows right or down to hold it.
+void PlacePanel(QWidget &panel, const QRect &design);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+// Where a printed page has ink, as a person holding it sees it: the page rendered at `dpi` and
+// every pixel darker than mid-grey inside `regionMm` (millimetres from the page's top-left
+// corner) taken. Empty when the region holds no ink or the file is no readable PDF.
+QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi = 600);
