@@ -221,10 +221,11 @@ void CsvReaderTest::files_data()
                                                                        "2\0",
                                                                        6)
                                                          << 0 << QStringList{u"nul@1"_s};
-    QTest::newRow("UTF-16 mark is not code page 932") << QByteArray("\xff\xfe"
-                                                                    "1\0,\0",
-                                                                    6)
-                                                      << 0 << QStringList{u"cp932@1"_s};
+    // 0xFF and 0xFE are characters of the code page; the NUL after them tells the file apart.
+    QTest::newRow("UTF-16 with its mark is refused for its NULs") << QByteArray("\xff\xfe"
+                                                                                "1\0,\0",
+                                                                                6)
+                                                                  << 0 << QStringList{u"nul@1"_s};
     QTest::newRow("UTF-8 with byte-order mark") << Fixture("utf8_bom.csv") << 1 << QStringList();
     QTest::newRow("bad UTF-8 after the mark on line 2")
         << Fixture("utf8_bom_bad.csv") << 0 << QStringList{u"utf8@2"_s};
