@@ -138,13 +138,13 @@ bool LoadAddressBook(ListBox &List1)
             return false;
         }
         QByteArray chunk(ReadChunkBytes, Qt::Uninitialized);
-        // A first pass only counts lines, so the book's array is made the right size at once.
-        std::size_t lineEnds = 0;
+        // A first pass decides the encoding and bounds the number of records.
+        CsvPrescan prescan;
         ChunkResult result = ForEachChunk(file, chunk, [&](QByteArrayView bytes) {
-            lineEnds += LineEndCount(bytes);
+            prescan.feed(bytes);
             return true;
         });
-        AddressCsvStream stream(lineEnds + 1);
+        AddressCsvStream stream(prescan);
         if (result == ChunkResult::Read)
             result = file.seek(0)
                          ? ForEachChunk(file, chunk,

@@ -49,10 +49,12 @@ QString ChooseAddressFile(HWND owner = nullptr);
 // the dialog's answer at once: a file refused for its content stays there, so the edit command
 // opens it for mending.
 //
-// The file: code page 932, or UTF-8 after a byte-order mark; values split by commas and line
-// ends, seven to a record, without regard to lines; blank lines hold no value (see
-// data/csvvalues.h and data/csvreader.h). Bad bytes, NULs, and a file with no value are refused;
-// an unclosed quote, or a file that ends inside a record, is loaded and told.
+// The file: code page 932, or UTF-8 (with a byte-order mark, or well-formed UTF-8 beyond
+// ASCII); values split by commas and line ends, seven to a record, without regard to lines; a
+// blank line holds no value where a record would begin, and is an empty value inside one (see
+// data/csvvalues.h and data/csvreader.h). Bad bytes, NULs, a file with no value and a book of
+// more than MaxAddressBookEntries entries are refused; an unclosed quote, or a file that ends
+// inside a record, is loaded and told.
 bool LoadAddressBook(ListBox &List1);
 void StoreAddressBook(std::vector<AddressRecord> records);
 void EditAddressBook(HWND hwnd);

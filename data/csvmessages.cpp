@@ -36,6 +36,10 @@ QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem)
                u"に NUL 文字があります。住所録の CSV ファイルではないようです。"_s + NotLoaded;
     case CsvProblemKind::NoEntry:
         return file + u"には住所録のデータがありません。"_s + NotLoaded;
+    case CsvProblemKind::TooManyEntries:
+        return file + u"は住所録の件数が多すぎるため読み込めません（"_s +
+               QString::number(problem.record) + u"件まで。"_s + Line(problem.line) +
+               u"からの分が超えています）。"_s + NotLoaded;
     case CsvProblemKind::UnclosedQuote:
         return file + u"の"_s + Line(problem.line) +
                u"で始まる引用符（\"）が閉じられていません。その値はファイルの終わりまでとして"
