@@ -2,6 +2,7 @@
 #include "platform/termination.h"
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstring>
 
@@ -18,5 +19,9 @@ int main(int argc, char *argv[])
     Form1 form;
     CloseOnTerminationSignals(&form);
     form.show();
+    // One argument that is not an option is a book to open, as the desktop passes a CSV file
+    // opened with the program (QApplication has taken its own options out of argv).
+    if (argc == 2 && argv[1][0] != '-')
+        form.OpenAddressBook(QFile::decodeName(argv[1]));
     return QApplication::exec();
 }

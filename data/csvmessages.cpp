@@ -71,3 +71,31 @@ QString CsvTooLargeMessage(const QString &fileName)
     return Quoted(fileName) + u"は大きすぎるため読み込めません（"_s +
            QString::number(MaxAddressFileBytes >> 20) + u" MiB まで）。"_s + NotLoaded;
 }
+
+QString CsvNotAFileMessage(const QString &fileName, FileKind kind)
+{
+    const QString file = Quoted(fileName);
+    switch (kind) {
+    case FileKind::Folder:
+        return file +
+               u"はファイルではなくフォルダーです。住所録の CSV ファイルを指定して下さい。"_s;
+    case FileKind::BrokenLink:
+        return file + u"はシンボリックリンクですが、リンク先のファイルがありません。"_s + NotLoaded;
+    case FileKind::LinkLoop:
+        return file + u"はシンボリックリンクですが、リンクが循環しているためたどれません。"_s +
+               NotLoaded;
+    case FileKind::Special:
+    case FileKind::Regular:
+    case FileKind::Failed:
+        break;
+    }
+    return file + u"は通常のファイルではありません（名前付きパイプやデバイスなど）。住所録の CSV "
+                  u"ファイルを指定して下さい。"_s;
+}
+
+QString CsvEditFailureMessage(const QString &path)
+{
+    return u"住所録のファイルを開くアプリケーションが見つかりませんでした。表計算ソフトやテキスト"
+           u"エディターで次のファイルを開いて下さい。\n"_s +
+           path;
+}
