@@ -3,7 +3,9 @@
 #include "data/ansitable.h"
 
 #include <algorithm>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,24 +52,32 @@ qsizetype LineOfOffset(QByteArrayView bytes, qsizetype offset)
 
 std::uint64_t SeparatorCount(QByteArrayView bytes)
 {
-    // Eight bytes at a time: a byte equal to the one looked for becomes zero after the XOR, and
-    // only a zero byte keeps its top bit clear in ((x & 0x7F..) + 0x7F..) | x.
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    const auto zeroBytes = [](std::uint64_t x) {
-        return std::uint64_t(__builtin_popcountll(~(((x & Low7) + Low7) | x | Low7)));
-    };
-    std::uint64_t count = 0;
+    const auto isSeparator = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        count += zeroBytes(word ^ (Ones * ',')) + zeroBytes(word ^ (Ones * '\r')) +
-                 zeroBytes(word ^ (Ones * '\n'));
+    std::uint64_t count = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; each lane counts up to 255 matches before the lanes are summed.
+    // This pass runs over the whole file before it is read, so it must cost little beside it.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)),
+                             _mm_cmpeq_epi8(v, lf));
+            lanes = _mm_sub_epi8(lanes, hit); // a hit is -1
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += std::uint64_t(_mm_cvtsi128_si64(sums)) +
+                 std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
+#endif
     for (; p < end; ++p)
-        count += *p == ',' || *p == '\r' || *p == '\n';
+        count += isSeparator(*p);
     return count;
 }
 

@@ -555,6 +555,9 @@ void CsvReaderTest::separatorCount_data()
         << QByteArray("\x2b\x2c\x2d\x0c\x0d\x0e\x09\x0a\x0b\xac\x8d\x8a,,,") << 6;
     QTest::newRow("long, ending off the word size")
         << QByteArray("a,b\r\n").repeated(99) + "," << 298;
+    // Past 255 rounds of sixteen bytes, where the per-lane counts are summed and restarted.
+    QTest::newRow("only separators, longer than one round of lanes")
+        << QByteArray(",\r\n").repeated(2000) + "x," << 6001;
 }
 
 void CsvReaderTest::separatorCount()
