@@ -336,7 +336,7 @@ CsvRead AddressCsvStream::finish()
         read_.labels.push_back(text_.take(
             Module1::WriteRecordNumber(std::int32_t(std::min<std::size_t>(n, INT32_MAX)), out)));
     }
-    // Many blank lines made the guess too large.
+    // The room made at once was more than the records read (quoted commas, blank lines).
     if (read_.records.capacity() > read_.records.size() + read_.records.size() / 4)
         read_.records.shrink_to_fit();
     if (read_.labels.capacity() > read_.labels.size() + read_.labels.size() / 4)
