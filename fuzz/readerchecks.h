@@ -134,7 +134,8 @@ public:
             errno = EIO;
             return -1;
         }
-        std::memcpy(buffer, bytes_.data() + at_, std::size_t(got));
+        if (got > 0) // an empty file may have no bytes to point at
+            std::memcpy(buffer, bytes_.data() + at_, std::size_t(got));
         at_ += got;
         return got;
     }
