@@ -21,6 +21,7 @@
 #include "platform/termination.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -138,10 +139,26 @@ void Form1::RedrawPreview()
 
 void Form1::mnuFileOpen_Click()
 {
+    QString notice;
+    const bool loaded = Module1::LoadAddressBook(*List1, &notice);
+    ShowOpenedBook(loaded, notice);
+}
+
+void Form1::OpenAddressBook(const QString &path)
+{
+    // A relative name is taken from the folder the program was started in, and kept whole so
+    // the edit command finds the same file.
+    QString notice;
+    const bool loaded =
+        Module1::LoadAddressBookFile(*List1, QFileInfo(path).absoluteFilePath(), &notice);
+    ShowOpenedBook(loaded, notice);
+}
+
+void Form1::ShowOpenedBook(bool loaded, const QString &notice)
+{
     // A refused choice or an unreadable file has been told to the user already; accepted or
     // refused, the open ends on entry 1 of the book now listed. With no entry listed there is
     // nothing to show, and the window stays as it was.
-    const bool loaded = Module1::LoadAddressBook(*List1);
     if (Module1::BookCount() < 1) {
         if (loaded) {
             // A book without entries: nothing is left to show or print.
@@ -149,11 +166,14 @@ void Form1::mnuFileOpen_Click()
             Picture1->hide();
             Label2->clear();
         }
-        return;
+    } else {
+        currentRecord_ = 1;
+        RedrawPreview();
+        List1->SetListIndex(0);
     }
-    currentRecord_ = 1;
-    RedrawPreview();
-    List1->SetListIndex(0);
+    // A book loaded with problems is told over the new book, not over the old one's preview.
+    if (!notice.isEmpty())
+        MsgBox(notice, vbExclamation);
 }
 
 void Form1::List1_Click()

@@ -44,6 +44,9 @@ public:
     void mnuSelectFutoBar_Click();
     void mnuEditAddres_Click();
     void List1_Click();
+    // The open command for a file named without the dialog (on the command line): the same
+    // steps as mnuFileOpen_Click once the dialog has answered path.
+    void OpenAddressBook(const QString &path);
 
     QWidget *Client = nullptr; // the inside of the window, the origin of every twips place
     ListBox *List1 = nullptr;
@@ -83,6 +86,9 @@ private:
     void Form_Unload();
     // Runs one print command and tells the user where the page went, or why it did not.
     template <typename Command> void RunPrintCommand(Command command);
+    // The end of an open: shows entry 1 of the book now listed, then what there is to tell
+    // about the file.
+    void ShowOpenedBook(bool loaded, const QString &notice);
 
     std::int32_t currentRecord_ = 0;
     bool unloaded_ = false;

@@ -3,6 +3,8 @@
 #include "platform/termination.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -20,5 +22,13 @@ int main(int argc, char *argv[])
     Form1 form;
     CloseOnTerminationSignals(&form);
     form.show();
+    // One argument that is not an option is a book to open, as the desktop passes a CSV file
+    // opened with the program (QApplication has taken its own options out of argv). Opened
+    // from the event loop: a signal that closes the window while the open lets events run
+    // then ends the loop, instead of coming before it and leaving it running with no window.
+    if (argc == 2 && argv[1][0] != '-') {
+        const QString book = QFile::decodeName(argv[1]);
+        QTimer::singleShot(0, &form, [&form, book] { form.OpenAddressBook(book); });
+    }
     return QApplication::exec();
 }

@@ -2,14 +2,12 @@
 // file to the desktop for editing. The file itself is only ever read.
 #include "data/addressbook.h"
 
-#include "data/csvmessages.h"
-#include "data/csvreader.h"
+#include "data/addressfile.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,30 +29,6 @@ QString FilterList()
     const QChar nul(0);
     return u"CSVファイル(*.csv)"_s + nul + u"*.csv"_s + nul + u"すべてのファイル(*.*)"_s + nul +
            u"*.*"_s + nul + nul;
-}
-
-// Large enough that reading costs few calls, small enough not to matter beside the book.
-constexpr qint64 ReadChunkBytes = qint64(1) << 20;
-
-enum class ChunkResult { Read, Stopped, TooLarge, Failed };
-
-// Hands the file's bytes from where it stands to its end to take, a piece at a time, until take
-// returns false. A file that grows past the size limit while it is read is not read further.
-template <typename Take> ChunkResult ForEachChunk(QFile &file, QByteArray &chunk, Take take)
-{
-    qint64 total = 0;
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            return ChunkResult::Failed;
-        if (got == 0)
-            return ChunkResult::Read;
-        total += got;
-        if (total > MaxAddressFileBytes)
-            return ChunkResult::TooLarge;
-        if (!take(QByteArrayView(chunk.constData(), got)))
-            return ChunkResult::Stopped;
-    }
 }
 
 } // namespace
@@ -115,66 +89,38 @@ QString ChooseAddressFile(HWND owner)
     return path;
 }
 
-bool LoadAddressBook(ListBox &List1)
+bool LoadAddressBook(ListBox &List1, QString *notice)
 {
     AddressFilePath = ChooseAddressFile(List1.window());
     if (AddressFilePath.size() < 2) {
         MsgBox(u"正しいファイル名を指定して下さい。"_s, vbOKOnly);
         return false;
     }
+    return LoadAddressBookFile(List1, AddressFilePath, notice);
+}
 
+bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice)
+{
+    AddressFilePath = path;
     // The whole file is read and checked before the list or the book is touched, so a file
-    // that is refused leaves both as they were. It is read in pieces and never held whole.
-    const QString fileName = QFileInfo(AddressFilePath).fileName();
-    CsvRead read;
-    {
-        QFile file(AddressFilePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            MsgBox(CsvOpenFailureMessage(fileName, file.errorString()), vbExclamation);
-            return false;
-        }
-        if (file.size() > MaxAddressFileBytes) {
-            MsgBox(CsvTooLargeMessage(fileName), vbExclamation);
-            return false;
-        }
-        QByteArray chunk(ReadChunkBytes, Qt::Uninitialized);
-        // A first pass only counts lines, so the book's array is made the right size at once.
-        std::size_t lineEnds = 0;
-        ChunkResult result = ForEachChunk(file, chunk, [&](QByteArrayView bytes) {
-            lineEnds += LineEndCount(bytes);
-            return true;
-        });
-        AddressCsvStream stream(lineEnds + 1);
-        if (result == ChunkResult::Read)
-            result = file.seek(0)
-                         ? ForEachChunk(file, chunk,
-                                        [&](QByteArrayView bytes) { return stream.feed(bytes); })
-                         : ChunkResult::Failed;
-        if (result == ChunkResult::TooLarge) {
-            MsgBox(CsvTooLargeMessage(fileName), vbExclamation);
-            return false;
-        }
-        if (result == ChunkResult::Failed || file.error() != QFileDevice::NoError) {
-            MsgBox(CsvOpenFailureMessage(fileName, file.errorString()), vbExclamation);
-            return false;
-        }
-        file.close();
-        read = stream.finish();
-    }
-    if (read.refused) {
-        MsgBox(CsvProblemsMessage(fileName, read.problems), vbExclamation);
+    // that is refused leaves both as they were.
+    AddressBookRead book = ReadAddressBookFile(path);
+    if (!book.loaded) {
+        MsgBox(book.message, vbExclamation);
         return false;
     }
 
     List1.hide();
     List1.Clear();
-    List1.AddItems(std::move(read.labels));
-    StoreAddressBook(std::move(read.records));
+    List1.AddItems(std::move(book.csv.labels));
+    StoreAddressBook(std::move(book.csv.records));
     List1.show();
     List1.Move(200, 3400, 4000, 5400);
 
-    if (!read.problems.empty())
-        MsgBox(CsvProblemsMessage(fileName, read.problems), vbExclamation);
+    if (notice)
+        *notice = book.message;
+    else if (!book.message.isEmpty())
+        MsgBox(book.message, vbExclamation);
     return true;
 }
 
@@ -182,7 +128,11 @@ void EditAddressBook(HWND hwnd)
 {
     if (AddressFilePath.isEmpty())
         return;
-    ShellExecuteA(hwnd, u"Open"_s, AddressFilePath, QString(), QString(), SW_SHOWMAXIMIZED);
+    // Without an application for CSV files the desktop opens nothing; the user is told where
+    // the file is, so it can be opened by hand.
+    if (ShellExecuteA(hwnd, u"Open"_s, AddressFilePath, QString(), QString(), SW_SHOWMAXIMIZED) <=
+        32)
+        MsgBox(CsvEditFailureMessage(QDir::toNativeSeparators(AddressFilePath)), vbExclamation);
 }
 
 } // namespace Module1

@@ -49,11 +49,21 @@ QString ChooseAddressFile(HWND owner = nullptr);
 // the dialog's answer at once: a file refused for its content stays there, so the edit command
 // opens it for mending.
 //
-// The file: code page 932, or UTF-8 after a byte-order mark; values split by commas and line
-// ends, seven to a record, without regard to lines; blank lines hold no value (see
-// data/csvvalues.h and data/csvreader.h). Bad bytes, NULs, and a file with no value are refused;
-// an unclosed quote, or a file that ends inside a record, is loaded and told.
-bool LoadAddressBook(ListBox &List1);
+// A book that is loaded with problems (an unclosed quote, a file that ends inside a record)
+// is told too: in a message box before returning, or, when notice is given, through notice,
+// so the window can show the new book first and the message over it. notice is emptied when
+// there is nothing to tell.
+//
+// The file: code page 932, or UTF-8 (with a byte-order mark, or well-formed UTF-8 beyond
+// ASCII); values split by commas and line ends, seven to a record, without regard to lines; a
+// blank line holds no value where a record would begin, and is an empty value inside one (see
+// data/csvvalues.h and data/csvreader.h). Bad bytes, NULs, a file with no value and a book of
+// more than MaxAddressBookEntries entries are refused; an unclosed quote, or a file that ends
+// inside a record, is loaded and told. Only a regular file is read (data/addressfile.h).
+bool LoadAddressBook(ListBox &List1, QString *notice = nullptr);
+// The same for a path given without the dialog (a file named on the command line): what
+// LoadAddressBook does once the dialog has answered path.
+bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice = nullptr);
 void StoreAddressBook(std::vector<AddressRecord> records);
 void EditAddressBook(HWND hwnd);
 

@@ -36,6 +36,10 @@ QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem)
                u"に NUL 文字があります。住所録の CSV ファイルではないようです。"_s + NotLoaded;
     case CsvProblemKind::NoEntry:
         return file + u"には住所録のデータがありません。"_s + NotLoaded;
+    case CsvProblemKind::TooManyEntries:
+        return file + u"は住所録の件数が多すぎるため読み込めません（"_s +
+               QString::number(problem.record) + u"件まで。"_s + Line(problem.line) +
+               u"からの分が超えています）。"_s + NotLoaded;
     case CsvProblemKind::UnclosedQuote:
         return file + u"の"_s + Line(problem.line) +
                u"で始まる引用符（\"）が閉じられていません。その値はファイルの終わりまでとして"
@@ -66,4 +70,32 @@ QString CsvTooLargeMessage(const QString &fileName)
 {
     return Quoted(fileName) + u"は大きすぎるため読み込めません（"_s +
            QString::number(MaxAddressFileBytes >> 20) + u" MiB まで）。"_s + NotLoaded;
+}
+
+QString CsvNotAFileMessage(const QString &fileName, FileKind kind)
+{
+    const QString file = Quoted(fileName);
+    switch (kind) {
+    case FileKind::Folder:
+        return file +
+               u"はファイルではなくフォルダーです。住所録の CSV ファイルを指定して下さい。"_s;
+    case FileKind::BrokenLink:
+        return file + u"はシンボリックリンクですが、リンク先のファイルがありません。"_s + NotLoaded;
+    case FileKind::LinkLoop:
+        return file + u"はシンボリックリンクですが、リンクが循環しているためたどれません。"_s +
+               NotLoaded;
+    case FileKind::Special:
+    case FileKind::Regular:
+    case FileKind::Failed:
+        break;
+    }
+    return file + u"は通常のファイルではありません（名前付きパイプやデバイスなど）。住所録の CSV "
+                  u"ファイルを指定して下さい。"_s;
+}
+
+QString CsvEditFailureMessage(const QString &path)
+{
+    return u"住所録のファイルを開くアプリケーションが見つかりませんでした。表計算ソフトやテキスト"
+           u"エディターで次のファイルを開いて下さい。\n"_s +
+           path;
 }

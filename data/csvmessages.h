@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/csvreader.h"
+#include "platform/regularfile.h"
 
 #include <QString>
 #include <vector>
@@ -16,3 +17,7 @@ QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem);
 QString CsvProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems);
 QString CsvOpenFailureMessage(const QString &fileName, const QString &reason);
 QString CsvTooLargeMessage(const QString &fileName);
+// The name chosen is no regular file: what it is instead (kind is not Regular or Failed).
+QString CsvNotAFileMessage(const QString &fileName, FileKind kind);
+// The desktop could not open the book for editing: path in full, so it can be found by hand.
+QString CsvEditFailureMessage(const QString &path);

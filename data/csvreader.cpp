@@ -3,6 +3,9 @@
 #include "data/ansitable.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,95 +50,49 @@ qsizetype LineOfOffset(QByteArrayView bytes, qsizetype offset)
     return line;
 }
 
-namespace {
-
-// Walks UTF-8 as characters, writing UTF-16 at out when Write is set. Returns the number of
-// code units, and sets bad to the offset of the first byte that begins no well-formed
-// character (or -1); on failure, what came before it has been written.
-template <bool Write> qsizetype WalkUtf8(QByteArrayView bytes, char16_t *out, qsizetype &bad)
+std::uint64_t SeparatorCount(QByteArrayView bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype units = 0;
-    qsizetype i = 0;
-    bad = -1;
-    while (i < n) {
-        const unsigned c = p[i];
-        if (c < 0x80) {
-            if constexpr (Write)
-                out[units] = char16_t(c);
-            ++units;
-            ++i;
-            continue;
+    const auto isSeparator = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    std::uint64_t count = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; each lane counts up to 255 matches before the lanes are summed.
+    // This pass runs over the whole file before it is read, so it must cost little beside it.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - p >= 16; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)),
+                             _mm_cmpeq_epi8(v, lf));
+            lanes = _mm_sub_epi8(lanes, hit); // a hit is -1
         }
-        int length;
-        char32_t cp;
-        char32_t least;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, cp = c & 0x1F, least = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, cp = c & 0x0F, least = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, cp = c & 0x07, least = 0x10000;
-        } else {
-            bad = i;
-            return units;
-        }
-        if (n - i < length) {
-            bad = i;
-            return units;
-        }
-        for (int k = 1; k < length; ++k) {
-            const unsigned t = p[i + k];
-            if ((t & 0xC0) != 0x80) {
-                bad = i;
-                return units;
-            }
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            bad = i;
-            return units;
-        }
-        if (cp >= 0x10000) {
-            if constexpr (Write) {
-                out[units] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                out[units + 1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            }
-            units += 2;
-        } else {
-            if constexpr (Write)
-                out[units] = char16_t(cp);
-            ++units;
-        }
-        i += length;
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += std::uint64_t(_mm_cvtsi128_si64(sums)) +
+                 std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
-    return units;
+#endif
+    for (; p < end; ++p)
+        count += isSeparator(*p);
+    return count;
 }
 
-} // namespace
-
-qsizetype FirstBadUtf8(QByteArrayView bytes)
+void CsvPrescan::feed(QByteArrayView bytes)
 {
-    qsizetype bad = -1;
-    WalkUtf8<false>(bytes, nullptr, bad);
-    return bad;
+    separators_ += SeparatorCount(bytes);
+    utf8_.feed(bytes);
 }
 
-std::size_t LineEndCount(QByteArrayView bytes)
+AddressCsvStream::AddressCsvStream(const CsvPrescan &prescan, std::size_t maxEntries)
+    : maxEntries_(maxEntries), utf8_(prescan.utf8())
 {
-    return std::size_t(std::count(bytes.begin(), bytes.end(), '\n'));
-}
-
-std::size_t LikelyRecordCount(QByteArrayView bytes)
-{
-    return LineEndCount(bytes) + 1;
-}
-
-AddressCsvStream::AddressCsvStream(std::size_t likelyRecords)
-{
-    read_.records.reserve(likelyRecords);
-    read_.labels.reserve(qsizetype(likelyRecords));
+    const std::size_t likely = std::min(prescan.recordBound(), maxEntries + 1);
+    read_.records.reserve(likely);
+    read_.labels.reserve(qsizetype(likely));
 }
 
 bool AddressCsvStream::feed(QByteArrayView bytes)
@@ -152,13 +109,36 @@ bool AddressCsvStream::feed(QByteArrayView bytes)
         if (head_.size() < Bom.size() && Bom.startsWith(head_))
             return true;
         encodingKnown_ = true;
-        utf8_ = QByteArrayView(head_) == Bom;
-        if (!utf8_)
-            feedBody(head_);
+        const bool mark = QByteArrayView(head_) == Bom;
+        utf8_ = utf8_ || mark;
+        if (!mark)
+            feedText(head_);
         head_ = QByteArray();
     }
-    feedBody(bytes);
+    feedText(bytes);
     return !read_.refused;
+}
+
+void AddressCsvStream::feedText(QByteArrayView bytes)
+{
+    // 0x1A bytes are held back until something else follows them: at the end of the file
+    // they are the end-of-file mark of old editors, and are not read.
+    qsizetype text = bytes.size();
+    while (text > 0 && bytes[text - 1] == '\x1A')
+        --text;
+    if (text == 0) {
+        heldEof_ += bytes.size();
+        return;
+    }
+    // Held bytes followed by more text are ordinary characters.
+    static const QByteArray Eofs(4096, '\x1A');
+    while (heldEof_ > 0 && !read_.refused) {
+        const qsizetype n = std::min(heldEof_, Eofs.size());
+        feedBody(QByteArrayView(Eofs).first(n));
+        heldEof_ -= n;
+    }
+    feedBody(bytes.first(text));
+    heldEof_ = bytes.size() - text;
 }
 
 void AddressCsvStream::lineEnd(char c)
@@ -188,6 +168,16 @@ void AddressCsvStream::feedBody(QByteArrayView bytes)
         switch (state_) {
         case State::LineStart:
             if (*p == '\r' || *p == '\n') {
+                // A blank line holds no value where a record would begin, so extra line ends
+                // add no entry; inside a record (one value a line) it is an empty value.
+                const bool blank = !(*p == '\n' && afterCr_);
+                if (blank && column_ != 0) {
+                    beginValue(false);
+                    endValue();
+                    state_ = State::LineStart;
+                    if (read_.refused)
+                        break;
+                }
                 lineEnd(*p++);
                 break;
             }
@@ -254,15 +244,17 @@ void AddressCsvStream::feedBody(QByteArrayView bytes)
     }
 }
 
-void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line)
+void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line, std::int64_t record)
 {
     read_ = CsvRead();
     read_.refused = true;
-    read_.problems.push_back(CsvProblem{kind, line});
+    read_.problems.push_back(CsvProblem{kind, line, record});
 }
 
 void AddressCsvStream::endValue()
 {
+    if (column_ == 0 && read_.records.size() >= maxEntries_)
+        return refuse(CsvProblemKind::TooManyEntries, recordLine_, std::int64_t(maxEntries_));
     const QByteArrayView raw(value_.data(), qsizetype(value_.size()));
     const bool isName = column_ == ValuesPerRecord - 1;
     // No character of either encoding is more UTF-16 units than it has bytes.
@@ -275,7 +267,7 @@ void AddressCsvStream::endValue()
             Module1::WriteRecordNumber(std::int32_t(std::min<std::size_t>(n, INT32_MAX)), out);
     }
     qsizetype bad = -1;
-    const qsizetype units = utf8_ ? WalkUtf8<true>(raw, out + numberUnits, bad)
+    const qsizetype units = utf8_ ? Utf8ToUtf16Into(raw, out + numberUnits, bad)
                                   : AnsiToUnicodeByTableInto(raw, out + numberUnits, bad);
     const std::size_t nulAt = value_.find('\0');
     const qsizetype nul = nulAt == std::string::npos ? -1 : qsizetype(nulAt);
@@ -303,9 +295,9 @@ void AddressCsvStream::endValue()
 CsvRead AddressCsvStream::finish()
 {
     if (!encodingKnown_) {
-        // Fewer than three bytes, all of them the beginning of the mark: code page 932 text.
+        // Fewer than three bytes, all of them the beginning of the mark: not a mark.
         encodingKnown_ = true;
-        feedBody(head_);
+        feedText(head_);
         head_ = QByteArray();
     }
     if (!read_.refused) {
@@ -327,10 +319,12 @@ CsvRead AddressCsvStream::finish()
             break;
         }
     }
+    read_.utf8 = utf8_;
     if (read_.refused)
         return std::move(read_);
     if (read_.records.empty()) {
         refuse(CsvProblemKind::NoEntry, 1);
+        read_.utf8 = utf8_;
         return std::move(read_);
     }
 
@@ -342,7 +336,7 @@ CsvRead AddressCsvStream::finish()
         read_.labels.push_back(text_.take(
             Module1::WriteRecordNumber(std::int32_t(std::min<std::size_t>(n, INT32_MAX)), out)));
     }
-    // Many blank lines made the guess too large.
+    // The room made at once was more than the records read (quoted commas, blank lines).
     if (read_.records.capacity() > read_.records.size() + read_.records.size() / 4)
         read_.records.shrink_to_fit();
     if (read_.labels.capacity() > read_.labels.size() + read_.labels.size() / 4)
@@ -355,13 +349,21 @@ CsvRead AddressCsvStream::finish()
     return std::move(read_);
 }
 
-CsvRead ReadAddressCsv(QByteArrayView bytes, qsizetype chunkBytes)
+CsvRead ReadAddressCsv(QByteArrayView bytes, qsizetype chunkBytes, std::size_t maxEntries)
 {
-    AddressCsvStream stream(LikelyRecordCount(bytes));
     if (chunkBytes <= 0)
         chunkBytes = std::max<qsizetype>(bytes.size(), 1);
-    for (qsizetype at = 0; at < bytes.size(); at += chunkBytes)
-        if (!stream.feed(bytes.sliced(at, std::min(chunkBytes, bytes.size() - at))))
-            break;
+    const auto pieces = [&](auto take) {
+        for (qsizetype at = 0; at < bytes.size(); at += chunkBytes)
+            if (!take(bytes.sliced(at, std::min(chunkBytes, bytes.size() - at))))
+                return;
+    };
+    CsvPrescan prescan;
+    pieces([&](QByteArrayView piece) {
+        prescan.feed(piece);
+        return true;
+    });
+    AddressCsvStream stream(prescan, maxEntries);
+    pieces([&](QByteArrayView piece) { return stream.feed(piece); });
     return stream.finish();
 }

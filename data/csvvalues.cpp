@@ -26,6 +26,13 @@ void Append(QString &out, QStringView run)
 
 } // namespace
 
+CsvValueReader::CsvValueReader(QStringView text, int valuesPerRecord)
+    : text_(text), valuesPerRecord_(valuesPerRecord)
+{
+    while (!text_.isEmpty() && text_.back() == u'\x1A')
+        text_.chop(1);
+}
+
 bool CsvValueReader::atLineEnd() const
 {
     return pos_ < text_.size() && IsLineEnd(text_[pos_].unicode());
@@ -38,17 +45,32 @@ void CsvValueReader::skipLineEnd()
     ++pos_;
 }
 
+void CsvValueReader::countValue()
+{
+    if (valuesPerRecord_ > 0)
+        column_ = (column_ + 1) % valuesPerRecord_;
+}
+
 bool CsvValueReader::next(Value &value)
 {
-    while (atLineStart_ && atLineEnd())
+    while (atLineStart_ && atLineEnd()) {
         skipLineEnd();
+        if (valuesPerRecord_ > 0 && column_ != 0) {
+            // A blank line inside a record.
+            countValue();
+            value = Value{QString()};
+            return true;
+        }
+    }
     if (pos_ == text_.size()) {
         if (!emptyValueOwed_)
             return false;
         emptyValueOwed_ = false;
+        countValue();
         value = Value{QString()};
         return true;
     }
+    countValue();
 
     value.text = QString();
     if (text_[pos_] == Quote)

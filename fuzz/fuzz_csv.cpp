@@ -1,4 +1,5 @@
-// libFuzzer target: the address book reader on any bytes.
+// libFuzzer target: the address book reader, and the file layer of the open command, on any
+// bytes.
 #include "fuzz/readerchecks.h"
 
 #include <cstdio>
@@ -6,8 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString failure = ReaderChecks::CheckCsv(
-        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString failure = ReaderChecks::CheckCsv(bytes);
+    if (failure.isEmpty())
+        failure = ReaderChecks::CheckCsvFile(bytes);
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "CSV reader: %s\n", qPrintable(failure));
         std::abort();

@@ -4,6 +4,7 @@
 // and by the test that replays their corpora; each check returns an empty text when the
 // input passes, otherwise what went wrong.
 
+#include "data/addressfile.h"
 #include "data/csvreader.h"
 #include "data/settingsfile.h"
 #include "platform/ansi.h"
@@ -11,6 +12,8 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -37,8 +40,8 @@ inline QString WriteBack(const std::vector<AddressRecord> &records)
 
 inline bool SameRead(const CsvRead &a, const CsvRead &b)
 {
-    if (a.refused != b.refused || a.records.size() != b.records.size() || a.labels != b.labels ||
-        a.problems.size() != b.problems.size())
+    if (a.refused != b.refused || a.utf8 != b.utf8 || a.records.size() != b.records.size() ||
+        a.labels != b.labels || a.problems.size() != b.problems.size())
         return false;
     for (std::size_t i = 0; i < a.problems.size(); ++i) {
         const CsvProblem &p = a.problems[i];
@@ -86,15 +89,19 @@ inline QString CheckCsv(QByteArrayView bytes)
         return QStringLiteral("more problems than kinds of tolerated problem");
 
     // What was read, written back well-formed, reads back the same with nothing to report.
-    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
     const QString text = WriteBack(read.records);
     QByteArray again;
-    if (utf8) {
-        again = "\xEF\xBB\xBF" + text.toUtf8();
+    if (read.utf8) {
+        again = (bytes.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+                text.toUtf8();
     } else {
         const std::optional<QByteArray> encoded = UnicodeToAnsi(text);
-        if (!encoded)
-            return QString(); // a byte the code page only decodes one way; nothing to compare
+        if (!encoded || AnsiToUnicode(*encoded).text != text)
+            return QString(); // a character the code page only holds one way; nothing to compare
+        CsvPrescan prescan;
+        prescan.feed(*encoded);
+        if (prescan.utf8())
+            return QString(); // code page 932 that is also UTF-8 beyond ASCII reads as UTF-8
         again = *encoded;
     }
     const CsvRead reread = ReadAddressCsv(again);
@@ -107,6 +114,102 @@ inline QString CheckCsv(QByteArrayView bytes)
     for (std::size_t i = 0; i < read.records.size(); ++i)
         if (RecordValues(read.records[i]) != RecordValues(reread.records[i]))
             return QStringLiteral("record %1 changed on reading back").arg(i + 1);
+    return QString();
+}
+
+// A file's bytes handed out as the file layer reads them, in pieces of sizes that vary with a
+// seed; failAt: a read that would pass that offset fails, as a disk error would.
+class PiecesSource : public BookSource
+{
+public:
+    PiecesSource(QByteArrayView bytes, std::uint32_t seed, qint64 failAt = -1)
+        : bytes_(bytes), seed_(seed), state_(seed), failAt_(failAt)
+    {}
+    qint64 read(char *buffer, qint64 size) override
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        const qint64 want = std::min<qint64>(size, 1 + (state_ >> 16) % 9);
+        const qint64 got = std::min<qint64>(want, bytes_.size() - at_);
+        if (failAt_ >= 0 && at_ + got > failAt_) {
+            errno = EIO;
+            return -1;
+        }
+        if (got > 0) // an empty file may have no bytes to point at
+            std::memcpy(buffer, bytes_.data() + at_, std::size_t(got));
+        at_ += got;
+        return got;
+    }
+    bool rewind() override
+    {
+        at_ = 0;
+        state_ = seed_ ^ 0x9E3779B9u; // the second pass cuts the file elsewhere
+        return true;
+    }
+
+private:
+    QByteArrayView bytes_;
+    std::uint32_t seed_;
+    std::uint32_t state_;
+    qint64 failAt_;
+    qint64 at_ = 0;
+};
+
+// The file layer of the open command on the same bytes: read in pieces of random sizes it
+// gives what one piece gives; the size limit, the entry limit and a failing read are kept to;
+// the first pass counts what it says it counts.
+inline QString CheckCsvFile(QByteArrayView bytes)
+{
+    std::uint32_t seed = 2166136261u;
+    for (const char c : bytes)
+        seed = (seed ^ std::uint8_t(c)) * 16777619u;
+    const CsvRead whole = ReadAddressCsv(bytes);
+    const qint64 size = bytes.size();
+    const qint64 chunk = 1 + qint64(seed % 7);
+
+    PiecesSource source(bytes, seed);
+    AddressFileRead read = ReadAddressSource(source, size, MaxAddressBookEntries, chunk);
+    if (read.outcome != AddressFileRead::Outcome::Read)
+        return QStringLiteral("a file of exactly the size limit was not read");
+    if (!SameRead(read.csv, whole))
+        return QStringLiteral("the file layer's pieces gave another result than one piece");
+
+    const std::uint64_t separators = std::uint64_t(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }));
+    if (read.prescan.separators() != separators)
+        return QStringLiteral("the first pass counted %1 separators, not %2")
+            .arg(read.prescan.separators())
+            .arg(separators);
+    if (read.prescan.recordBound() < whole.records.size())
+        return QStringLiteral("the record bound is below the records read");
+    const bool beyondAscii =
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return std::uint8_t(c) >= 0x80; });
+    if (read.prescan.utf8() != (beyondAscii && FirstBadUtf8(bytes) < 0))
+        return QStringLiteral("the first pass misjudged the encoding");
+
+    if (size > 0) {
+        PiecesSource larger(bytes, seed);
+        if (ReadAddressSource(larger, size - 1, MaxAddressBookEntries, chunk).outcome !=
+            AddressFileRead::Outcome::TooLarge)
+            return QStringLiteral("a file one byte over the size limit was read");
+        const qint64 failAt = qint64(seed % std::uint32_t(size));
+        PiecesSource failing(bytes, seed, failAt);
+        const AddressFileRead failed =
+            ReadAddressSource(failing, size, MaxAddressBookEntries, chunk);
+        if (failed.outcome != AddressFileRead::Outcome::Failed || failed.error != EIO)
+            return QStringLiteral("a read that failed at byte %1 was not reported").arg(failAt);
+    }
+    if (!whole.refused) {
+        const std::size_t n = whole.records.size();
+        PiecesSource atLimit(bytes, seed);
+        if (!SameRead(ReadAddressSource(atLimit, size, n, chunk).csv, whole))
+            return QStringLiteral("a book of exactly the entry limit read differently");
+        PiecesSource overLimit(bytes, seed);
+        const CsvRead over = ReadAddressSource(overLimit, size, n - 1, chunk).csv;
+        if (!over.refused || over.problems.size() != 1 ||
+            over.problems[0].kind != CsvProblemKind::TooManyEntries ||
+            over.problems[0].record != std::int64_t(n - 1))
+            return QStringLiteral("a book of one entry over the limit was not refused for it");
+    }
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <vector>
 
@@ -14,6 +15,62 @@ struct ConverterClose
 };
 using Converter = std::unique_ptr<UConverter, ConverterClose>;
 
+// The single bytes that the platform's own code page 932 decodes and ICU's table refuses, and
+// what they decode to there. ICU reports each of them alone, as an unassigned byte.
+char16_t WindowsSingleByte(unsigned char byte)
+{
+    switch (byte) {
+    case 0x80:
+        return 0x0080;
+    case 0xA0:
+        return 0xF8F0;
+    case 0xFD:
+        return 0xF8F1;
+    case 0xFE:
+        return 0xF8F2;
+    case 0xFF:
+        return 0xF8F3;
+    default:
+        return 0;
+    }
+}
+
+// Stops at the first byte sequence that is no character, except the single bytes above, which
+// are written as the platform decodes them.
+void ToUnicodeCallback(const void *, UConverterToUnicodeArgs *args, const char *codeUnits,
+                       int32_t length, UConverterCallbackReason reason, UErrorCode *error)
+{
+    if (reason > UCNV_IRREGULAR || length != 1)
+        return;
+    const UChar c = WindowsSingleByte(static_cast<unsigned char>(codeUnits[0]));
+    if (c == 0)
+        return;
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &c, 1, 0, error);
+}
+
+// ICU's table follows IBM in rotating three control codes (0x1A -> U+001C, 0x1C -> U+007F,
+// 0x7F -> U+001A); the platform maps them to themselves. No double-byte character decodes to
+// a control code, so these units in ICU's output can only have come from those single bytes.
+void UndoControlRotation(QString &text)
+{
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case 0x001C:
+            c = QChar(0x001A);
+            break;
+        case 0x007F:
+            c = QChar(0x001C);
+            break;
+        case 0x001A:
+            c = QChar(0x007F);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // One converter for the window thread; opening one per call costs more than the conversion.
 UConverter *Cp932()
 {
@@ -22,7 +79,7 @@ UConverter *Cp932()
         Converter c(ucnv_open("windows-31j", &status));
         if (U_FAILURE(status))
             return Converter();
-        ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setToUCallBack(c.get(), ToUnicodeCallback, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                               &status);
         return c;
@@ -62,6 +119,7 @@ AnsiDecoded AnsiToUnicode(QByteArrayView bytes)
             result.badByteOffset = 0;
     }
     result.text.resize(target - targetStart);
+    UndoControlRotation(result.text);
     return result;
 }
 

@@ -9,6 +9,10 @@
 // The Japanese ANSI code page (932, "windows-31j"): the Windows table, in which 0x5C is the
 // backslash and 0x8160 is U+FF5E, with the NEC and IBM extensions. Both directions are strict:
 // nothing is ever replaced by a substitute character.
+//
+// Decoding follows the platform's own table also where ICU's differs: the control bytes 0x1A,
+// 0x1C and 0x7F stand for themselves, and 0x80, 0xA0 and 0xFD-0xFF decode to U+0080, U+F8F0
+// and U+F8F1-U+F8F3.
 
 struct AnsiDecoded
 {

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,6 +21,8 @@ struct Script
 {
     bool enabled = false;
     std::deque<QString> openAnswers;
+    std::function<void(const QString &)> onMessage;
+    std::intptr_t shellOpenResult = 33;
     OPENFILENAME lastOpen;
     QStringList messages;
     int beeps = 0;
@@ -99,7 +102,9 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     if (chosen.isEmpty())
         return 0;
     const QFileInfo info(chosen);
-    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !info.isFile())
+    // Something of that name must exist. A folder, a pipe or a link whose target is gone is
+    // handed to the caller, which can tell the user what the name is instead of a file.
+    if ((ofn.Flags & OFN_FILEMUSTEXIST) && !info.exists() && !info.isSymLink())
         return 0;
     if ((ofn.Flags & OFN_PATHMUSTEXIST) && !info.dir().exists())
         return 0;
@@ -112,6 +117,8 @@ int MsgBox(const QString &prompt, int buttons)
 {
     if (script().enabled) {
         script().messages << prompt;
+        if (script().onMessage)
+            script().onMessage(prompt);
         return vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -152,7 +159,7 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
 {
     if (script().enabled) {
         script().shellOpens << verb + u'|' + file + u'|' + QString::number(showCmd);
-        return 33;
+        return script().shellOpenResult;
     }
     if (verb.compare(u"Open"_s, Qt::CaseInsensitive) != 0)
         return 0;
@@ -209,6 +216,16 @@ QStringList TakeMessages()
 int TakeBeeps()
 {
     return std::exchange(script().beeps, 0);
+}
+
+void OnMessage(std::function<void(const QString &)> handler)
+{
+    script().onMessage = std::move(handler);
+}
+
+void SetShellOpenResult(std::intptr_t result)
+{
+    script().shellOpenResult = result;
 }
 
 QStringList TakeShellOpens()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QFileDialog;
@@ -83,6 +84,12 @@ void QueueOpenFileAnswer(const QString &path);
 OPENFILENAME LastOpenFileRequest();
 QStringList TakeMessages();
 int TakeBeeps();
+// Called with each message as it is raised, while the caller still waits for the box: what
+// the window shows at that moment can be looked at.
+void OnMessage(std::function<void(const QString &)> handler);
+// What the scripted ShellExecuteA returns (33, a success, unless set; 2 is the platform's
+// "file not found", a failure).
+void SetShellOpenResult(std::intptr_t result);
 QStringList TakeShellOpens();      // "verb|file|showCmd"
 QStringList TakePrinterCommands(); // "action|printer"
 } // namespace PlatformScript

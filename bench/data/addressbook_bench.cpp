@@ -1,5 +1,6 @@
 // Loading a 100,000-entry code page 932 address book: decoding, records and list labels
-// through LoadAddressBook (with a scripted open answer), and the reader alone.
+// through LoadAddressBook (with a scripted open answer), and the reader alone; and the same
+// book in UTF-8 without a byte-order mark, which the first pass validates whole.
 //
 // Before the timed runs, one load is measured for memory: the growth of the process's peak
 // resident size over its size just before the load, against the size of the decoded text.
@@ -82,15 +83,23 @@ QString Entry(int i)
            u' ' + Pick(givens, i / 5) + u"\r\n"_s;
 }
 
-void WriteBook(const QString &path)
+// The same entries written as most software other than spreadsheets on the platform the
+// format comes from writes them: UTF-8 without a byte-order mark.
+Book &TheUtf8Book()
+{
+    static Book book;
+    return book;
+}
+
+void WriteBook(const QString &path, bool utf8)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write the benchmark book");
-    Book &book = TheBook();
+    Book &book = utf8 ? TheUtf8Book() : TheBook();
     for (int i = 0; i < Records; ++i) {
         const QString entry = Entry(i);
-        const QByteArray bytes = UnicodeToAnsi(entry).value();
+        const QByteArray bytes = utf8 ? entry.toUtf8() : UnicodeToAnsi(entry).value();
         file.write(bytes);
         book.fileBytes += bytes.size();
         book.decodedBytes += entry.size() * 2;
@@ -117,20 +126,20 @@ double PeakMiB()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
-void MeasureOneLoad(ListBox &list)
+void MeasureOneLoad(ListBox &list, const Book &book)
 {
     const double before = ResidentMiB();
     const double peakBefore = PeakMiB();
-    PlatformScript::QueueOpenFileAnswer(TheBook().path);
+    PlatformScript::QueueOpenFileAnswer(book.path);
     if (!Module1::LoadAddressBook(list) || Module1::BookCount() != Records)
         qFatal("the benchmark book did not load");
     list.List(0); // takes the pending rows into the model, as showing the list does
     const double peak = PeakMiB();
-    const double decoded = double(TheBook().decodedBytes) / (1024.0 * 1024.0);
+    const double decoded = double(book.decodedBytes) / (1024.0 * 1024.0);
     std::printf("one load: file %.1f MiB, decoded text %.1f MiB; resident before %.1f MiB, "
                 "peak before %.1f MiB, peak after %.1f MiB; growth %.1f MiB = %.2f x decoded, "
                 "held after the load %.1f MiB\n",
-                double(TheBook().fileBytes) / (1024.0 * 1024.0), decoded, before, peakBefore, peak,
+                double(book.fileBytes) / (1024.0 * 1024.0), decoded, before, peakBefore, peak,
                 peak - before, (peak - before) / decoded, ResidentMiB() - before);
     std::fflush(stdout);
 }
@@ -159,6 +168,23 @@ void BM_LoadAddressBook(benchmark::State &state)
     state.counters["records"] = Module1::BookCount();
 }
 BENCHMARK(BM_LoadAddressBook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadUtf8AddressBook(benchmark::State &state)
+{
+    ListBox &list = *TheList;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetBook(list);
+        PlatformScript::QueueOpenFileAnswer(TheUtf8Book().path);
+        state.ResumeTiming();
+        const bool loaded = Module1::LoadAddressBook(list);
+        list.List(0);
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(state.iterations() * TheUtf8Book().fileBytes);
+    state.counters["records"] = Module1::BookCount();
+}
+BENCHMARK(BM_LoadUtf8AddressBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A second open of the same book: the old book and rows are freed inside the load, as they are
 // when the user opens another file.
@@ -205,11 +231,12 @@ int main(int argc, char **argv)
     PlatformScript::Enable();
     QTemporaryDir dir;
     Module1::SetAppFolderForTest(dir.path());
-    WriteBook(dir.filePath(u"book.csv"_s));
+    WriteBook(dir.filePath(u"book.csv"_s), false);
+    WriteBook(dir.filePath(u"book-utf8.csv"_s), true);
 
     ListBox list;
     TheList = &list;
-    MeasureOneLoad(list);
+    MeasureOneLoad(list, TheBook());
     ResetBook(list);
 
     benchmark::Initialize(&argc, argv);

@@ -29,6 +29,8 @@ private slots:
     void randomStrings();
     void knownCharacters_data();
     void knownCharacters();
+    void singleBytes_data();
+    void singleBytes();
 };
 
 void AnsiTableTest::everyOneAndTwoByteSequence()
@@ -81,6 +83,55 @@ void AnsiTableTest::knownCharacters()
     const AnsiDecoded decoded = AnsiToUnicodeByTable(bytes);
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.badByteOffset, qsizetype(bad));
+}
+
+void AnsiTableTest::singleBytes_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("unit"); // -1: not a character on its own
+    // The bytes where ICU's table and the platform's differ, and their neighbours.
+    QTest::newRow("0x00") << 0x00 << 0x0000;
+    QTest::newRow("0x19") << 0x19 << 0x0019;
+    QTest::newRow("0x1A end-of-file byte") << 0x1A << 0x001A;
+    QTest::newRow("0x1B") << 0x1B << 0x001B;
+    QTest::newRow("0x1C") << 0x1C << 0x001C;
+    QTest::newRow("0x1D") << 0x1D << 0x001D;
+    QTest::newRow("0x7E") << 0x7E << 0x007E;
+    QTest::newRow("0x7F") << 0x7F << 0x007F;
+    QTest::newRow("0x80") << 0x80 << 0x0080;
+    QTest::newRow("0x81 lead byte") << 0x81 << -1;
+    QTest::newRow("0x9F lead byte") << 0x9F << -1;
+    QTest::newRow("0xA0") << 0xA0 << 0xF8F0;
+    QTest::newRow("0xA1 katakana") << 0xA1 << 0xFF61;
+    QTest::newRow("0xDF katakana") << 0xDF << 0xFF9F;
+    QTest::newRow("0xE0 lead byte") << 0xE0 << -1;
+    QTest::newRow("0xFC lead byte") << 0xFC << -1;
+    QTest::newRow("0xFD") << 0xFD << 0xF8F1;
+    QTest::newRow("0xFE") << 0xFE << 0xF8F2;
+    QTest::newRow("0xFF") << 0xFF << 0xF8F3;
+}
+
+void AnsiTableTest::singleBytes()
+{
+    QFETCH(int, byte);
+    QFETCH(int, unit);
+    // Alone, and between a letter and a comma, which is never a trail byte.
+    const char alone[1] = {char(byte)};
+    const char between[3] = {'a', char(byte), ','};
+    for (const QByteArrayView bytes : {QByteArrayView(alone, 1), QByteArrayView(between, 3)}) {
+        const AnsiDecoded platform = AnsiToUnicode(bytes);
+        const AnsiDecoded table = AnsiToUnicodeByTable(bytes);
+        if (unit < 0) {
+            QVERIFY2(!platform.ok(), qPrintable(Describe(bytes)));
+            continue;
+        }
+        const QString expected = bytes.size() == 1 ? QString(QChar(char16_t(unit)))
+                                                   : u'a' + QString(QChar(char16_t(unit))) + u',';
+        QCOMPARE(platform.badByteOffset, qsizetype(-1));
+        QCOMPARE(platform.text, expected);
+        QCOMPARE(table.badByteOffset, qsizetype(-1));
+        QCOMPARE(table.text, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(AnsiTableTest)

@@ -14,6 +14,8 @@ class CorpusReplayTest : public QObject
 private slots:
     void csv_data() { addCorpus(u"csv"_s); }
     void csv() { replay(&ReaderChecks::CheckCsv); }
+    void csvFile_data() { addCorpus(u"csv"_s); }
+    void csvFile() { replay(&ReaderChecks::CheckCsvFile); }
     void settings_data() { addCorpus(u"settings"_s); }
     void settings() { replay(&ReaderChecks::CheckSettings); }
     void checksCatchAChangedRecord();

@@ -54,6 +54,9 @@ QStringList Problems(const CsvRead &read)
         case CsvProblemKind::NoEntry:
             kind = u"none"_s;
             break;
+        case CsvProblemKind::TooManyEntries:
+            kind = u"many"_s + QString::number(p.record);
+            break;
         case CsvProblemKind::UnclosedQuote:
             kind = u"quote"_s;
             break;
@@ -72,7 +75,7 @@ QStringList Problems(const CsvRead &read)
 QStringList SettingsReaderValues(const QByteArray &bytes)
 {
     const QString text = AnsiToUnicode(bytes).text;
-    CsvValueReader reader(text);
+    CsvValueReader reader(text, 7);
     CsvValueReader::Value value;
     QStringList values;
     while (reader.next(value))
@@ -129,6 +132,14 @@ private slots:
     void lineOfOffset();
     void utf8Validation_data();
     void utf8Validation();
+    void encoding_data();
+    void encoding();
+    void utf8Scan_data();
+    void utf8Scan();
+    void entryLimit_data();
+    void entryLimit();
+    void separatorCount_data();
+    void separatorCount();
 };
 
 void CsvReaderTest::values_data()
@@ -168,9 +179,32 @@ void CsvReaderTest::values_data()
         << Split(u"a\r\nb|2|3|4|5|6|7|8|9|10|11|12|13|14"_s) << none;
     QTest::newRow("comma at the very end gives a last empty value")
         << QByteArray("1,2,3,4,5,6,") << Split(u"1|2|3|4|5|6|"_s) << none;
-    QTest::newRow("blank lines hold no value")
+    QTest::newRow("blank lines between records hold no value")
         << QByteArray("\r\n\r\na,b,c,d,e,f,g\r\n\r\n\nh,i,j,k,l,m,n\r\n\r\n\r\n")
         << Split(u"a|b|c|d|e|f|g|h|i|j|k|l|m|n"_s) << none;
+    // A book with one value a line: the empty address line 2 and title are blank lines, and
+    // the next entry's postal code does not slide into this one's name.
+    QTest::newRow("blank line inside a record is an empty value")
+        << Cp932(u"100-0005\r\n東京都\r\n\r\n山田商事\r\n営業部\r\n\r\n山田太郎\r\n"
+                 u"060-0001\r\n札幌市\r\n\r\n\r\n\r\n\r\n佐藤\r\n\r\n"_s)
+        << Split(u"100-0005|東京都||山田商事|営業部||山田太郎|060-0001|札幌市|||||佐藤"_s) << none;
+    QTest::newRow("blank lines inside a record, LF and lone CR")
+        << QByteArray("a\n\nc,d\r\re,f\n\n") << Split(u"a||c|d||e|f"_s) << none;
+    QTest::newRow("blank line after a comma-ended line inside a record")
+        << QByteArray("a,b,\r\n\r\ne,f,g,h\r\n") << Split(u"a|b|||e|f|g|h||||||"_s)
+        << QStringList{u"short2/1@3"_s};
+    QTest::newRow("end-of-file byte at the end is not read")
+        << QByteArray("a,b,c,d,e,f,g\r\n\x1a") << Split(u"a|b|c|d|e|f|g"_s) << none;
+    QTest::newRow("end-of-file byte right after the last value")
+        << QByteArray("a,b,c,d,e,f,g\x1a") << Split(u"a|b|c|d|e|f|g"_s) << none;
+    QTest::newRow("run of end-of-file bytes at the end")
+        << QByteArray("a,b,c,d,e,f,g\r\n\x1a\x1a\x1a") << Split(u"a|b|c|d|e|f|g"_s) << none;
+    QTest::newRow("0x1A inside the text is a character")
+        << QByteArray("a\x1a,b,c,d,e,f,g\x1a\x1ah\x1a")
+        << Split(u"a\u001a|b|c|d|e|f|g\u001a\u001ah"_s) << none;
+    QTest::newRow("control bytes as the platform decodes them")
+        << QByteArray("\x1c,\x7f,\x80,\xa0,\xfd,\xfe,\xff")
+        << Split(u"\u001c|\u007f|\u0080|\uf8f0|\uf8f1|\uf8f2|\uf8f3"_s) << none;
     QTest::newRow("backslash and wave dash of the Windows table")
         << QByteArray("\x5c,\x81\x60,\xfb\xfc,4,5,6,7") << Split(u"\\|\uff5e|髙|4|5|6|7"_s) << none;
 
@@ -212,6 +246,10 @@ void CsvReaderTest::files_data()
     QTest::newRow("three records") << Fixture("three_records.csv") << 3 << QStringList();
     QTest::newRow("trailing and inner blank lines")
         << Fixture("blank_lines.csv") << 2 << QStringList();
+    QTest::newRow("one value a line, blank lines as empty values")
+        << Fixture("one_value_a_line.csv") << 2 << QStringList();
+    QTest::newRow("UTF-8 without byte-order mark")
+        << Fixture("utf8_no_bom.csv") << 2 << QStringList();
     QTest::newRow("byte not code page 932 on line 3")
         << Fixture("bad_byte.csv") << 0 << QStringList{u"cp932@3"_s};
     QTest::newRow("lead byte cut off at the end")
@@ -221,10 +259,11 @@ void CsvReaderTest::files_data()
                                                                        "2\0",
                                                                        6)
                                                          << 0 << QStringList{u"nul@1"_s};
-    QTest::newRow("UTF-16 mark is not code page 932") << QByteArray("\xff\xfe"
-                                                                    "1\0,\0",
-                                                                    6)
-                                                      << 0 << QStringList{u"cp932@1"_s};
+    // 0xFF and 0xFE are characters of the code page; the NUL after them tells the file apart.
+    QTest::newRow("UTF-16 with its mark is refused for its NULs") << QByteArray("\xff\xfe"
+                                                                                "1\0,\0",
+                                                                                6)
+                                                                  << 0 << QStringList{u"nul@1"_s};
     QTest::newRow("UTF-8 with byte-order mark") << Fixture("utf8_bom.csv") << 1 << QStringList();
     QTest::newRow("bad UTF-8 after the mark on line 2")
         << Fixture("utf8_bom_bad.csv") << 0 << QStringList{u"utf8@2"_s};
@@ -365,6 +404,176 @@ void CsvReaderTest::utf8Validation()
     QFETCH(QByteArray, bytes);
     QFETCH(int, bad);
     QCOMPARE(FirstBadUtf8(bytes), qsizetype(bad));
+}
+
+namespace {
+
+// One book, to be written in each encoding.
+const QString Book =
+    u"〒100-0005,東京都千代田区丸の内1-1,\"丸の内ビル, 5階\",\"山田商事\",,部長,𠮷田 太郎\r\n"
+    u"060-0001,札幌市中央区北一条西2,,,,,ﾏｷ\r\n"_s;
+
+} // namespace
+
+void CsvReaderTest::encoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QStringList>("values"); // empty: refused
+    QTest::addColumn<QStringList>("problems");
+
+    const QStringList book =
+        Split(u"〒100-0005|東京都千代田区丸の内1-1|丸の内ビル, 5階|山田商事||部長|𠮷田 太郎|"
+              u"060-0001|札幌市中央区北一条西2|||||ﾏｷ"_s);
+    // 𠮷 is beyond code page 932: that book holds 吉 in its place.
+    QString cp932Text = Book;
+    cp932Text.replace(u"𠮷"_s, u"吉"_s);
+    QStringList cp932Book = book;
+    cp932Book[6] = u"吉田 太郎"_s;
+    const QStringList none;
+    QTest::newRow("code page 932") << Cp932(cp932Text) << false << cp932Book << none;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xef\xbb\xbf" + Book.toUtf8()) << true << book << none;
+    QTest::newRow("UTF-8 without byte-order mark") << Book.toUtf8() << true << book << none;
+    QTest::newRow("UTF-8 with only one character beyond ASCII")
+        << QByteArray("1,2,3,4,5,6,caf\xc3\xa9\r\n") << true << Split(u"1|2|3|4|5|6|café"_s)
+        << none;
+    // ASCII decodes the same either way; 0x5C and 0x7E included.
+    QTest::newRow("ASCII alone") << QByteArray("a\\b,~,3,4,5,6,7\x7f\r\n") << false
+                                 << Split(u"a\\b|~|3|4|5|6|7\u007f"_s) << none;
+    // Half-width katakana pairs (lead 0xC2-0xDF, then 0xA1-0xBF) are also well-formed UTF-8:
+    // a file holding nothing else beyond ASCII is read as UTF-8. ﾏｷ is 0xCF 0xB7, U+03F7.
+    QTest::newRow("code page 932 that is also well-formed UTF-8")
+        << Cp932(u"1,2,3,4,5,6,ﾏｷ\r\n"_s) << true << Split(u"1|2|3|4|5|6|\u03f7"_s) << none;
+    // One kanji more, and it is code page 932 again.
+    QTest::newRow("the same with one kanji")
+        << Cp932(u"1,2,3,4,5,山,ﾏｷ\r\n"_s) << false << Split(u"1|2|3|4|5|山|ﾏｷ"_s) << none;
+    // Broken UTF-8 without a mark is code page 932: read as such when its bytes are (东京 cut
+    // off in its last character), refused with the code page's message when they are not.
+    const QByteArray cut = QByteArray("1,2,3,4,5,6,") + u"東京"_s.toUtf8().chopped(1);
+    QTest::newRow("broken UTF-8 read as code page 932")
+        << cut << false << (QStringList(6, QString()) << QString()) << none;
+    QTest::newRow("broken UTF-8 that is not code page 932 either")
+        << QByteArray("1,2,3\r\n4,5,6,\xe6\x9d\xb1\x81\x20\r\n") << false << QStringList()
+        << QStringList{u"cp932@2"_s};
+    QTest::newRow("broken UTF-8 after the byte-order mark")
+        << QByteArray("\xef\xbb\xbf"
+                      "1,2,3\r\n4,5,6,\xe6\x9d\r\n")
+        << true << QStringList() << QStringList{u"utf8@2"_s};
+}
+
+void CsvReaderTest::encoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, problems);
+    if (values.size() == 7 && values[6].isEmpty())
+        values = Split(u"1|2|3|4|5|6|"_s + AnsiToUnicode(bytes.sliced(12)).text);
+    for (const qsizetype chunk : ChunkSizes) {
+        const CsvRead read = ReadAddressCsv(bytes, chunk);
+        QCOMPARE(read.utf8, utf8);
+        QCOMPARE(read.refused, values.isEmpty());
+        QCOMPARE(Values(read.records), values);
+        QCOMPARE(Problems(read), problems);
+    }
+}
+
+void CsvReaderTest::utf8Scan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::addColumn<bool>("beyondAscii");
+    QTest::newRow("empty") << QByteArray() << true << false;
+    QTest::newRow("ASCII") << QByteArray("abc,\r\n") << true << false;
+    QTest::newRow("kanji") << u"a東京b"_s.toUtf8() << true << true;
+    QTest::newRow("four bytes") << QByteArray("\xf0\xa0\xae\xb7") << true << true;
+    QTest::newRow("cut off at the end") << QByteArray("ab\xe6\x9d") << false << true;
+    QTest::newRow("lead byte alone at the end") << QByteArray("ab\xf0") << false << true;
+    QTest::newRow("bad second byte") << QByteArray("\xe6\x41\xb1") << false << false;
+    QTest::newRow("overlong in the middle") << QByteArray("a\xc0\xaf"
+                                                          "b")
+                                            << false << false;
+    QTest::newRow("surrogate split anywhere") << QByteArray("ab\xed\xa0\x80"
+                                                            "cd")
+                                              << false << false;
+    QTest::newRow("code page 932") << Cp932(u"山田"_s) << false << false;
+}
+
+void CsvReaderTest::utf8Scan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, wellFormed);
+    QFETCH(bool, beyondAscii);
+    // In every piece size, so that each character is split at each of its bytes.
+    for (qsizetype chunk = 1; chunk <= std::max<qsizetype>(bytes.size(), 1); ++chunk) {
+        Utf8Scan scan;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            scan.feed(bytes.sliced(at, std::min(chunk, bytes.size() - at)));
+        QCOMPARE(scan.wellFormed(), wellFormed);
+        if (wellFormed)
+            QCOMPARE(scan.beyondAscii(), beyondAscii);
+    }
+}
+
+void CsvReaderTest::entryLimit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QStringList>("problems");
+    const QByteArray entry(",,,,,,\n");
+    QTest::newRow("at the limit") << entry.repeated(3) << 3 << QStringList();
+    QTest::newRow("at the limit, blank lines after it") << entry.repeated(3) + "\r\n\r\n"
+                                                        << 3 << QStringList();
+    QTest::newRow("one value past the limit")
+        << entry.repeated(3) + "x" << 0 << QStringList{u"many3@4"_s};
+    QTest::newRow("a comma-only file past the limit")
+        << QByteArray(40, ',') << 0 << QStringList{u"many3@1"_s};
+    QTest::newRow("far past the limit, and a bad byte after it")
+        << entry.repeated(100) + "\x81\x20" << 0 << QStringList{u"many3@4"_s};
+}
+
+void CsvReaderTest::entryLimit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, records);
+    QFETCH(QStringList, problems);
+    for (const qsizetype chunk : ChunkSizes) {
+        const CsvRead read = ReadAddressCsv(bytes, chunk, 3);
+        QCOMPARE(int(read.records.size()), records);
+        QCOMPARE(Problems(read), problems);
+    }
+}
+
+void CsvReaderTest::separatorCount_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("short") << QByteArray("a,\r\n") << 3;
+    QTest::newRow("separators beside every other byte value")
+        << QByteArray("\x2b\x2c\x2d\x0c\x0d\x0e\x09\x0a\x0b\xac\x8d\x8a,,,") << 6;
+    QTest::newRow("long, ending off the word size")
+        << QByteArray("a,b\r\n").repeated(99) + "," << 298;
+    // Past 255 rounds of sixteen bytes, where the per-lane counts are summed and restarted.
+    QTest::newRow("only separators, longer than one round of lanes")
+        << QByteArray(",\r\n").repeated(2000) + "x," << 6001;
+}
+
+void CsvReaderTest::separatorCount()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+    QCOMPARE(SeparatorCount(bytes), std::uint64_t(count));
+    // Whatever the quotes and blank lines, the bound holds every record the file gives.
+    for (const QString &path : AllSampleFiles()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray sample = file.readAll();
+        CsvPrescan prescan;
+        prescan.feed(sample);
+        QVERIFY2(prescan.recordBound() >= ReadAddressCsv(sample).records.size(), qPrintable(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(CsvReaderTest)

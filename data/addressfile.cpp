@@ -1,0 +1,116 @@
+#include "data/addressfile.h"
+
+#include "platform/oserror.h"
+#include "platform/regularfile.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+class FileSource : public BookSource
+{
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    qint64 read(char *buffer, qint64 size) override
+    {
+        ssize_t got;
+        do
+            got = ::read(fd_, buffer, std::size_t(size));
+        while (got < 0 && errno == EINTR);
+        return qint64(got);
+    }
+    bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+private:
+    int fd_;
+};
+
+// Hands the source's bytes, from where it stands to its end, to take a piece at a time until
+// take returns false. Counts what it read against the size limit: a file that grows past it
+// while it is read is not read further.
+template <typename Take>
+AddressFileRead::Outcome EachPiece(BookSource &source, QByteArray &piece, qint64 maxBytes,
+                                   int &error, Take take)
+{
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = source.read(piece.data(), piece.size());
+        if (got < 0) {
+            error = errno;
+            return AddressFileRead::Outcome::Failed;
+        }
+        if (got == 0)
+            return AddressFileRead::Outcome::Read;
+        total += got;
+        if (total > maxBytes)
+            return AddressFileRead::Outcome::TooLarge;
+        if (!take(QByteArrayView(piece.constData(), got)))
+            return AddressFileRead::Outcome::Read;
+    }
+}
+
+} // namespace
+
+AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size_t maxEntries,
+                                  qint64 chunkBytes)
+{
+    AddressFileRead result;
+    QByteArray piece(chunkBytes, Qt::Uninitialized);
+    result.outcome = EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
+        result.prescan.feed(bytes);
+        return true;
+    });
+    if (result.outcome != AddressFileRead::Outcome::Read)
+        return result;
+    if (!source.rewind()) {
+        result.error = errno;
+        result.outcome = AddressFileRead::Outcome::Failed;
+        return result;
+    }
+    AddressCsvStream stream(result.prescan, maxEntries);
+    result.outcome = EachPiece(source, piece, maxBytes, result.error,
+                               [&](QByteArrayView bytes) { return stream.feed(bytes); });
+    if (result.outcome == AddressFileRead::Outcome::Read)
+        result.csv = stream.finish();
+    return result;
+}
+
+AddressBookRead ReadAddressBookFile(const QString &path)
+{
+    AddressBookRead book;
+    const QString fileName = QFileInfo(path).fileName();
+    const OpenedFile file = OpenRegularFile(path);
+    switch (file.kind) {
+    case FileKind::Regular:
+        break;
+    case FileKind::Failed:
+        book.message = CsvOpenFailureMessage(fileName, SystemErrorText(file.error));
+        return book;
+    default:
+        book.message = CsvNotAFileMessage(fileName, file.kind);
+        return book;
+    }
+    if (file.size > MaxAddressFileBytes) {
+        book.message = CsvTooLargeMessage(fileName);
+        return book;
+    }
+    FileSource source(file.fd);
+    AddressFileRead read = ReadAddressSource(source);
+    switch (read.outcome) {
+    case AddressFileRead::Outcome::TooLarge:
+        book.message = CsvTooLargeMessage(fileName);
+        return book;
+    case AddressFileRead::Outcome::Failed:
+        book.message = CsvOpenFailureMessage(fileName, SystemErrorText(read.error));
+        return book;
+    case AddressFileRead::Outcome::Read:
+        break;
+    }
+    book.message = CsvProblemsMessage(fileName, read.csv.problems);
+    book.loaded = !read.csv.refused;
+    book.csv = std::move(read.csv);
+    return book;
+}
