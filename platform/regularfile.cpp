@@ -42,7 +42,8 @@ OpenedFile::~OpenedFile()
 }
 
 OpenedFile::OpenedFile(OpenedFile &&other) noexcept
-    : kind(other.kind), error(other.error), fd(std::exchange(other.fd, -1)), size(other.size)
+    : kind(other.kind), error(other.error), fd(std::exchange(other.fd, -1)), size(other.size),
+      mode(other.mode)
 {}
 
 OpenedFile &OpenedFile::operator=(OpenedFile &&other) noexcept
@@ -54,6 +55,7 @@ OpenedFile &OpenedFile::operator=(OpenedFile &&other) noexcept
         error = other.error;
         fd = std::exchange(other.fd, -1);
         size = other.size;
+        mode = other.mode;
     }
     return *this;
 }
@@ -69,6 +71,7 @@ OpenedFile OpenRegularFile(const QString &path)
     if (KindOf(st) != FileKind::Regular) {
         OpenedFile result;
         result.kind = KindOf(st);
+        result.mode = st.st_mode;
         return result;
     }
     int fd;
@@ -85,6 +88,7 @@ OpenedFile OpenRegularFile(const QString &path)
         return result;
     }
     result.kind = KindOf(st);
+    result.mode = st.st_mode;
     if (result.kind != FileKind::Regular) {
         ::close(std::exchange(result.fd, -1));
         return result;

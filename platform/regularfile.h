@@ -28,9 +28,10 @@ public:
     OpenedFile &operator=(const OpenedFile &) = delete;
 
     FileKind kind = FileKind::Failed;
-    int error = 0;   // Failed: the errno of the failed call
-    int fd = -1;     // Regular: the descriptor, closed with this object
-    qint64 size = 0; // Regular: the size when it was opened
+    int error = 0;     // Failed: the errno of the failed call
+    int fd = -1;       // Regular: the descriptor, closed with this object
+    qint64 size = 0;   // Regular: the size when it was opened
+    unsigned mode = 0; // Regular, Folder, Special: the file's type and permissions (st_mode)
 };
 
 OpenedFile OpenRegularFile(const QString &path);

@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/oserror.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -56,6 +57,11 @@ QString NotRegularReason(mode_t mode)
     return u"通常のファイルではありません"_s;
 }
 
+QString BrokenLinkReason()
+{
+    return u"リンク先のファイルがありません"_s;
+}
+
 // What a name stands for, found without opening anything, so that a device is never opened
 // and a FIFO never waited on.
 struct Target
@@ -75,7 +81,7 @@ Target Inspect(const QByteArray &path)
         struct stat link = {};
         if (error == ENOENT && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
             t.kind = Target::Other;
-            t.reason = u"リンク先のファイルがありません"_s;
+            t.reason = BrokenLinkReason();
         } else if (error == ENOENT || error == ENOTDIR) {
             // Nothing under the name (a part of the path that is no folder holds nothing
             // either); creating the file tells why, if it fails.
@@ -267,42 +273,37 @@ SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes, Saf
 SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
 {
     SafeFileRead r;
-    const Target target = Inspect(QFile::encodeName(path));
-    switch (target.kind) {
-    case Target::None:
-        r.status = SafeFileRead::Missing;
-        return r;
-    case Target::Other:
-        r.status = SafeFileRead::NotRegular;
-        r.reason = target.reason;
-        return r;
-    case Target::Error:
-        r.status = SafeFileRead::Failed;
-        r.reason = target.reason;
-        return r;
-    case Target::Regular:
+    const OpenedFile file = OpenRegularFile(path);
+    switch (file.kind) {
+    case FileKind::Regular:
         break;
-    }
-    const Descriptor fd(
-        ::open(target.path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        r.status = errno == ENOENT ? SafeFileRead::Missing : SafeFileRead::Failed;
-        r.reason = LastSystemErrorText();
-        return r;
-    }
-    struct stat st = {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        // The name was swapped between the look and the open.
+    case FileKind::Folder:
+    case FileKind::Special:
         r.status = SafeFileRead::NotRegular;
-        r.reason = NotRegularReason(st.st_mode);
+        r.reason = NotRegularReason(mode_t(file.mode));
+        return r;
+    case FileKind::BrokenLink:
+        r.status = SafeFileRead::NotRegular;
+        r.reason = BrokenLinkReason();
+        return r;
+    case FileKind::LinkLoop:
+        r.status = SafeFileRead::NotRegular;
+        r.reason = SystemErrorText(ELOOP);
+        return r;
+    case FileKind::Failed:
+        // A part of the path that is no folder holds nothing either.
+        r.status = file.error == ENOENT || file.error == ENOTDIR ? SafeFileRead::Missing
+                                                                 : SafeFileRead::Failed;
+        r.reason = SystemErrorText(file.error);
         return r;
     }
+    const int fd = file.fd;
     r.status = SafeFileRead::Failed;
-    if (st.st_size > maxBytes) {
+    if (file.size > maxBytes) {
         r.reason = SystemErrorText(EFBIG);
         return r;
     }
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(file.size) + 1, Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
         if (got == bytes.size()) {
@@ -313,7 +314,7 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
             }
             bytes.resize(qMin<qint64>(maxBytes + 1, bytes.size() * 2 + 1));
         }
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
