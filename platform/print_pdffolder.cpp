@@ -150,6 +150,16 @@ StagedFile::StagedFile(const QString &folder, bool makeFolder) : folder_(folder)
                 Native(folder), LastSystemErrorText()));
     temporaryPath_ = QFile::decodeName(name);
     device_ = std::make_unique<FileDevice>(fd);
+    // mkstemp makes the file private; a document is as readable as any new file of the user.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) {
+        const QString reason = LastSystemErrorText();
+        Discard();
+        throw RuntimeError(
+            u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
+                Native(folder), reason));
+    }
 }
 
 StagedFile::~StagedFile()

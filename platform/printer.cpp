@@ -79,8 +79,9 @@ void PrinterObject::EndPage()
     const QPageLayout layout = PrintPageLayout(Height, Width, Orientation);
     if (!document) {
         document = std::make_unique<Document>();
-        document->device = DeviceName();
         document->outputFile = outputFile_;
+        // A document for a file of its own needs no printer, and CUPS is not asked for one.
+        document->device = outputFile_.isEmpty() ? DeviceName() : PdfPrinterName;
         document->replaceOutput = replaceOutput_;
         // A PDF is written where it is to stay, so that giving it its name is all that is
         // left at the end; a document for CUPS only passes through the temporary folder.
@@ -159,7 +160,8 @@ int PrinterObject::PagesInDocument() const
 
 PrinterObject &PrinterObject::operator=(const PrinterItem &item)
 {
-    bool installed = false;
+    // The built-in printer is always there: CUPS need not be asked.
+    bool installed = item.DeviceName == PdfPrinterName;
     for (const PrinterItem &p : Printers.Items())
         installed = installed || p.DeviceName == item.DeviceName;
     if (!installed)
