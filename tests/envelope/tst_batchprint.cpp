@@ -13,6 +13,7 @@
 #include "tests/support/cupsscheduler.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,6 +73,16 @@ void RecordFolderBeforePublish(const QString &temporaryPath)
     pagesBeforePublish = PdfPageCount(temporaryPath);
 }
 
+QString raceTarget;
+
+// Someone else makes the file a moment before the document is given its name.
+void MakeTheFileFirst(const QString &)
+{
+    QFile file(raceTarget);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.write("theirs");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EnvelopeSide)
@@ -89,6 +100,7 @@ private slots:
     void cancelLeavesNothing();
     void nothingNamedBeforeComplete();
     void failureLeavesNothing();
+    void outputFileNeverReplaced();
     void entriesPastTheListIndexRange();
     void cupsBatchIsOneJob();
 };
@@ -257,6 +269,40 @@ void BatchPrintTest::failureLeavesNothing()
     }
     QVERIFY(!Printer.DocumentBegun());
     QVERIFY(EverythingIn(Folder()).isEmpty());
+}
+
+// The exact file of the command line: the name is taken between the check and the end of the
+// document, and still the other file stays as it was.
+void BatchPrintTest::outputFileNeverReplaced()
+{
+    UseLayout(1);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    raceTarget = dir.filePath(u"out.pdf"_s);
+    SetBeforePublishHookForTest(MakeTheFileFirst);
+    Printer.SetOutputFile(raceTarget);
+    try {
+        PrintBatch(EnvelopeSide::Addressee, AllRecords(BookCount()), GetSettings(), nullptr);
+        SetBeforePublishHookForTest(nullptr);
+        QFAIL("a taken name was reported printed");
+    } catch (const RuntimeError &e) {
+        SetBeforePublishHookForTest(nullptr);
+        QVERIFY2(e.Description().contains(u"既にあります"_s), qPrintable(e.Description()));
+    }
+    QFile theirs(raceTarget);
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    QCOMPARE(EverythingIn(dir.path()), QStringList{u"out.pdf"_s});
+    QVERIFY(!Printer.DocumentBegun());
+
+    // The output file holds for one document only; with replacing asked, it is replaced whole.
+    PrintFront(1);
+    QVERIFY(Printer.LastDocument().startsWith(Folder()));
+    Printer.SetOutputFile(raceTarget, true);
+    PrintBatch(EnvelopeSide::Addressee, AllRecords(BookCount()), GetSettings(), nullptr);
+    QCOMPARE(Printer.LastDocument(), raceTarget);
+    QCOMPARE(PdfPageCount(raceTarget), BookCount());
+    QCOMPARE(EverythingIn(dir.path()), QStringList{u"out.pdf"_s});
 }
 
 void BatchPrintTest::entriesPastTheListIndexRange()
