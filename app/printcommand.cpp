@@ -237,7 +237,9 @@ int Run(const PrintOptions &options)
     }
     if (terminal)
         std::fputs("\n", stderr);
-    if (interrupted) {
+    // Empty only when the batch was cancelled between pages; once the document was printed, a
+    // late Ctrl+C changes nothing.
+    if (where.isEmpty()) {
         Tell(u"中断しました。何も印刷していません。"_s);
         return PrintFailed;
     }
