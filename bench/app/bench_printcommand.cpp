@@ -69,7 +69,9 @@ void BM_PrintCommand(benchmark::State &state)
     state.counters["child_peak_rss_MiB"] = double(peakKiB) / 1024.0;
     state.counters["envelopes"] = count;
 }
-BENCHMARK(BM_PrintCommand)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintCommand)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The memory figure: one run is enough, the pages being streamed whatever their number.
+BENCHMARK(BM_PrintCommand)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

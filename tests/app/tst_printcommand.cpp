@@ -2,6 +2,7 @@
 // (redo.dat lives beside it), no display and no platform named, exit statuses and messages.
 #include "app/printoptions.h"
 #include "data/settingsfile.h"
+#include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ private slots:
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
+    void cupsQueueGetsOneJob();
 
 private:
     Run Print(const QStringList &arguments);
@@ -367,6 +369,31 @@ void TestPrintCommand::helpIsJapanese()
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(u"使い方:"_s));
+}
+
+// On a CUPS queue the batch is one job of a page per envelope, and the file goes nowhere else.
+void TestPrintCommand::cupsQueueGetsOneJob()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    const QStringList before = FilesBut(dir_.path(), {});
+    const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--records"_s, u"5-"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.startsWith(u"21 通を印刷しました: Cap-"_s), qPrintable(run.err));
+    const QStringList jobs = cups.WaitForJobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PdfPageCount(jobs[0]), 21);
+    QVERIFY(FilesBut(dir_.path(), before).isEmpty());
+    QVERIFY(FilesBut(QDir::homePath() + u"/PDF"_s, {}).isEmpty());
+
+    // A queue that refuses the job: a printing failure, told in Japanese.
+    QVERIFY(cups.RejectJobs(u"Cap"_s, u"paper jam"_s));
+    const Run refused = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s});
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
+    QCOMPARE(cups.CapturedJobs().size(), 1);
 }
 
 QTEST_MAIN(TestPrintCommand)
