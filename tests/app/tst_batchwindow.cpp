@@ -63,6 +63,7 @@ private slots:
     void printsTheChosenEntries();
     void senderSideBatch();
     void cancelLeavesNothingAndWindowKeepsRunning();
+    void failureIsToldNotCounted();
 };
 
 void TestBatchWindow::init()
@@ -258,6 +259,28 @@ void TestBatchWindow::cancelLeavesNothingAndWindowKeepsRunning()
     const QStringList files = EverythingIn(PdfFolder());
     QCOMPARE(files.size(), 1);
     QCOMPARE(PdfPageCount(PdfFolder() + u'/' + files[0]), 400);
+}
+
+void TestBatchWindow::failureIsToldNotCounted()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book25.csv"_s));
+    // Root may write anywhere: the folder is made impossible by a file standing in its place.
+    {
+        QFile blocker(PdfFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+    }
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    f.form().mnuFileBatchPrint->trigger();
+    QFile::remove(PdfFolder());
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"フォルダー"_s), qPrintable(messages[0]));
+    QCOMPARE(f.form().statusBar()->currentMessage(), u"一括印刷はできませんでした。"_s);
+    QVERIFY(!Printer.DocumentBegun());
+    QVERIFY(f.form().menuBar()->isEnabled());
 }
 
 QTEST_MAIN(TestBatchWindow)

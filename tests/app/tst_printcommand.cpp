@@ -6,11 +6,14 @@
 #include "tests/support/pdfread.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,6 +77,8 @@ private slots:
     void existingOutputIsKept();
     void helpIsJapanese();
     void cupsQueueGetsOneJob();
+    void stoppedRunLeavesNoFinalFile_data();
+    void stoppedRunLeavesNoFinalFile();
 
 private:
     Run Print(const QStringList &arguments);
@@ -394,6 +399,62 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     QCOMPARE(refused.status, 3);
     QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
     QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+void TestPrintCommand::stoppedRunLeavesNoFinalFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+// Stopped while the document is being written, the program leaves nothing under the output's
+// name: a termination or Ctrl+C ends it between pages and removes the temporary file; even a
+// kill that cannot be caught leaves only the hidden temporary file, never a partial PDF.
+void TestPrintCommand::stoppedRunLeavesNoFinalFile()
+{
+    QFETCH(int, signal);
+    const QString book = Path(u"large.csv"_s);
+    {
+        QByteArray data;
+        for (int i = 1; i <= 20000; ++i)
+            data +=
+                "100-0001,\x93\x8c\x8b\x9e,,,,,\x8e\x52\x93\x63" + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteFile(book, data));
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    const QStringList before = FilesBut(dir_.path(), {});
+    process.start(program_, {u"print"_s, book, u"--output"_s, u"big.pdf"_s});
+    QVERIFY(process.waitForStarted());
+    // Stopped once pages are being written into the temporary file.
+    QElapsedTimer waited;
+    waited.start();
+    while (FilesBut(dir_.path(), before).isEmpty() && waited.elapsed() < 20000 &&
+           process.state() == QProcess::Running)
+        QTest::qWait(1);
+    const QStringList writing = FilesBut(dir_.path(), before);
+    QCOMPARE(writing.size(), 1);
+    QVERIFY2(writing[0].startsWith(u".Emblaro-"_s), qPrintable(writing[0]));
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(!QFile::exists(Path(u"big.pdf"_s)));
+    const QStringList left = FilesBut(dir_.path(), before);
+    if (signal == SIGKILL) {
+        QVERIFY(left.size() <= 1);
+        for (const QString &name : left)
+            QVERIFY2(name.startsWith(u'.') && !name.endsWith(u".pdf"_s), qPrintable(name));
+    } else {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 3);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"中断しました"_s));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+    }
 }
 
 QTEST_MAIN(TestPrintCommand)
