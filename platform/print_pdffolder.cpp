@@ -234,16 +234,6 @@ QString PublishInPdfFolder(StagedFile &file, const QString &folder, const QDateT
         u"フォルダー「%1」に新しい PDF ファイルの名前を付けられません。"_s.arg(Native(folder)));
 }
 
-QString SavePdfInFolder(const QByteArray &pdf, const QString &folder, const QDateTime &when)
-{
-    StagedFile file(folder);
-    const QString firstName =
-        folder + u"/Emblaro-"_s + when.toString(u"yyyyMMdd-HHmmss"_s) + u".pdf"_s;
-    file.Device().write(pdf);
-    file.Complete(firstName);
-    return PublishInPdfFolder(file, folder, when);
-}
-
 void SetBeforePublishHookForTest(void (*hook)(const QString &temporaryPath))
 {
     beforePublishHook = hook;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
@@ -54,11 +53,6 @@ private:
 // Emblaro-YYYYMMDD-HHMMSS.pdf, then -2, -3 ... Returns the file's path. Throws RuntimeError when
 // no name is free.
 QString PublishInPdfFolder(StagedFile &file, const QString &folder, const QDateTime &when);
-
-// Writes `pdf` as a new file in `folder` (made when missing), named as PublishInPdfFolder names
-// it, so that no file there is ever replaced. Returns the file's path. Throws RuntimeError,
-// leaving no file at all, when the folder cannot be made or the file cannot be written whole.
-QString SavePdfInFolder(const QByteArray &pdf, const QString &folder, const QDateTime &when);
 
 // For tests: called with the temporary file's path just before a staged file is published.
 void SetBeforePublishHookForTest(void (*hook)(const QString &temporaryPath));
