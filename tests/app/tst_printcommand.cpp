@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -77,6 +78,7 @@ private slots:
     void existingOutputIsKept();
     void helpIsJapanese();
     void cupsQueueGetsOneJob();
+    void progressOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
 
@@ -399,6 +401,31 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     QCOMPARE(refused.status, 3);
     QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
     QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+// On a terminal a progress line counts the envelopes; it is ended before the last message.
+// (Without one, standard error holds the messages alone: see outputHasAPagePerEnvelope.)
+void TestPrintCommand::progressOnATerminal()
+{
+    if (QStandardPaths::findExecutable(u"script"_s).isEmpty())
+        QSKIP("script(1) is not installed");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"DISPLAY"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    // script gives the program a terminal of its own and copies what it shows.
+    process.start(u"script"_s, {u"-qec"_s, u"'%1' print book.csv --output tty.pdf"_s.arg(program_),
+                                u"/dev/null"_s});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(shown.contains(u"\r印刷中 25/25"_s), qPrintable(shown));
+    QVERIFY2(shown.contains(u"25/25\r\n25 通を印刷しました"_s) ||
+                 shown.contains(u"25/25\n25 通を印刷しました"_s),
+             qPrintable(shown));
+    QCOMPARE(PdfPageCount(Path(u"tty.pdf"_s)), 25);
 }
 
 void TestPrintCommand::stoppedRunLeavesNoFinalFile_data()
