@@ -255,9 +255,12 @@ void Form1::mnuFileBatchPrint_Click()
     if (!records.Ok() || records.Count() < 1)
         return;
 
-    // The book and the settings stay as they are while the batch runs: no other command.
+    // The book, the printer and the settings stay as they are while the batch runs: no command
+    // and no panel takes input until it ends (the window still repaints).
     menuBar()->setEnabled(false);
+    Client->setEnabled(false);
     const BatchOutcome outcome = RunBatchInWindow(this, dialog.Side(), records, settings);
+    Client->setEnabled(true);
     menuBar()->setEnabled(true);
     // The entries were normalised as printed; the one on view is drawn as it now reads.
     RedrawPreview();

@@ -173,6 +173,11 @@ QIODevice &StagedFile::Device()
     return *device_;
 }
 
+bool StagedFile::Failed() const
+{
+    return device_->Error() != 0;
+}
+
 void StagedFile::Complete(const QString &finalName)
 {
     if (!device_->Flush())

@@ -28,6 +28,8 @@ public:
     // Where the document is written, buffered; positioned at its start after Complete().
     QIODevice &Device();
     QString TemporaryPath() const { return temporaryPath_; }
+    // Whether a write has failed already; Complete() then throws the reason.
+    bool Failed() const;
 
     // Flushes the written data and forces it to the disk. Throws RuntimeError, naming
     // `finalName`, when any of it could not be written (a full disk, an I/O error).

@@ -97,6 +97,10 @@ void PrinterObject::EndPage()
     static const std::vector<PrintedRun> blank;
     document->stream->AddPage(layout, page ? page->runs : blank);
     ++document->pages;
+    // A disk that is full stops a long document at once, not after its last page.
+    if (document->file->Failed())
+        document->file->Complete(document->outputFile.isEmpty() ? PdfFolderPath()
+                                                                : document->outputFile);
     document_ = std::move(document);
 }
 

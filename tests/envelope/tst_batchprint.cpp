@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace Module1;
@@ -100,6 +101,7 @@ private slots:
     void cancelLeavesNothing();
     void nothingNamedBeforeComplete();
     void failureLeavesNothing();
+    void fullDiskStopsTheBatchAtOnce();
     void outputFileNeverReplaced();
     void entriesPastTheListIndexRange();
     void cupsBatchIsOneJob();
@@ -303,6 +305,38 @@ void BatchPrintTest::outputFileNeverReplaced()
     QCOMPARE(Printer.LastDocument(), raceTarget);
     QCOMPARE(PdfPageCount(raceTarget), BookCount());
     QCOMPARE(EverythingIn(dir.path()), QStringList{u"out.pdf"_s});
+}
+
+// A disk that fills up ends the batch at the page that did not fit, not after the last one, and
+// nothing of it stays on the disk.
+void BatchPrintTest::fullDiskStopsTheBatchAtOnce()
+{
+    QVERIFY(QDir().mkpath(Folder()));
+    const QByteArray folder = QFile::encodeName(Folder());
+    if (mount("tmpfs", folder.constData(), "tmpfs", 0, "size=128k,mode=0755") != 0)
+        QSKIP("mounting a small file system needs root and mount rights");
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { umount2(path.constData(), MNT_DETACH); }
+    } unmount{folder};
+
+    UseLayout(1);
+    StoreAddressBook(std::vector<AddressRecord>(2000, *BookEntry(1)));
+    BatchPrint batch(EnvelopeSide::Addressee, AllRecords(BookCount()), GetSettings());
+    try {
+        while (!batch.Step(10)) {
+        }
+        batch.Finish();
+        QFAIL("a batch on a full disk was reported printed");
+    } catch (const RuntimeError &e) {
+        QVERIFY2(e.Description().contains(u"書き込めません"_s), qPrintable(e.Description()));
+        QVERIFY2(e.Description().contains(u"ディスクの空き容量が足りません"_s),
+                 qPrintable(e.Description()));
+    }
+    QVERIFY2(batch.Done() < 1000, qPrintable(QString::number(batch.Done())));
+    QVERIFY(!Printer.DocumentBegun());
+    QVERIFY(EverythingIn(Folder()).isEmpty());
 }
 
 void BatchPrintTest::entriesPastTheListIndexRange()
