@@ -113,12 +113,20 @@ void PrinterObject::EndDoc()
 {
     if (!page_ && !document_)
         return;
+    // The output file was for this document alone, whether it is printed or fails.
+    struct ForgetOutput
+    {
+        PrinterObject &printer;
+        ~ForgetOutput()
+        {
+            printer.outputFile_.clear();
+            printer.replaceOutput_ = false;
+        }
+    } forget{*this};
     if (page_)
         EndPage();
     // The document ends here whatever happens next: a failed document is not printed later.
     const std::unique_ptr<Document> document = std::move(document_);
-    outputFile_.clear();
-    replaceOutput_ = false;
     document->stream->Finish();
     document->stream.reset();
     StagedFile &file = *document->file;

@@ -297,7 +297,12 @@ void BatchPrintTest::outputFileNeverReplaced()
     QCOMPARE(EverythingIn(dir.path()), QStringList{u"out.pdf"_s});
     QVERIFY(!Printer.DocumentBegun());
 
-    // The output file holds for one document only; with replacing asked, it is replaced whole.
+    // The output file holds for one document only, printed or failed; with replacing asked, it
+    // is replaced whole.
+    PrintFront(1);
+    QVERIFY(Printer.LastDocument().startsWith(Folder()));
+    Printer.SetOutputFile(dir.filePath(u"no/such/folder/out.pdf"_s));
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, PrintFront(1));
     PrintFront(1);
     QVERIFY(Printer.LastDocument().startsWith(Folder()));
     Printer.SetOutputFile(raceTarget, true);
