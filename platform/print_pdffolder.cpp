@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -141,9 +142,23 @@ StagedFile::StagedFile(const QString &folder, bool makeFolder) : folder_(folder)
     if (makeFolder && ((info.exists() && !info.isDir()) || !QDir().mkpath(folder)))
         throw RuntimeError(
             u"PDF を保存するフォルダー「%1」を作成できません。"_s.arg(Native(folder)));
-    // Hidden, and without the .pdf ending: nobody takes it for a document.
-    QByteArray name = QFile::encodeName(folder + u"/.Emblaro-XXXXXX.tmp"_s);
-    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    // A file without a name at all where the file system allows it: a program that is killed
+    // leaves nothing behind. Elsewhere a hidden name without the .pdf ending, which nobody takes
+    // for a document.
+    const QByteArray folderName = QFile::encodeName(folder);
+    int fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        anonymous_ = true;
+        temporaryPath_ = u"/proc/self/fd/"_s + QString::number(fd);
+        device_ = std::make_unique<FileDevice>(fd);
+        return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        throw RuntimeError(
+            u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
+                Native(folder), LastSystemErrorText()));
+    QByteArray name = folderName + "/.Emblaro-XXXXXX.tmp";
+    fd = mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0)
         throw RuntimeError(
             u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
@@ -194,10 +209,8 @@ bool StagedFile::Publish(const QString &path, bool replace)
         throw RuntimeError(WriteFailure(path, SystemErrorText(device_->Error())));
     if (beforePublishHook)
         beforePublishHook(temporaryPath_);
-    const QByteArray from = QFile::encodeName(temporaryPath_);
     const QByteArray to = QFile::encodeName(path);
-    const int error = replace ? (std::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                              : LinkWithoutReplacing(from, to);
+    const int error = anonymous_ ? LinkAnonymous(to, replace) : LinkNamed(to, replace);
     if (error == EEXIST && !replace)
         return false;
     if (error != 0)
@@ -215,13 +228,56 @@ bool StagedFile::Publish(const QString &path, bool replace)
     return true;
 }
 
+int StagedFile::LinkNamed(const QByteArray &to, bool replace)
+{
+    const QByteArray from = QFile::encodeName(temporaryPath_);
+    if (!replace)
+        return LinkWithoutReplacing(from, to);
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int StagedFile::LinkAnonymous(const QByteArray &to, bool replace)
+{
+    // The nameless file gets a name by linking it through its descriptor; linkat never replaces
+    // a file. /proc/self/fd is the way for any user; AT_EMPTY_PATH serves where /proc is missing.
+    const auto linkTo = [this](const QByteArray &name) {
+        if (linkat(AT_FDCWD, QFile::encodeName(temporaryPath_).constData(), AT_FDCWD,
+                   name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        return linkat(device_->Descriptor(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+                   ? 0
+                   : errno;
+    };
+    if (!replace)
+        return linkTo(to);
+    // Replacing: a hidden name of its own first, then renamed over the old file in one step.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray hidden = QFile::encodeName(folder_) + "/.Emblaro-" +
+                                  QByteArray::number(QRandomGenerator::global()->generate(), 36) +
+                                  ".tmp";
+        const int error = linkTo(hidden);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return error;
+        if (std::rename(hidden.constData(), to.constData()) == 0)
+            return 0;
+        const int renameError = errno;
+        unlink(hidden.constData());
+        return renameError;
+    }
+    return EEXIST;
+}
+
 void StagedFile::Discard()
 {
     if (device_) {
         device_->close();
         device_->CloseDescriptor();
     }
-    if (!temporaryPath_.isEmpty() && !published_)
+    if (!anonymous_ && !temporaryPath_.isEmpty() && !published_)
         unlink(QFile::encodeName(temporaryPath_).constData());
     temporaryPath_.clear();
 }

@@ -9,11 +9,12 @@
 // home folder.
 QString PdfFolderPath();
 
-// A document file that is written under a hidden temporary name in the folder where it is to
-// stay, and gets its final name only once it is complete: a file under a final name is always
-// whole, whenever the program is stopped. The final name is given without ever replacing a file
-// (renameat2 with RENAME_NOREPLACE, or link where that is not supported), so a name taken by
-// someone else a moment before is never overwritten. Until it is published, the destructor
+// A document file that is written in the folder where it is to stay, without a name (O_TMPFILE)
+// or, where the file system cannot do that, under a hidden temporary name, and gets its final
+// name only once it is complete: a file under a final name is always whole, whenever the
+// program is stopped. The final name is given without ever replacing a file
+// (linkat, or renameat2 with RENAME_NOREPLACE, or link where that is not supported), so a name
+// taken by someone else a moment before is never overwritten. Until it is published, the destructor
 // removes the temporary file.
 class StagedFile
 {
@@ -27,6 +28,7 @@ public:
 
     // Where the document is written, buffered; positioned at its start after Complete().
     QIODevice &Device();
+    // A path that opens the file being written (/proc/self/fd/N for a nameless one).
     QString TemporaryPath() const { return temporaryPath_; }
     // Whether a write has failed already; Complete() then throws the reason.
     bool Failed() const;
@@ -45,9 +47,14 @@ public:
 private:
     class FileDevice;
 
+    // Give the file its name; 0 or the errno of the failure (EEXIST: the name is taken).
+    int LinkNamed(const QByteArray &to, bool replace);
+    int LinkAnonymous(const QByteArray &to, bool replace);
+
     QString folder_;
     QString temporaryPath_;
     std::unique_ptr<FileDevice> device_;
+    bool anonymous_ = false;
     bool published_ = false;
 };
 

@@ -13,8 +13,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +52,25 @@ QStringList FilesBut(const QString &folder, const QStringList &keep)
             files << name;
     }
     return files;
+}
+
+// Whether the process has a file open for writing its document in `folder`: a file without a
+// name there (O_TMPFILE shows as "#<inode> (deleted)") or a hidden temporary one.
+bool WritingInto(qint64 pid, const QString &folder)
+{
+    const QString fds = u"/proc/%1/fd"_s.arg(pid);
+    for (const QString &fd :
+         QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const QString path = QFile::decodeName(QByteArray(target, int(n)));
+        if (path.startsWith(folder + u"/#"_s) || path.startsWith(folder + u"/.Emblaro-"_s))
+            return true;
+    }
+    return false;
 }
 
 // Whether the text holds a character of Japanese writing.
@@ -459,20 +481,28 @@ void TestPrintCommand::stoppedRunLeavesNoFinalFile()
     const QStringList before = FilesBut(dir_.path(), {});
     process.start(program_, {u"print"_s, book, u"--output"_s, u"big.pdf"_s});
     QVERIFY(process.waitForStarted());
-    // Stopped once pages are being written into the temporary file.
+    // Stopped once pages are being written into the document's file.
     QElapsedTimer waited;
     waited.start();
-    while (FilesBut(dir_.path(), before).isEmpty() && waited.elapsed() < 20000 &&
+    while (!WritingInto(process.processId(), dir_.path()) && waited.elapsed() < 20000 &&
            process.state() == QProcess::Running)
-        QTest::qWait(1);
-    const QStringList writing = FilesBut(dir_.path(), before);
-    QCOMPARE(writing.size(), 1);
-    QVERIFY2(writing[0].startsWith(u".Emblaro-"_s), qPrintable(writing[0]));
+        QThread::usleep(200);
+    QVERIFY(process.state() == QProcess::Running);
+    QVERIFY(WritingInto(process.processId(), dir_.path()));
+    QVERIFY(FilesBut(dir_.path(), before).size() <= 1);
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(!QFile::exists(Path(u"big.pdf"_s)));
     const QStringList left = FilesBut(dir_.path(), before);
     if (signal == SIGKILL) {
+        // A nameless file goes with the process; a hidden one, where the file system cannot
+        // make files without a name, is all that may stay.
+        const int probe =
+            ::open(QFile::encodeName(dir_.path()).constData(), O_TMPFILE | O_RDWR, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+        }
         QVERIFY(left.size() <= 1);
         for (const QString &name : left)
             QVERIFY2(name.startsWith(u'.') && !name.endsWith(u".pdf"_s), qPrintable(name));

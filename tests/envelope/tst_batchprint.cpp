@@ -202,7 +202,9 @@ void BatchPrintTest::cancelLeavesNothing()
         QVERIFY(!batch.Step(3));
         QCOMPARE(batch.Done(), 3);
         QCOMPARE(Printer.PagesInDocument(), 3);
-        QVERIFY(!EverythingIn(Folder()).isEmpty()); // the temporary file, being written
+        // The pages so far are being written, under no document's name.
+        for (const QString &file : EverythingIn(Folder()))
+            QVERIFY2(file.startsWith(u'.') && !file.endsWith(u".pdf"_s), qPrintable(file));
         batch.Cancel();
         QVERIFY(!Printer.DocumentBegun());
         QVERIFY(EverythingIn(Folder()).isEmpty());
@@ -232,23 +234,21 @@ void BatchPrintTest::nothingNamedBeforeComplete()
     pagesBeforePublish = -1;
     SetBeforePublishHookForTest(RecordFolderBeforePublish);
     BatchPrint batch(EnvelopeSide::Addressee, AllRecords(BookCount()), GetSettings());
-    int sawTemporary = 0;
     while (!batch.Step(1)) {
-        // The pages ended so far are on the disk, under a hidden name that is no document's.
+        // The pages ended so far are on the disk, in a file without a name or under a hidden
+        // one that is no document's.
         const QStringList files = EverythingIn(Folder());
         QVERIFY(files.size() <= 1);
-        for (const QString &file : files) {
+        for (const QString &file : files)
             QVERIFY2(file.startsWith(u'.') && !file.endsWith(u".pdf"_s), qPrintable(file));
-            ++sawTemporary;
-        }
     }
-    QVERIFY(sawTemporary >= BookCount() - 2);
     const QString path = batch.Finish();
     SetBeforePublishHookForTest(nullptr);
     // Just before it got its name, the whole document stood under the temporary name alone.
     QCOMPARE(pagesBeforePublish, BookCount());
-    QCOMPARE(seenBeforePublish.size(), 1);
-    QVERIFY(!seenBeforePublish[0].endsWith(u".pdf"_s));
+    QVERIFY(seenBeforePublish.size() <= 1);
+    for (const QString &file : std::as_const(seenBeforePublish))
+        QVERIFY2(file.startsWith(u'.') && !file.endsWith(u".pdf"_s), qPrintable(file));
     QCOMPARE(EverythingIn(Folder()), QStringList{QFileInfo(path).fileName()});
     QCOMPARE(PdfPageCount(path), BookCount());
 }
