@@ -48,6 +48,17 @@ PrintSettings WithSize(float size)
     return settings;
 }
 
+struct PaintCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestBatchWindow : public QObject
@@ -229,12 +240,23 @@ void TestBatchWindow::cancelLeavesNothingAndWindowKeepsRunning()
     QCOMPARE(Module1::BookCount(), 400);
     SetBatchSliceForTest(5);
 
+    // The window is asked to repaint while the batch runs, and does.
+    PaintCounter paints;
+    f.form().Label2->installEventFilter(&paints);
     int printedWhenCancelled = -1;
+    int paintsWhenAsked = -1;
     QTimer cancel;
     cancel.setInterval(0);
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         auto *progress = f.form().findChild<QProgressDialog *>(u"BatchProgress"_s);
         if (!progress || progress->value() < 20)
+            return;
+        if (paintsWhenAsked < 0) {
+            paintsWhenAsked = paints.count;
+            f.form().Label2->setText(u"repaint me"_s);
+            return;
+        }
+        if (paints.count == paintsWhenAsked)
             return;
         printedWhenCancelled = progress->value();
         cancel.stop();
