@@ -140,6 +140,27 @@ void LoadSettings()
     PutSettings(settings);
 }
 
+PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem)
+{
+    problem.clear();
+    const QString path = SettingsPath();
+    SafeFileRead read = ReadRegularFile(path, MaxSettingsFileBytes);
+    if (read.status == SafeFileRead::Missing && path != BesideProgram())
+        read = ReadRegularFile(BesideProgram(), MaxSettingsFileBytes);
+    switch (read.status) {
+    case SafeFileRead::Read:
+        return ParseSettingsFile(read.bytes, defaultPrinter);
+    case SafeFileRead::Missing:
+        break;
+    case SafeFileRead::NotRegular:
+    case SafeFileRead::Failed:
+        problem = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
+                  u"」を読み込めませんでした（"_s + read.reason + u"）。既定の設定を使います。"_s;
+        break;
+    }
+    return DefaultSettings(defaultPrinter);
+}
+
 void SaveSettings()
 {
     const QString path = SettingsPath();

@@ -35,6 +35,11 @@ void PutSettings(const PrintSettings &settings);
 // that is no regular file (a folder, a FIFO, a device) is left alone: the settings are the
 // defaults, and RuntimeError (in Japanese) says why.
 void LoadSettings();
+// The settings redo.dat holds, read from where LoadSettings reads them (on the first use of the
+// user's folder, from the file beside the program) and never written: for a run that only
+// prints. A missing file gives the defaults; a file that cannot be read (or is no regular file)
+// gives the defaults too, and `problem` a sentence in Japanese that says why.
+PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem);
 // Replaces redo.dat atomically with the current settings. When the file cannot be written the
 // former file stays whole and RuntimeError (in Japanese) tells why. A text the file cannot
 // hold keeps its stored value and the others are written; RuntimeError then names it.

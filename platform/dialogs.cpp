@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -28,6 +29,7 @@ struct Script
     int beeps = 0;
     QStringList shellOpens;
     QStringList printerCommands;
+    std::deque<std::function<int(QDialog &)>> dialogAnswers;
 };
 
 Script &script()
@@ -185,6 +187,20 @@ int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName, c
     return 1;
 }
 
+int ExecDialog(QDialog &dialog)
+{
+    if (!script().enabled)
+        return dialog.exec();
+    if (script().dialogAnswers.empty())
+        return QDialog::Rejected;
+    const std::function<int(QDialog &)> answer = std::move(script().dialogAnswers.front());
+    script().dialogAnswers.pop_front();
+    dialog.show();
+    const int result = answer(dialog);
+    dialog.hide();
+    return result;
+}
+
 namespace PlatformScript {
 
 void Enable(bool on)
@@ -236,6 +252,11 @@ QStringList TakeShellOpens()
 QStringList TakePrinterCommands()
 {
     return std::exchange(script().printerCommands, {});
+}
+
+void QueueDialogAnswer(std::function<int(QDialog &)> answer)
+{
+    script().dialogAnswers.push_back(std::move(answer));
 }
 
 } // namespace PlatformScript

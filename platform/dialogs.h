@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QFileDialog;
 class QWidget;
 
@@ -74,6 +75,9 @@ constexpr int PRINTACTION_PROPERTIES = 1;
 int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
                             const QString &second, int modal);
 
+// Runs a dialog of the program modally and returns its result (QDialog::Accepted or Rejected).
+int ExecDialog(QDialog &dialog);
+
 // For tests: with scripting on, nothing modal is ever shown. Open dialogs take their answers
 // from a queue (an empty answer, or an empty queue, is a cancel), and message boxes, beeps,
 // shell opens and printer property requests are recorded for the test to take.
@@ -92,4 +96,7 @@ void OnMessage(std::function<void(const QString &)> handler);
 void SetShellOpenResult(std::intptr_t result);
 QStringList TakeShellOpens();      // "verb|file|showCmd"
 QStringList TakePrinterCommands(); // "action|printer"
+// The next ExecDialog calls this with the dialog, shown but not modal, instead of waiting for
+// the user, and returns its answer; with no answer queued, the dialog is cancelled.
+void QueueDialogAnswer(std::function<int(QDialog &)> answer);
 } // namespace PlatformScript
