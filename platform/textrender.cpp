@@ -1,5 +1,6 @@
 #include "platform/textrender.h"
 
+#include "platform/boldface.h"
 #include "platform/fonts.h"
 #include "platform/shapingfont.h"
 
@@ -172,9 +173,13 @@ struct ShapedRun::Data
     qreal thickness = 0;
     qreal emSize = 0;
     bool bold = false;
-    // For bold on paper: each segment's glyphs in the regular face, and (made on the first
-    // PDF draw) each glyph's outline placed in the segment's frame.
+    // For bold on paper: each segment's glyphs in the regular face and its family; made on the
+    // first PDF draw, the glyphs in the face's emboldened copy, or where there is none (an
+    // invalid run), each glyph's outline placed in the segment's frame.
     std::vector<QGlyphRun> plainGlyphs;
+    std::vector<QString> families;
+    mutable bool paperReady = false;
+    mutable std::vector<QGlyphRun> boldGlyphs;
     mutable std::vector<std::vector<QPainterPath>> outlines;
 };
 
@@ -268,6 +273,7 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
             QGlyphRun plain = segment.glyphs;
             plain.setRawFont(PaintFontFor(font.Family(), runFont.emSize, false));
             d.plainGlyphs.push_back(std::move(plain));
+            d.families.push_back(font.Family());
         }
         d.segments.push_back(std::move(segment));
     }
@@ -288,29 +294,41 @@ void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
 {
     if (IsEmpty())
         return;
-    // Bold on paper is the regular glyphs with their outlines stroked over them: the text layer
-    // holds each character once where it stands, and every stroke grows evenly on both sides.
-    // Qt's own synthesized bold in a PDF is a second copy a little to the side, which on paper
-    // doubles the hairlines instead of thickening them. On screen the raster engine does not
-    // embolden at all, and two strikes a pixel or so apart read as one thicker stroke.
+    // Bold on paper is the glyphs of an emboldened copy of the face: the text layer holds each
+    // character once where it stands, every stroke grows evenly on both sides, and the page
+    // costs what regular text costs. Without a copy, it is the regular glyphs with their
+    // outlines stroked over them, which looks the same but writes a path per glyph. Qt's own
+    // synthesized bold in a PDF is a second copy a little to the side, which on paper doubles
+    // the hairlines instead of thickening them. On screen the raster engine does not embolden
+    // at all, and two strikes a pixel or so apart read as one thicker stroke.
     const QPaintEngine *engine = painter.paintEngine();
     const bool onPaper = engine && engine->type() == QPaintEngine::Pdf;
-    const bool outline = d_->bold && onPaper;
+    const bool paperBold = d_->bold && onPaper;
     const bool strikeTwice = d_->bold && !onPaper;
     const qreal boldOffset = qMax(d_->emSize * BoldGrowthPerEm, 0.75);
-    if (outline && d_->outlines.empty()) {
-        for (const QGlyphRun &plain : d_->plainGlyphs) {
-            const QRawFont font = plain.rawFont();
-            const QList<quint32> ids = plain.glyphIndexes();
-            const QList<QPointF> positions = plain.positions();
+    if (paperBold && !d_->paperReady) {
+        for (std::size_t k = 0; k < d_->plainGlyphs.size(); ++k) {
+            const QGlyphRun &plain = d_->plainGlyphs[k];
+            QGlyphRun bold;
             std::vector<QPainterPath> paths;
-            for (qsizetype g = 0; g < ids.size(); ++g) {
-                QPainterPath path = font.pathForGlyph(ids[g]);
-                if (!path.isEmpty())
-                    paths.push_back(path.translated(positions[g]));
+            const QRawFont copy = PrintBoldFontFor(d_->families[k], d_->emSize);
+            if (copy.isValid()) {
+                bold = plain;
+                bold.setRawFont(copy);
+            } else {
+                const QRawFont font = plain.rawFont();
+                const QList<quint32> ids = plain.glyphIndexes();
+                const QList<QPointF> positions = plain.positions();
+                for (qsizetype g = 0; g < ids.size(); ++g) {
+                    QPainterPath path = font.pathForGlyph(ids[g]);
+                    if (!path.isEmpty())
+                        paths.push_back(path.translated(positions[g]));
+                }
             }
+            d_->boldGlyphs.push_back(std::move(bold));
             d_->outlines.push_back(std::move(paths));
         }
+        d_->paperReady = true;
     }
     // A pen the colour the glyphs are drawn in, round at the corners so that the points of
     // serifs and diagonals swell like the rest. One path per glyph keeps each stroke over its
@@ -330,7 +348,9 @@ void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
             painter.translate(0, d_->thickness / 2);
             painter.rotate(-90);
         }
-        if (outline) {
+        if (paperBold && d_->boldGlyphs[k].rawFont().isValid()) {
+            painter.drawGlyphRun(QPointF(), d_->boldGlyphs[k]);
+        } else if (paperBold) {
             painter.drawGlyphRun(QPointF(), d_->plainGlyphs[k]);
             painter.setPen(outlinePen);
             painter.setBrush(Qt::NoBrush);

@@ -25,6 +25,15 @@ QString WithoutSubsetTag(const QString &name)
     return name.size() > 7 && name.at(6) == u'+' ? name.mid(7) : name;
 }
 
+// The program's emboldened copy of a face is named after the face, "-Bold" added: it is that
+// face, printed bold.
+const QString BoldFaceSuffix = QStringLiteral("-Bold");
+
+QString FaceOf(const QString &fontName)
+{
+    return fontName.endsWith(BoldFaceSuffix) ? fontName.chopped(BoldFaceSuffix.size()) : fontName;
+}
+
 // Qt's ToUnicode map comes from the font's cmap, where a kanji and its Kangxi radical share a
 // glyph: 山 may come back as U+2F2D. Radicals never stand in address text, so they are read as
 // the kanji they look like; every other character is kept as it is (full width stays full).
@@ -131,7 +140,7 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
                 }
             }
             if (best) {
-                c.font = best->font;
+                c.font = FaceOf(best->font);
                 c.sizePt = best->size;
                 c.origin = best->origin * PdfMmPerPoint;
                 c.bold = best->renderMode == 1 || best->renderMode == 2 ||
@@ -166,8 +175,11 @@ QList<PdfFont> ReadPdfFonts(const QString &path)
     const auto doc = Load(path);
     if (!doc)
         return fonts;
-    for (const Poppler::FontInfo &f : doc->fonts())
-        fonts.append(PdfFont{WithoutSubsetTag(f.name()), f.isEmbedded(), f.isSubset()});
+    for (const Poppler::FontInfo &f : doc->fonts()) {
+        const QString name = WithoutSubsetTag(f.name());
+        fonts.append(
+            PdfFont{FaceOf(name), f.isEmbedded(), f.isSubset(), name.endsWith(BoldFaceSuffix)});
+    }
     return fonts;
 }
 

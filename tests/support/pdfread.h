@@ -14,7 +14,8 @@ struct PdfChar
 {
     QString text;      // one character as the PDF's text layer gives it
     QRectF box;        // mm; poppler's box: along the glyph's advance, across its ascent-descent
-    QString font;      // PostScript name without the subset tag, e.g. "IPAexMincho"
+    QString font;      // PostScript name without the subset tag, e.g. "IPAexMincho"; of a
+                       // face's emboldened copy ("IPAexMincho-Bold"), the face's name
     qreal sizePt = 0;  // the em as drawn, in points
     bool bold = false; // stroked (render mode 1 or 2), its outline stroked over it, overstruck
                        // as Qt does, or a bold face
@@ -31,9 +32,10 @@ struct PdfPageInfo
 
 struct PdfFont
 {
-    QString name; // without the subset tag
+    QString name; // without the subset tag; of an emboldened copy, the face's name
     bool embedded = false;
     bool subset = false;
+    bool boldCopy = false; // the face's emboldened copy, named "<face>-Bold"
 };
 
 int PdfPageCount(const QString &path); // -1 when the file is no readable PDF
