@@ -8,11 +8,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <fontconfig/fontconfig.h>
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
+
+// Why a copy was not made, for whoever looks into it (QT_LOGGING_RULES); never on a user's
+// terminal, since printing goes on in the fallback and looks the same.
+Q_LOGGING_CATEGORY(boldFaceLog, "emblaro.boldface", QtCriticalMsg)
 
 namespace {
 
@@ -153,7 +158,8 @@ QString CopyFamilyFor(const QString &family)
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/fonts"_s;
     const BoldFaceFile copy = BoldFaceFileFor(file.path, file.index, folder, family);
     if (!copy.ok) {
-        qWarning("Bold face for %s not made: %s", qPrintable(family), qPrintable(copy.error));
+        qCWarning(boldFaceLog, "Bold face for %s not made: %s", qPrintable(family),
+                  qPrintable(copy.error));
         return {};
     }
     // The copy must be of the very face the regular text is drawn with, or its glyph ids
@@ -164,7 +170,7 @@ QString CopyFamilyFor(const QString &family)
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray cmap = PaintFontFor(family, 64, false).fontTable("cmap");
     if (raw.familyName() != copy.family || cmap.isEmpty() || raw.fontTable("cmap") != cmap) {
-        qWarning("Bold face for %s does not match the face", qPrintable(family));
+        qCWarning(boldFaceLog, "Bold face for %s does not match the face", qPrintable(family));
         return {};
     }
     return copy.family;

@@ -131,32 +131,140 @@ struct Box
     long xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 
-// A simple glyph in the glyf table's own encoding, without instructions.
-QByteArray EncodeSimpleGlyph(const FT_Outline &outline, Box &box)
+struct Point
 {
-    QByteArray glyph;
-    box = {outline.points[0].x, outline.points[0].y, outline.points[0].x, outline.points[0].y};
-    for (int p = 1; p < outline.n_points; ++p) {
-        box.xMin = std::min(box.xMin, outline.points[p].x);
-        box.yMin = std::min(box.yMin, outline.points[p].y);
-        box.xMax = std::max(box.xMax, outline.points[p].x);
-        box.yMax = std::max(box.yMax, outline.points[p].y);
+    double x = 0, y = 0;
+    bool onCurve = true;
+};
+
+// One contour's points and the index of its last point, as the glyf table has them.
+struct Outline
+{
+    std::vector<Point> points;
+    std::vector<uint16_t> contourEnds;
+};
+
+struct Vector
+{
+    double x = 0, y = 0;
+};
+
+Vector Unit(Vector v, double &length)
+{
+    length = std::hypot(v.x, v.y);
+    return length > 0 ? Vector{v.x / length, v.y / length} : Vector{};
+}
+
+// An outer corner that turns by more than this (its cosine below it: 25 degrees) is cut
+// square: met there, the moved edges would reach out more than 2% beyond the round join.
+const double SquareCutBelow = std::cos(25 * 3.14159265358979 / 180);
+
+// Grows each contour outward by `r` in font units, as a pen of width 2r drawn along it with
+// round joins grows the glyph: every edge moves out by r along its normal, an inner corner
+// goes to where the moved edges meet, and an outer corner (the square end of a stroke, the
+// point of a serif, the tip of a hook) is cut square at r beyond the corner, two points in
+// place of one, touching the round join's arc. FreeType's
+// FT_Outline_EmboldenXY meets the moved edges at every corner instead: its serifs and tips
+// grow by up to four times r, and a Mincho face's sharp points come out visibly longer.
+//
+// `orientation` is +1 for TrueType's clockwise outer contours, -1 for the opposite.
+void Grow(Outline &outline, double r, int orientation)
+{
+    Outline grown;
+    grown.points.reserve(outline.points.size() + outline.points.size() / 4);
+    std::size_t first = 0;
+    for (const uint16_t end : outline.contourEnds) {
+        const std::size_t last = end, count = last - first + 1;
+        for (std::size_t i = first; i <= last && count >= 3; ++i) {
+            const Point &p = outline.points[i];
+            // The nearest points elsewhere before and after it along the contour.
+            std::size_t before = i, after = i;
+            for (std::size_t step = 0; step < count; ++step) {
+                before = before == first ? last : before - 1;
+                if (outline.points[before].x != p.x || outline.points[before].y != p.y)
+                    break;
+            }
+            for (std::size_t step = 0; step < count; ++step) {
+                after = after == last ? first : after + 1;
+                if (outline.points[after].x != p.x || outline.points[after].y != p.y)
+                    break;
+            }
+            double lengthIn = 0, lengthOut = 0;
+            const Vector in =
+                Unit({p.x - outline.points[before].x, p.y - outline.points[before].y}, lengthIn);
+            const Vector out =
+                Unit({outline.points[after].x - p.x, outline.points[after].y - p.y}, lengthOut);
+            // Outward normals of the edges coming in and going out.
+            const Vector normalIn{-in.y * orientation, in.x * orientation};
+            const Vector normalOut{-out.y * orientation, out.x * orientation};
+            const double dot = in.x * out.x + in.y * out.y;
+            const double turn = (in.x * out.y - in.y * out.x) * orientation; // < 0: outer corner
+            if (lengthIn == 0 || lengthOut == 0) {
+                grown.points.push_back(p);
+                continue;
+            }
+            if (p.onCurve && turn < 0 && dot < SquareCutBelow) {
+                const double cut = r * std::tan(std::atan2(-turn, dot) / 4);
+                grown.points.push_back(
+                    {p.x + r * normalIn.x + cut * in.x, p.y + r * normalIn.y + cut * in.y, true});
+                grown.points.push_back({p.x + r * normalOut.x - cut * out.x,
+                                        p.y + r * normalOut.y - cut * out.y, true});
+                continue;
+            }
+            const double d = 1 + dot;
+            Vector shift{};
+            if (d > 1e-6) {
+                // Where the moved edges meet, r / cos(half the turn) out along the bisector;
+                // nearer at a deep inner corner of short edges, which would otherwise fold over.
+                const double l = std::min(lengthIn, lengthOut);
+                const double scale = (r * turn <= l * d) ? r / d : l / turn;
+                shift = {(normalIn.x + normalOut.x) * scale, (normalIn.y + normalOut.y) * scale};
+                // An outer control point of a curve goes no farther than a right angle's corner.
+                const double length = std::hypot(shift.x, shift.y), most = r * std::sqrt(2.0);
+                if (turn < 0 && length > most)
+                    shift = {shift.x * most / length, shift.y * most / length};
+            }
+            grown.points.push_back({p.x + shift.x, p.y + shift.y, p.onCurve});
+        }
+        if (count < 3) {
+            for (std::size_t i = first; i <= last; ++i)
+                grown.points.push_back(outline.points[i]);
+        }
+        grown.contourEnds.push_back(uint16_t(grown.points.size() - 1));
+        first = last + 1;
     }
-    Append16(glyph, uint16_t(outline.n_contours));
+    outline = std::move(grown);
+}
+
+// A simple glyph in the glyf table's own encoding, without instructions.
+QByteArray EncodeSimpleGlyph(const Outline &outline, Box &box)
+{
+    std::vector<std::pair<long, long>> at(outline.points.size());
+    for (std::size_t p = 0; p < at.size(); ++p)
+        at[p] = {std::lround(outline.points[p].x), std::lround(outline.points[p].y)};
+    box = {at[0].first, at[0].second, at[0].first, at[0].second};
+    for (const auto &[x, y] : at) {
+        box.xMin = std::min(box.xMin, x);
+        box.yMin = std::min(box.yMin, y);
+        box.xMax = std::max(box.xMax, x);
+        box.yMax = std::max(box.yMax, y);
+    }
+    QByteArray glyph;
+    Append16(glyph, uint16_t(outline.contourEnds.size()));
     Append16(glyph, uint16_t(box.xMin));
     Append16(glyph, uint16_t(box.yMin));
     Append16(glyph, uint16_t(box.xMax));
     Append16(glyph, uint16_t(box.yMax));
-    for (int c = 0; c < outline.n_contours; ++c)
-        Append16(glyph, uint16_t(outline.contours[c]));
+    for (const uint16_t end : outline.contourEnds)
+        Append16(glyph, end);
     Append16(glyph, 0); // no instructions
     QByteArray flags, xs, ys;
     long x = 0, y = 0;
-    for (int p = 0; p < outline.n_points; ++p) {
-        uint8_t flag = FT_CURVE_TAG(outline.tags[p]) == FT_CURVE_TAG_ON ? 0x01 : 0x00;
-        const long dx = outline.points[p].x - x, dy = outline.points[p].y - y;
-        x = outline.points[p].x;
-        y = outline.points[p].y;
+    for (std::size_t p = 0; p < at.size(); ++p) {
+        uint8_t flag = outline.points[p].onCurve ? 0x01 : 0x00;
+        const long dx = at[p].first - x, dy = at[p].second - y;
+        x = at[p].first;
+        y = at[p].second;
         if (dx == 0) {
             flag |= 0x10; // same x
         } else if (std::labs(dx) < 256) {
@@ -200,6 +308,25 @@ struct FreeTypeFace
 EmboldenedFace Failure(const QString &why)
 {
     return {false, {}, why};
+}
+
+// Whether every part of the composite glyph at [start, end) is placed by an x/y offset.
+bool PlacesPartsByOffset(const QByteArray &glyf, qsizetype start, qsizetype end)
+{
+    constexpr uint16_t WordArgs = 0x1, XyValues = 0x2, Scale = 0x8, More = 0x20, XyScale = 0x40,
+                       TwoByTwo = 0x80;
+    qsizetype at = start + 10;
+    uint16_t flags = More;
+    while (flags & More) {
+        if (at + 4 > end)
+            return false;
+        flags = U16(glyf, at);
+        if (!(flags & XyValues))
+            return false;
+        at += 4 + ((flags & WordArgs) ? 4 : 2);
+        at += (flags & Scale) ? 2 : (flags & XyScale) ? 4 : (flags & TwoByTwo) ? 8 : 0;
+    }
+    return true;
 }
 
 // Moves a side bearing by how far the glyph's edge on that side moved.
@@ -247,7 +374,9 @@ EmboldenedFace EmboldenFace(const QByteArray &fontFile, int faceIndex, double gr
     FreeTypeFace ft;
     if (!ft.Open(fontFile, faceIndex))
         return Failure(u"FreeType cannot open the face"_s);
-    const FT_Pos strength = FT_Pos(std::lround(upem * growthPerEm));
+    // Half the growth on each side of every stroke.
+    const double radius = upem * growthPerEm / 2;
+    std::size_t mostPoints = 0;
 
     QByteArray newGlyf;
     newGlyf.reserve(glyf.size() + glyf.size() / 8);
@@ -266,21 +395,34 @@ EmboldenedFace EmboldenFace(const QByteArray &fontFile, int faceIndex, double gr
             continue; // an empty glyph (the space)
         const int contours = S16(glyf, start);
         if (contours < 0) {
-            newGlyf += glyf.mid(start, end - start); // a composite: its parts grow themselves
+            // A composite: its parts grow themselves. One that places a part by matching
+            // point numbers cannot be kept, since cut corners renumber the points.
+            if (!PlacesPartsByOffset(glyf, start, end))
+                return Failure(u"glyph %1 places its parts by points"_s.arg(g));
+            newGlyf += glyf.mid(start, end - start);
         } else if (contours > 0) {
             if (FT_Load_Glyph(ft.face, FT_UInt(g),
                               FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE |
                                   FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM) != 0 ||
                 ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 return Failure(u"glyph %1 does not load"_s.arg(g));
-            FT_Outline &outline = ft.face->glyph->outline;
-            if (outline.n_points == 0)
+            const FT_Outline &loaded = ft.face->glyph->outline;
+            if (loaded.n_points == 0 || loaded.n_contours == 0)
                 continue;
-            // FreeType grows the outline by `strength` in all, keeping its left and bottom
-            // edges: moved back by half, every edge moves outward by half, as a pen of that
-            // width drawn along the outline moves it.
-            FT_Outline_EmboldenXY(&outline, strength, strength);
-            FT_Outline_Translate(&outline, -strength / 2, -strength / 2);
+            const FT_Orientation orientation =
+                FT_Outline_Get_Orientation(const_cast<FT_Outline *>(&loaded));
+            Outline outline;
+            outline.points.reserve(std::size_t(loaded.n_points));
+            for (int p = 0; p < loaded.n_points; ++p)
+                outline.points.push_back({double(loaded.points[p].x), double(loaded.points[p].y),
+                                          FT_CURVE_TAG(loaded.tags[p]) == FT_CURVE_TAG_ON});
+            for (int c = 0; c < loaded.n_contours; ++c)
+                outline.contourEnds.push_back(uint16_t(loaded.contours[c]));
+            if (orientation != FT_ORIENTATION_NONE)
+                Grow(outline, radius, orientation == FT_ORIENTATION_TRUETYPE ? 1 : -1);
+            if (outline.points.size() > 0xFFFF)
+                return Failure(u"glyph %1 grows too many points"_s.arg(g));
+            mostPoints = std::max(mostPoints, outline.points.size());
             Box box;
             newGlyf += EncodeSimpleGlyph(outline, box);
             const Box old{S16(glyf, start + 2), S16(glyf, start + 4), S16(glyf, start + 6),
@@ -321,8 +463,15 @@ EmboldenedFace EmboldenFace(const QByteArray &fontFile, int faceIndex, double gr
         Put16(os2->second, 62, uint16_t((U16(os2->second, 62) | 0x20) & ~0x40));
     }
     auto maxp = tables.find(MakeTag("maxp"));
-    if (maxp != tables.end() && maxp->second.size() >= 32)
+    if (maxp != tables.end() && maxp->second.size() >= 32) {
+        // Cut corners add points: the largest glyphs, simple and composite, grow alike.
+        const uint16_t oldMost = std::max<uint16_t>(U16(maxp->second, 6), 1);
+        const double growth = std::max(1.0, double(mostPoints) / oldMost);
+        Put16(maxp->second, 6, uint16_t(std::max<std::size_t>(mostPoints, oldMost)));
+        Put16(maxp->second, 10,
+              uint16_t(std::min(65535.0, std::ceil(U16(maxp->second, 10) * growth))));
         Put16(maxp->second, 26, 0); // maxSizeOfInstructions
+    }
 
     // The file: the table directory, then each table on a four-byte boundary.
     const uint16_t count = uint16_t(tables.size());

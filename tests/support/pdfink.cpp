@@ -2,10 +2,9 @@
 
 #include "tests/support/pdfread.h"
 
-#include <QImage>
 #include <poppler-qt6.h>
 
-QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi)
+QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi)
 {
     const auto doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || page < 0 || page >= doc->numPages())
@@ -19,14 +18,31 @@ QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi)
     const QRect region = QRectF(regionMm.topLeft() * pixelsPerMm, regionMm.size() * pixelsPerMm)
                              .toAlignedRect()
                              .intersected(image.rect());
-    QRect ink;
+    QImage mask(region.size(), QImage::Format_Grayscale8);
+    mask.fill(255);
     for (int y = region.top(); y <= region.bottom(); ++y) {
         for (int x = region.left(); x <= region.right(); ++x) {
             if (qGray(image.pixel(x, y)) < 128)
+                mask.scanLine(y - region.top())[x - region.left()] = 0;
+        }
+    }
+    mask.setOffset(region.topLeft());
+    return mask;
+}
+
+QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi)
+{
+    const QImage mask = PdfInkMask(path, regionMm, page, dpi);
+    QRect ink;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            if (mask.constScanLine(y)[x] == 0)
                 ink |= QRect(x, y, 1, 1);
         }
     }
     if (ink.isEmpty())
         return {};
-    return QRectF(QPointF(ink.topLeft()) / pixelsPerMm, QSizeF(ink.size()) / pixelsPerMm);
+    const double pixelsPerMm = dpi / 25.4;
+    return QRectF(QPointF(mask.offset() + ink.topLeft()) / pixelsPerMm,
+                  QSizeF(ink.size()) / pixelsPerMm);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -7,3 +8,7 @@
 // every pixel darker than mid-grey inside `regionMm` (millimetres from the page's top-left
 // corner) taken. Empty when the region holds no ink or the file is no readable PDF.
 QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi = 600);
+
+// The same region as a mask, one byte per dot: ink 0, paper 255; its offset() is the region's
+// first pixel on the rendered page. Null when the file is no readable PDF.
+QImage PdfInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600);
