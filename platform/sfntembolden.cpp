@@ -1,5 +1,7 @@
 #include "platform/sfntembolden.h"
 
+#include "platform/outlinegrow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -65,14 +67,16 @@ void Append32(QByteArray &b, uint32_t v)
 
 uint32_t Checksum(const QByteArray &b)
 {
+    const auto *bytes = reinterpret_cast<const uint8_t *>(b.constData());
+    const qsizetype whole = b.size() & ~qsizetype(3);
     uint32_t sum = 0;
-    for (qsizetype i = 0; i < b.size(); i += 4) {
-        uint32_t word = 0;
-        for (int k = 0; k < 4; ++k)
-            word = word << 8 | (i + k < b.size() ? uint8_t(b[i + k]) : 0);
-        sum += word;
-    }
-    return sum;
+    for (qsizetype i = 0; i < whole; i += 4)
+        sum += uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 |
+               uint32_t(bytes[i + 2]) << 8 | bytes[i + 3];
+    uint32_t last = 0;
+    for (qsizetype i = whole; i < whole + 4; ++i)
+        last = last << 8 | (i < b.size() ? bytes[i] : 0);
+    return whole < b.size() ? sum + last : sum;
 }
 
 // The tables of one face of the file (of a collection's `faceIndex`th face).
@@ -131,117 +135,13 @@ struct Box
     long xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 
-struct Point
-{
-    double x = 0, y = 0;
-    bool onCurve = true;
-};
-
-// One contour's points and the index of its last point, as the glyf table has them.
-struct Outline
-{
-    std::vector<Point> points;
-    std::vector<uint16_t> contourEnds;
-};
-
-struct Vector
-{
-    double x = 0, y = 0;
-};
-
-Vector Unit(Vector v, double &length)
-{
-    length = std::hypot(v.x, v.y);
-    return length > 0 ? Vector{v.x / length, v.y / length} : Vector{};
-}
-
-// An outer corner that turns by more than this (its cosine below it: 25 degrees) is cut
-// square: met there, the moved edges would reach out more than 2% beyond the round join.
-const double SquareCutBelow = std::cos(25 * 3.14159265358979 / 180);
-
-// Grows each contour outward by `r` in font units, as a pen of width 2r drawn along it with
-// round joins grows the glyph: every edge moves out by r along its normal, an inner corner
-// goes to where the moved edges meet, and an outer corner (the square end of a stroke, the
-// point of a serif, the tip of a hook) is cut square at r beyond the corner, two points in
-// place of one, touching the round join's arc. FreeType's
-// FT_Outline_EmboldenXY meets the moved edges at every corner instead: its serifs and tips
-// grow by up to four times r, and a Mincho face's sharp points come out visibly longer.
-//
-// `orientation` is +1 for TrueType's clockwise outer contours, -1 for the opposite.
-void Grow(Outline &outline, double r, int orientation)
-{
-    Outline grown;
-    grown.points.reserve(outline.points.size() + outline.points.size() / 4);
-    std::size_t first = 0;
-    for (const uint16_t end : outline.contourEnds) {
-        const std::size_t last = end, count = last - first + 1;
-        for (std::size_t i = first; i <= last && count >= 3; ++i) {
-            const Point &p = outline.points[i];
-            // The nearest points elsewhere before and after it along the contour.
-            std::size_t before = i, after = i;
-            for (std::size_t step = 0; step < count; ++step) {
-                before = before == first ? last : before - 1;
-                if (outline.points[before].x != p.x || outline.points[before].y != p.y)
-                    break;
-            }
-            for (std::size_t step = 0; step < count; ++step) {
-                after = after == last ? first : after + 1;
-                if (outline.points[after].x != p.x || outline.points[after].y != p.y)
-                    break;
-            }
-            double lengthIn = 0, lengthOut = 0;
-            const Vector in =
-                Unit({p.x - outline.points[before].x, p.y - outline.points[before].y}, lengthIn);
-            const Vector out =
-                Unit({outline.points[after].x - p.x, outline.points[after].y - p.y}, lengthOut);
-            // Outward normals of the edges coming in and going out.
-            const Vector normalIn{-in.y * orientation, in.x * orientation};
-            const Vector normalOut{-out.y * orientation, out.x * orientation};
-            const double dot = in.x * out.x + in.y * out.y;
-            const double turn = (in.x * out.y - in.y * out.x) * orientation; // < 0: outer corner
-            if (lengthIn == 0 || lengthOut == 0) {
-                grown.points.push_back(p);
-                continue;
-            }
-            if (p.onCurve && turn < 0 && dot < SquareCutBelow) {
-                const double cut = r * std::tan(std::atan2(-turn, dot) / 4);
-                grown.points.push_back(
-                    {p.x + r * normalIn.x + cut * in.x, p.y + r * normalIn.y + cut * in.y, true});
-                grown.points.push_back({p.x + r * normalOut.x - cut * out.x,
-                                        p.y + r * normalOut.y - cut * out.y, true});
-                continue;
-            }
-            const double d = 1 + dot;
-            Vector shift{};
-            if (d > 1e-6) {
-                // Where the moved edges meet, r / cos(half the turn) out along the bisector;
-                // nearer at a deep inner corner of short edges, which would otherwise fold over.
-                const double l = std::min(lengthIn, lengthOut);
-                const double scale = (r * turn <= l * d) ? r / d : l / turn;
-                shift = {(normalIn.x + normalOut.x) * scale, (normalIn.y + normalOut.y) * scale};
-                // An outer control point of a curve goes no farther than a right angle's corner.
-                const double length = std::hypot(shift.x, shift.y), most = r * std::sqrt(2.0);
-                if (turn < 0 && length > most)
-                    shift = {shift.x * most / length, shift.y * most / length};
-            }
-            grown.points.push_back({p.x + shift.x, p.y + shift.y, p.onCurve});
-        }
-        if (count < 3) {
-            for (std::size_t i = first; i <= last; ++i)
-                grown.points.push_back(outline.points[i]);
-        }
-        grown.contourEnds.push_back(uint16_t(grown.points.size() - 1));
-        first = last + 1;
-    }
-    outline = std::move(grown);
-}
-
-// A simple glyph in the glyf table's own encoding, without instructions.
-QByteArray EncodeSimpleGlyph(const Outline &outline, Box &box)
+// A simple glyph in the glyf table's own encoding, without instructions, added to `glyph`.
+void EncodeSimpleGlyph(const GlyphOutline &outline, QByteArray &glyph, Box &box)
 {
     std::vector<std::pair<long, long>> at(outline.points.size());
     for (std::size_t p = 0; p < at.size(); ++p)
-        at[p] = {std::lround(outline.points[p].x), std::lround(outline.points[p].y)};
+        at[p] = {long(std::floor(outline.points[p].x + 0.5)),
+                 long(std::floor(outline.points[p].y + 0.5))};
     box = {at[0].first, at[0].second, at[0].first, at[0].second};
     for (const auto &[x, y] : at) {
         box.xMin = std::min(box.xMin, x);
@@ -249,7 +149,6 @@ QByteArray EncodeSimpleGlyph(const Outline &outline, Box &box)
         box.xMax = std::max(box.xMax, x);
         box.yMax = std::max(box.yMax, y);
     }
-    QByteArray glyph;
     Append16(glyph, uint16_t(outline.contourEnds.size()));
     Append16(glyph, uint16_t(box.xMin));
     Append16(glyph, uint16_t(box.yMin));
@@ -259,6 +158,9 @@ QByteArray EncodeSimpleGlyph(const Outline &outline, Box &box)
         Append16(glyph, end);
     Append16(glyph, 0); // no instructions
     QByteArray flags, xs, ys;
+    flags.reserve(qsizetype(at.size()));
+    xs.reserve(2 * qsizetype(at.size()));
+    ys.reserve(2 * qsizetype(at.size()));
     long x = 0, y = 0;
     for (std::size_t p = 0; p < at.size(); ++p) {
         uint8_t flag = outline.points[p].onCurve ? 0x01 : 0x00;
@@ -283,7 +185,9 @@ QByteArray EncodeSimpleGlyph(const Outline &outline, Box &box)
         }
         flags.append(char(flag));
     }
-    return glyph + flags + xs + ys;
+    glyph += flags;
+    glyph += xs;
+    glyph += ys;
 }
 
 struct FreeTypeFace
@@ -411,7 +315,7 @@ EmboldenedFace EmboldenFace(const QByteArray &fontFile, int faceIndex, double gr
                 continue;
             const FT_Orientation orientation =
                 FT_Outline_Get_Orientation(const_cast<FT_Outline *>(&loaded));
-            Outline outline;
+            GlyphOutline outline;
             outline.points.reserve(std::size_t(loaded.n_points));
             for (int p = 0; p < loaded.n_points; ++p)
                 outline.points.push_back({double(loaded.points[p].x), double(loaded.points[p].y),
@@ -419,12 +323,12 @@ EmboldenedFace EmboldenFace(const QByteArray &fontFile, int faceIndex, double gr
             for (int c = 0; c < loaded.n_contours; ++c)
                 outline.contourEnds.push_back(uint16_t(loaded.contours[c]));
             if (orientation != FT_ORIENTATION_NONE)
-                Grow(outline, radius, orientation == FT_ORIENTATION_TRUETYPE ? 1 : -1);
+                GrowOutline(outline, radius, orientation == FT_ORIENTATION_TRUETYPE ? 1 : -1);
             if (outline.points.size() > 0xFFFF)
                 return Failure(u"glyph %1 grows too many points"_s.arg(g));
             mostPoints = std::max(mostPoints, outline.points.size());
             Box box;
-            newGlyf += EncodeSimpleGlyph(outline, box);
+            EncodeSimpleGlyph(outline, newGlyf, box);
             const Box old{S16(glyf, start + 2), S16(glyf, start + 4), S16(glyf, start + 6),
                           S16(glyf, start + 8)};
             // The bearings keep the origin where it was: FreeType and PDF readers place the
