@@ -26,7 +26,7 @@ constexpr double BoldGrowthPerEm = 1.0 / 24;
 
 // Raised whenever the copies come out differently, so that copies of an older program are
 // made again.
-constexpr int CopyVersion = 1;
+constexpr int CopyVersion = 2;
 
 constexpr qint64 MaxFaceFileBytes = qint64(512) << 20;
 

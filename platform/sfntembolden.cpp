@@ -98,7 +98,8 @@ bool ReadTables(const QByteArray &file, int faceIndex, std::map<Tag, QByteArray>
         const qsizetype offset = U32(file, record + 8), length = U32(file, record + 12);
         if (offset + length > file.size())
             return false;
-        tables[U32(file, record)] = file.mid(offset, length);
+        // Views into the file: a table is copied only when it is changed.
+        tables[U32(file, record)] = QByteArray::fromRawData(file.constData() + offset, length);
     }
     return true;
 }
