@@ -21,9 +21,6 @@ Q_LOGGING_CATEGORY(boldFaceLog, "emblaro.boldface", QtCriticalMsg)
 
 namespace {
 
-// As much as the outline pen of the fallback adds: a twenty-fourth of the em to every stroke.
-constexpr double BoldGrowthPerEm = 1.0 / 24;
-
 // Raised whenever the copies come out differently, so that copies of an older program are
 // made again.
 constexpr int CopyVersion = 2;

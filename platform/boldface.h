@@ -11,6 +11,11 @@
 // face gets a new copy, and the copy of its former state is removed. Made on first use only,
 // since a large face takes a moment and most faces are never printed bold.
 
+// The synthetic bold adds a twenty-fourth of the em to every stroke, half on each side: the
+// emboldened copy grows its outlines so, the fallback strokes them with a pen that wide, and
+// the screen's double strike moves its copy as far, so paper and preview carry one weight.
+inline constexpr double BoldGrowthPerEm = 1.0 / 24;
+
 // The QRawFont the printed page draws `family`'s bold with, at the given pixel size; invalid
 // when no emboldened copy can be made or loaded (no face file, an unwritable cache folder, a
 // full disk): the caller then emboldens the regular face itself.

@@ -281,15 +281,6 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
     return run;
 }
 
-namespace {
-
-// The synthetic bold adds a twenty-fourth of the em to every stroke, as FreeType's emboldening
-// does and as far as the screen's double strike moves its copy, so paper and preview carry the
-// same weight.
-constexpr qreal BoldGrowthPerEm = 1.0 / 24;
-
-} // namespace
-
 void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
 {
     if (IsEmpty())
