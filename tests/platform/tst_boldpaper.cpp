@@ -5,6 +5,7 @@
 #include "platform/boldface.h"
 #include "platform/fonts.h"
 #include "platform/textrender.h"
+#include "tests/data/privatemounts.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfink.h"
 #include "tests/support/pdfobjects.h"
@@ -149,6 +150,7 @@ private slots:
     void copyIsReusedAndMadeAgainWhenStale();
     void copyThatCannotBeMade_data();
     void copyThatCannotBeMade();
+    void copyOnAFullDiskLeavesNothing();
 
 private:
     QTemporaryDir cacheHome_;
@@ -360,6 +362,27 @@ void TestBoldPaper::copyThatCannotBeMade()
     QVERIFY(!copy.ok);
     QVERIFY(!copy.error.isEmpty());
     QVERIFY(!QFileInfo::exists(copy.path));
+}
+
+// A cache folder with too little room: no copy, and no half-written one left to be trusted on
+// the next run.
+void TestBoldPaper::copyOnAFullDiskLeavesNothing()
+{
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    RUN_WITH_PRIVATE_MOUNTS(shared.path());
+
+    const QString cache = PrivateMounts::Folder() + u"/fonts"_s;
+    QVERIFY(QDir().mkpath(cache));
+    const QString problem = PrivateMounts::MountTmpfs(cache, u"size=1m"_s);
+    if (!problem.isEmpty())
+        QSKIP(qPrintable(problem));
+    const FaceFile face = FaceFileOf(u"IPAGothic"_s);
+    const BoldFaceFile copy = BoldFaceFileFor(face.path, face.index, cache, u"IPAGothic"_s);
+    QVERIFY(!copy.ok);
+    QVERIFY(!copy.error.isEmpty());
+    QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_MAIN(TestBoldPaper)
