@@ -74,6 +74,16 @@ bool WritingInto(qint64 pid, const QString &folder)
     return false;
 }
 
+// The program beside its own redo.dat: a hard link where the file systems allow, else a copy.
+// A copy just written can still be open for writing in a child forked in that instant, and
+// starting it then fails ("text file busy"); a link to the built program never is.
+bool PlaceProgram(const QString &path)
+{
+    const QByteArray built = QByteArrayLiteral(EMBLARO_PROGRAM);
+    return ::link(built.constData(), QFile::encodeName(path).constData()) == 0 ||
+           QFile::copy(QString::fromUtf8(built), path);
+}
+
 // Whether the text holds a character of Japanese writing.
 bool HasJapanese(const QString &text)
 {
@@ -118,7 +128,7 @@ void TestPrintCommand::initTestCase()
 {
     QVERIFY(dir_.isValid());
     program_ = dir_.filePath(u"emblaro"_s);
-    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_PROGRAM), program_));
+    QVERIFY(PlaceProgram(program_));
     PrintSettings settings = DefaultSettings(u"PDF"_s);
     settings.EnvelopeSize = 0; // 長形４号
     settingsLine_ = FormatSettingsLine(settings);
@@ -128,7 +138,7 @@ void TestPrintCommand::init()
 {
     QDir(dir_.path()).removeRecursively();
     QVERIFY(QDir().mkpath(dir_.path()));
-    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_PROGRAM), program_));
+    QVERIFY(PlaceProgram(program_));
     QVERIFY(WriteFile(Path(u"redo.dat"_s), settingsLine_));
     QVERIFY(QFile::copy(QStringLiteral(EMBLARO_SOURCE_DIR "/tests/app/fixtures/book25.csv"),
                         Path(u"book.csv"_s)));
@@ -490,7 +500,7 @@ void TestPrintCommand::stoppedRunLeavesNoFinalFile()
     process.setWorkingDirectory(dir_.path());
     const QStringList before = FilesBut(dir_.path(), {});
     process.start(program_, {u"print"_s, book, u"--output"_s, u"big.pdf"_s});
-    QVERIFY(process.waitForStarted());
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
     // Stopped once pages are being written into the document's file.
     QElapsedTimer waited;
     waited.start();
