@@ -85,17 +85,24 @@ void TestPrinterCups::jobArrivesAsThePage()
 
 void TestPrinterCups::refusalsAreErrors_data()
 {
+    // Each case its own sentence, wholly ours: the test runs in the C locale, where libcups
+    // would give English.
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("queue rejects jobs") << u"reject"_s << u"not accepting jobs"_s;
-    QTest::newRow("queue deleted") << u"delete"_s << u""_s;
-    QTest::newRow("scheduler stopped") << u"stop"_s << u""_s;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("queue rejects jobs")
+        << u"reject"_s
+        << u"プリンター「Cap」に印刷できません（プリンターがジョブを受け付けていません）。"_s;
+    QTest::newRow("queue deleted")
+        << u"delete"_s
+        << u"プリンター「Cap」が見つかりません（削除されたか、名前が変わった可能性があります）。"_s;
+    QTest::newRow("scheduler stopped")
+        << u"stop"_s << u"プリンター「Cap」に印刷できません（印刷システムに接続できません）。"_s;
 }
 
 void TestPrinterCups::refusalsAreErrors()
 {
     QFETCH(QString, what);
-    QFETCH(QString, reason);
+    QFETCH(QString, message);
     CupsScheduler cups;
     if (!cups.Start())
         QSKIP(qPrintable(cups.Problem()));
@@ -115,13 +122,7 @@ void TestPrinterCups::refusalsAreErrors()
         printer.EndDoc();
         QFAIL("EndDoc reported a refused job as printed");
     } catch (const RuntimeError &e) {
-        const QString d = e.Description();
-        qInfo("%s", qPrintable(d));
-        QVERIFY2(d.contains(u"「Cap」"_s), qPrintable(d));
-        // CUPS's own reason stands in the brackets.
-        const qsizetype open = d.indexOf(u'（'), close = d.lastIndexOf(u'）');
-        QVERIFY2(open > 0 && close > open + 1, qPrintable(d));
-        QVERIFY2(d.contains(reason), qPrintable(d));
+        QCOMPARE(e.Description(), message);
     }
     QVERIFY(!printer.DocumentBegun());
     QVERIFY(printer.LastDocument().isEmpty());
