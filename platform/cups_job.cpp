@@ -29,6 +29,8 @@ QString ReasonsText(const CupsJobState &state)
     QStringList texts;
     for (const QList<QByteArray> *reasons : {&state.jobReasons, &state.printerReasons}) {
         for (const QByteArray &reason : *reasons) {
+            if (reason == "paused")
+                continue;
             const QString text = CupsReasonText(reason);
             if (!text.isEmpty() && !texts.contains(text))
                 texts.append(text);
@@ -43,11 +45,13 @@ QString WithReasons(const QString &head, const CupsJobState &state)
     return reasons.isEmpty() ? head : head + u'（' + reasons + u'）';
 }
 
-// A queue paused by its operator (cupsdisable) has no reason but "paused"; one stopped by a
-// failure carries the failure's reasons as well.
+// A queue paused by its operator (cupsdisable) has no reason but "paused" and has not begun
+// the job. One stopped by a failure (the error policy stop-printer) says "paused" just the
+// same, but only after it tried the job; a driver may add the failure's own reasons.
 bool OnlyPaused(const CupsJobState &state)
 {
-    if (state.printerState != IPP_PSTATE_STOPPED || !Has(state.printerReasons, "paused"))
+    if (state.started || state.printerState != IPP_PSTATE_STOPPED ||
+        !Has(state.printerReasons, "paused"))
         return false;
     for (const QByteArray &reason : state.printerReasons) {
         if (reason != "paused" && reason != "none" && !CupsReasonText(reason).isEmpty())
@@ -107,7 +111,7 @@ QString CupsJobStatusText(const QString &printer, const QString &document,
             return u"プリンター「%1」は一時停止中です。ジョブは待機しています。"_s.arg(printer);
         if (state.printerState == IPP_PSTATE_STOPPED)
             return WithReasons(
-                u"プリンター「%1」が止まっているため印刷できません: %2"_s.arg(printer, document),
+                u"プリンター「%1」が止まったため印刷できません: %2"_s.arg(printer, document),
                 state);
         return u"印刷待ち: "_s + document;
     case IPP_JSTATE_HELD:
@@ -146,14 +150,17 @@ bool ReadCupsJobState(const QString &printer, int jobId, CupsJobState &state,
                      "/jobs/%d", jobId);
     httpAssembleURIf(HTTP_URI_CODING_ALL, printerUri, sizeof printerUri, "ipp", nullptr,
                      "localhost", 0, "/printers/%s", printer.toUtf8().constData());
-    static const char *const jobAttributes[] = {"job-state", "job-state-reasons"};
+    static const char *const jobAttributes[] = {"job-state", "job-state-reasons",
+                                                "time-at-processing"};
     static const char *const printerAttributes[] = {"printer-state", "printer-state-reasons"};
-    ipp_t *job = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobUri, jobAttributes, 2);
+    ipp_t *job = Ask(http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobUri, jobAttributes, 3);
     if (!job)
         return false;
     CupsJobState read;
     read.jobState = Enum(job, "job-state", IPP_TAG_JOB);
     read.jobReasons = Keywords(job, "job-state-reasons", IPP_TAG_JOB);
+    read.started = ippFindAttribute(job, "time-at-processing", IPP_TAG_INTEGER) != nullptr &&
+                   Enum(job, "time-at-processing", IPP_TAG_JOB) > 0;
     ippDelete(job);
     if (ipp_t *queue = Ask(http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerUri,
                            printerAttributes, 2)) {

@@ -15,6 +15,9 @@ struct CupsJobState
     QList<QByteArray> jobReasons; // job-state-reasons keywords
     int printerState = 0;         // IPP printer-state: 3 idle, 4 processing, 5 stopped
     QList<QByteArray> printerReasons;
+    // The scheduler began to print the job (time-at-processing is set): a pending job on a
+    // stopped printer was then stopped by a failure, not merely held by a paused queue.
+    bool started = false;
 };
 
 // The status line for `document` ("Cap-12") on `printer` in `state`: 印刷待ち, 印刷中, 完了,

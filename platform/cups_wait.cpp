@@ -28,7 +28,6 @@ void RunOffGuiThread(const QString &waitText,
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     const bool gui = OnGuiThread();
-    QEventLoop loop;
     std::thread worker([&] {
         try {
             work(cancel);
@@ -36,10 +35,17 @@ void RunOffGuiThread(const QString &waitText,
             failure = std::current_exception();
         }
         done.store(true);
-        if (gui)
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     if (gui) {
+        QEventLoop loop;
+        // The loop looks at the worker every few milliseconds rather than being woken by it, so
+        // no wake can be lost between its runs.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (done.load())
+                loop.quit();
+        });
+        look.start(10);
         // Until the notice shows, the user's clicks and keys wait: a second print started
         // from the menu now would run inside this one.
         QTimer::singleShot(WaitNoticeDelayMs, &loop, &QEventLoop::quit);

@@ -1,8 +1,31 @@
+#include "platform/printers.h"
+
+#include "platform/cups_connection.h"
+#include "platform/cups_wait.h"
 #include "platform/printer.h"
 
 #include <QPrinterInfo>
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
 
 PrinterCollection Printers;
+
+namespace {
+
+std::atomic<bool> pdfForLackOfScheduler{false};
+
+} // namespace
+
+bool PdfForLackOfScheduler()
+{
+    return pdfForLackOfScheduler.load();
+}
+
+void ForgetPdfFallback()
+{
+    pdfForLackOfScheduler.store(false);
+}
 
 QList<PrinterItem> PrinterCollection::Items() const
 {
@@ -31,7 +54,20 @@ PrinterItem PrinterCollection::operator()(int index) const
 
 QString DefaultPrinterName()
 {
-    const QString name = QPrinterInfo::defaultPrinterName();
+    // Asked off the GUI thread on a connection of our own with a deadline: a scheduler that
+    // has stopped answering must not hold the window for libcups's minute. cupsGetDefault2
+    // honours the user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's.
+    QString name;
+    bool reached = false;
+    RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
+        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
+        if (!connection.Http())
+            return;
+        reached = true;
+        if (const char *found = cupsGetDefault2(connection.Http()))
+            name = QString::fromUtf8(found);
+    });
+    pdfForLackOfScheduler.store(!reached);
     return name.isEmpty() ? PdfPrinterName : name;
 }
 

@@ -15,17 +15,6 @@ namespace {
 
 const QString Queue = u"Cap"_s;
 
-void PrintName(PrinterObject &printer)
-{
-    SetUpEnvelopePage(printer, 14742, 6804);
-    printer.FontName = u"@ＭＳ 明朝"_s;
-    printer.FontSize = 26;
-    printer.FontBold = true;
-    printer.CurrentX = 65;
-    printer.CurrentY = 56;
-    printer.Print(u"山田太郎"_s);
-}
-
 } // namespace
 
 class TestPrinterCups : public QObject
@@ -54,7 +43,7 @@ void TestPrinterCups::jobArrivesAsThePage()
 
     PrinterObject printer;
     QCOMPARE(printer.DeviceName(), Queue);
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc();
     QVERIFY2(printer.LastDocument().startsWith(Queue + u'-'), qPrintable(printer.LastDocument()));
     QVERIFY(printer.LastDocument().mid(Queue.size() + 1).toInt() > 0);
@@ -75,7 +64,7 @@ void TestPrinterCups::jobArrivesAsThePage()
     QVERIFY2(options.contains(u"media=custom_emblaro_120.02x260.03mm"_s), qPrintable(options));
 
     // A second document is a second job.
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc();
     QCOMPARE(cups.WaitForJobs(2).size(), 2);
     printer.EndDoc(); // nothing printed since: no job
@@ -109,7 +98,7 @@ void TestPrinterCups::refusalsAreErrors()
     QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
     PrinterObject printer;
     QCOMPARE(printer.DeviceName(), Queue);
-    PrintName(printer);
+    PrintChou3Name(printer);
 
     if (what == u"reject")
         QVERIFY2(cups.RejectJobs(Queue, u"out of envelopes"_s), qPrintable(cups.Problem()));
@@ -137,7 +126,7 @@ void TestPrinterCups::disabledQueueHoldsTheJob()
     QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
     QVERIFY2(cups.Disable(Queue, u"paused"_s), qPrintable(cups.Problem()));
     PrinterObject printer;
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc(); // a stopped queue still takes jobs: they wait for it
     QVERIFY(printer.LastDocument().startsWith(Queue + u'-'));
     QTest::qWait(200);
