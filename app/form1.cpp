@@ -10,6 +10,9 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/commands.h"
+#include "envelope/geometry.h"
+#include "platform/cups_job.h"
+#include "platform/cups_paper.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
@@ -17,6 +20,7 @@
 #include "platform/menus.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
+#include "platform/printers.h"
 #include "platform/screen.h"
 
 #include <QCloseEvent>
@@ -33,6 +37,40 @@ constexpr std::uintptr_t AboutItemId = 10;
 QString AboutLine()
 {
     return u"Emblaro 縦書き封筒宛名印刷"_s;
+}
+
+// Before a print on a queue that cannot take the envelope's page, which would put it on other
+// paper with the address centimetres off: the user decides. "PDF" takes any page.
+bool PaperAccepted(const std::optional<Module1::PrintedPage> &page)
+{
+    if (!page)
+        return true;
+    const QString printer = Printer.DeviceName();
+    if (CheckPrinterPaper(printer, page->uprightMm) != PaperFit::DoesNotTake)
+        return true;
+    return MsgBox(PaperQuestion(page->envelopeName, printer), vbYesNo | vbQuestion) == vbYes;
+}
+
+void StopFollowingJobs(QStatusBar &statusLine)
+{
+    qDeleteAll(statusLine.findChildren<CupsJobWatch *>(Qt::FindDirectChildrenOnly));
+}
+
+// The status line follows the job CUPS took until it has ended (or a minute has passed); the
+// next print takes the line over.
+void FollowJob(QStatusBar &statusLine, const QString &document)
+{
+    QString printer;
+    int jobId = 0;
+    if (!SplitCupsDocument(document, printer, jobId))
+        return;
+    auto *watch = new CupsJobWatch(printer, jobId, &statusLine);
+    QObject::connect(watch, &CupsJobWatch::Changed, &statusLine,
+                     [&statusLine, watch](const QString &text, bool finished) {
+                         statusLine.showMessage(text);
+                         if (finished)
+                             watch->deleteLater();
+                     });
 }
 
 } // namespace
@@ -208,29 +246,46 @@ void Form1::mnuSelectFutoBar_Click()
 template <typename Command> void Form1::RunPrintCommand(Command command)
 {
     const QString before = Printer.LastDocument();
+    StopFollowingJobs(*statusBar());
     try {
         command();
     } catch (const RuntimeError &error) {
+        // The line must not go on telling of an earlier document as if this one had gone.
+        statusBar()->clearMessage();
         MsgBox(error.Description(), vbExclamation);
         return;
     }
     const QString after = Printer.LastDocument();
     if (after.isEmpty() || after == before)
         return;
-    // A PDF is a new file somewhere in the home folder: say where, so it can be found.
-    if (Printer.DeviceName() == PdfPrinterName)
-        statusBar()->showMessage(u"PDFを保存しました: "_s + after);
-    else
+    // A PDF is a new file somewhere in the home folder: say where, so it can be found, and
+    // say when it stands in for paper because no scheduler answered.
+    if (Printer.DeviceName() == PdfPrinterName) {
+        statusBar()->showMessage((PdfForLackOfScheduler()
+                                      ? u"印刷システムに接続できないため、PDF に保存しました: "_s
+                                      : u"PDFを保存しました: "_s) +
+                                 after);
+    } else {
         statusBar()->showMessage(u"印刷を送りました: "_s + after);
+        FollowJob(*statusBar(), after);
+    }
 }
 
 void Form1::mnuFilePrint_Click()
 {
+    StopFollowingJobs(*statusBar());
+    if (BookShown() && currentRecord_ >= 1 &&
+        !PaperAccepted(Module1::AddresseePage(Module1::GetSettings().EnvelopeSize)))
+        return;
     RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrint_Click()
 {
+    StopFollowingJobs(*statusBar());
+    if (BookShown() && currentRecord_ >= 1 &&
+        !PaperAccepted(Module1::SenderPage(Module1::GetSettings().EnvelopeSize)))
+        return;
     RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
 }
 

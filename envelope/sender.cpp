@@ -53,9 +53,6 @@ std::vector<SenderColumn> SenderColumns(const AddressRecord &entry, std::int16_t
     return columns;
 }
 
-// The sender page is always 120 mm across; only its length follows the envelope.
-constexpr int SenderPageWidth = 6804;
-
 } // namespace
 
 void PrintSender(std::int32_t n)

@@ -77,3 +77,16 @@ QString PrinterObject::DeviceName() const
         deviceName_ = DefaultPrinterName();
     return deviceName_;
 }
+
+QUrl PrinterSettingsUrl(const QString &printer)
+{
+    QString host = QString::fromUtf8(cupsServer());
+    if (host.isEmpty() || host.startsWith(u'/'))
+        host = u"localhost"_s;
+    QUrl url;
+    url.setScheme(u"http"_s);
+    url.setHost(host);
+    url.setPort(ippPort());
+    url.setPath(u"/printers/"_s + printer);
+    return url;
+}
