@@ -46,7 +46,10 @@ bool PaperAccepted(const std::optional<Module1::PrintedPage> &page)
     if (!page)
         return true;
     const QString printer = Printer.DeviceName();
-    if (CheckPrinterPaper(printer, page->uprightMm) != PaperFit::DoesNotTake)
+    const PaperFit fit = CheckPrinterPaper(printer, page->uprightMm);
+    if (fit == PaperFit::Cancelled)
+        return false;
+    if (fit != PaperFit::DoesNotTake)
         return true;
     return MsgBox(PaperQuestion(page->envelopeName, printer), vbYesNo | vbQuestion) == vbYes;
 }

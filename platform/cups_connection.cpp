@@ -7,6 +7,9 @@ namespace {
 constexpr int DefaultTimeoutMs = 20000;
 // How often a wait looks at the deadline and the cancel flag.
 constexpr double PollSeconds = 0.1;
+// The connection itself cannot be cancelled: keep its attempt short, so that a scheduler host
+// that has gone from the network does not hold a cancel or the end of a job's following.
+constexpr qint64 ConnectMs = 5000;
 
 std::atomic<int> setTimeoutMs{0};
 
@@ -29,7 +32,7 @@ void SetCupsTimeoutMs(int milliseconds)
 CupsConnection::CupsConnection(QDeadlineTimer deadline, const std::atomic<bool> *cancel)
     : deadline_(deadline), cancel_(cancel)
 {
-    const int connectMs = int(qBound(qint64(1), deadline_.remainingTime(), qint64(60000)));
+    const int connectMs = int(qBound(qint64(1), deadline_.remainingTime(), ConnectMs));
     // A server name starting with "/" is the scheduler's local socket; httpConnect2 knows it.
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                          connectMs, nullptr);

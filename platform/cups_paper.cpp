@@ -129,17 +129,21 @@ PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm)
                     [&](const std::atomic<bool> &cancel) {
                         CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
                         CupsDestination destination;
-                        if (!destination.Open(connection, printer))
+                        if (!destination.Open(connection, printer)) {
+                            if (connection.Cancelled())
+                                fit = PaperFit::Cancelled;
                             return;
+                        }
                         if (IsRawQueue(destination.Dest())) {
                             fit = PaperFit::Takes;
                             return;
                         }
-                        fit = FindCupsPaper(connection.Http(), destination.Dest(),
-                                            destination.Info(), uprightMm)
-                                      .Takes()
-                                  ? PaperFit::Takes
-                                  : PaperFit::DoesNotTake;
+                        const bool takes = FindCupsPaper(connection.Http(), destination.Dest(),
+                                                         destination.Info(), uprightMm)
+                                               .Takes();
+                        fit = connection.Cancelled() ? PaperFit::Cancelled
+                              : takes                ? PaperFit::Takes
+                                                     : PaperFit::DoesNotTake;
                     });
     return fit;
 }

@@ -28,6 +28,7 @@ enum class PaperFit {
     Takes,       // "PDF", or a queue that offers the size or a custom range holding it
     DoesNotTake, // a queue that would print the page on other paper
     Unknown,     // the scheduler could not be asked; sending will say why
+    Cancelled,   // the user cancelled the wait for the answer, and with it the print
 };
 
 // Asks the scheduler off the GUI thread, bounded by CupsTimeoutMs(). The one check to make

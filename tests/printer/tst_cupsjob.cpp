@@ -8,11 +8,9 @@
 #include "platform/printer.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/printersetup.h"
+#include "tests/support/waitnotice.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -268,30 +266,16 @@ void TestCupsJob::stoppedScheduler()
     SetCupsTimeoutMs(timeoutMs);
     QVERIFY(cups.Pause());
 
-    // The event loop runs while the job is being sent: a timer keeps firing, and the wait's
-    // notice shows with its cancel button, which the user may press.
-    int ticks = 0;
-    bool noticed = false;
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, this, [&] {
-        ++ticks;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *wait = qobject_cast<QProgressDialog *>(w);
-            if (!wait || !wait->isVisible() || noticed)
-                continue;
-            noticed = wait->labelText().contains(u"「Cap」"_s);
-            if (QPushButton *button = wait->findChild<QPushButton *>(); button && cancel)
-                button->click();
-        }
-    });
-    tick.start(50);
+    // The event loop runs while the job is being sent, and the wait's notice shows with its
+    // cancel button, which the user may press.
+    WaitNoticeWatch notice(u"「Cap」"_s, cancel);
     qint64 took = 0;
     const QString got = EndDocTelling(printer, took);
     QVERIFY(cups.Resume());
     QCOMPARE(got, told);
-    QVERIFY(noticed);
+    QVERIFY(notice.Seen());
     QVERIFY2(took >= atLeastMs && took < atMostMs, qPrintable(QString::number(took)));
-    QVERIFY2(ticks >= atLeastMs / 100, qPrintable(QString::number(ticks)));
+    QVERIFY2(notice.Ticks() >= atLeastMs / 100, qPrintable(QString::number(notice.Ticks())));
     QVERIFY(printer.LastDocument().isEmpty());
     // Nothing half-sent prints once the scheduler runs again.
     QTest::qWait(300);

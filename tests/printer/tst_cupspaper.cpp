@@ -3,13 +3,18 @@
 // size or a custom range gets the envelope upright at full scale; one that offers neither is
 // found out before sending.
 #include "envelope/geometry.h"
+#include "platform/cups_connection.h"
 #include "platform/cups_paper.h"
 #include "platform/printer.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"
+#include "tests/support/waitnotice.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+Q_DECLARE_METATYPE(PaperFit)
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +41,8 @@ private slots:
     void envelopeThroughTheDriver_data();
     void envelopeThroughTheDriver();
     void paperCheckEdges();
+    void stoppedSchedulerAnswersNothing_data();
+    void stoppedSchedulerAnswersNothing();
 
 private:
     std::unique_ptr<CupsScheduler> cups_;
@@ -155,6 +162,33 @@ void TestCupsPaper::paperCheckEdges()
     QVERIFY(cups_->AddCaptureQueue(u"Raw"_s, false));
     QCOMPARE(CheckPrinterPaper(u"Raw"_s, QSizeF(120.02, 260.03)), PaperFit::Takes);
     QCOMPARE(CheckPrinterPaper(u"NoSuchQueue"_s, QSizeF(120, 260)), PaperFit::Unknown);
+}
+
+void TestCupsPaper::stoppedSchedulerAnswersNothing_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<PaperFit>("fit");
+    QTest::newRow("waited out") << false << PaperFit::Unknown;
+    // Cancelling the wait cancels the print the check was for.
+    QTest::newRow("cancelled by the user") << true << PaperFit::Cancelled;
+}
+
+void TestCupsPaper::stoppedSchedulerAnswersNothing()
+{
+    QFETCH(bool, cancel);
+    QFETCH(PaperFit, fit);
+    SetCupsTimeoutMs(1500);
+    QVERIFY(cups_->Pause());
+    WaitNoticeWatch notice(u"「Envelopes」"_s, cancel);
+    QElapsedTimer clock;
+    clock.start();
+    const PaperFit got = CheckPrinterPaper(u"Envelopes"_s, QSizeF(120.02, 260.03));
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups_->Resume());
+    SetCupsTimeoutMs(0);
+    QCOMPARE(got, fit);
+    QVERIFY(notice.Seen());
+    QVERIFY2(took < (cancel ? 1400 : 4000), qPrintable(QString::number(took)));
 }
 
 QTEST_MAIN(TestCupsPaper)
