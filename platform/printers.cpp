@@ -63,9 +63,10 @@ QString DefaultPrinterName()
         CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
         if (!connection.Http())
             return;
-        reached = true;
         if (const char *found = cupsGetDefault2(connection.Http()))
             name = QString::fromUtf8(found);
+        // A scheduler that took the connection but never answered is none answering.
+        reached = !name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
     });
     pdfForLackOfScheduler.store(!reached);
     return name.isEmpty() ? PdfPrinterName : name;

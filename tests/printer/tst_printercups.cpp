@@ -26,6 +26,7 @@ private slots:
     void refusalsAreErrors_data();
     void refusalsAreErrors();
     void disabledQueueHoldsTheJob();
+    void classTakesTheJob();
 };
 
 void TestPrinterCups::jobArrivesAsThePage()
@@ -131,6 +132,22 @@ void TestPrinterCups::disabledQueueHoldsTheJob()
     QVERIFY(printer.LastDocument().startsWith(Queue + u'-'));
     QTest::qWait(200);
     QVERIFY(cups.CapturedJobs().isEmpty());
+}
+
+void TestPrinterCups::classTakesTheJob()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddToClass(Queue, u"Office"_s), qPrintable(cups.Problem()));
+    PrinterObject printer;
+    printer = PrinterItem{u"Office"_s};
+    QCOMPARE(printer.DeviceName(), u"Office"_s);
+    PrintChou3Name(printer);
+    printer.EndDoc();
+    QVERIFY2(printer.LastDocument().startsWith(u"Office-"_s), qPrintable(printer.LastDocument()));
+    QCOMPARE(cups.WaitForJobs(1).size(), 1);
 }
 
 QTEST_MAIN(TestPrinterCups)

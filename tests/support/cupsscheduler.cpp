@@ -392,6 +392,12 @@ bool CupsScheduler::Resume()
     return !paused_;
 }
 
+bool CupsScheduler::AddToClass(const QString &queue, const QString &className)
+{
+    return Run(u"lpadmin"_s, {u"-p"_s, queue, u"-c"_s, className}) &&
+           Run(u"cupsenable"_s, {className}) && Run(u"cupsaccept"_s, {className});
+}
+
 bool CupsScheduler::Enable(const QString &queue)
 {
     return Run(u"cupsenable"_s, {queue});

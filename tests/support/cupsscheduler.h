@@ -65,6 +65,8 @@ public:
     bool RejectJobs(const QString &queue, const QString &reason);
     bool Disable(const QString &queue, const QString &reason);
     bool Enable(const QString &queue);
+    // Makes `queue` a member of the class `className` (made when new); a class takes jobs too.
+    bool AddToClass(const QString &queue, const QString &className);
     bool DeleteQueue(const QString &queue);
 
     // The scheduler's error log, for a failing test's message.
