@@ -2,13 +2,14 @@
 // scheduler, and what the capture backend receives is read back. A queue that offers the page
 // size or a custom range gets the envelope upright at full scale; one that offers neither is
 // found out before sending.
+#include "envelope/addressee.h"
 #include "envelope/geometry.h"
+#include "envelopebook.h"
 #include "platform/cups_connection.h"
 #include "platform/cups_paper.h"
 #include "platform/printer.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
-#include "tests/support/printersetup.h"
 #include "tests/support/waitnotice.h"
 
 #include <QElapsedTimer>
@@ -22,8 +23,10 @@ namespace {
 
 constexpr double MmPerTwip = 25.4 / 1440;
 
-// The first character of the name, where the addressee layouts put it.
-constexpr float NameX = 65, NameY = 56;
+// Entry 1 of the envelope tests' book: its name, and its company once spelled out; their first
+// characters appear nowhere else on the page.
+const QString Name = u"山田太郎"_s;
+const QString Company = u"青空商事"_s;
 
 QSizeF UprightMm(const Module1::EnvelopeGeometry &size)
 {
@@ -50,6 +53,7 @@ private:
 
 void TestCupsPaper::initTestCase()
 {
+    QVERIFY(LoadEnvelopeBook());
     cups_ = std::make_unique<CupsScheduler>();
     if (!cups_->Start())
         QSKIP(qPrintable(cups_->Problem()));
@@ -73,9 +77,8 @@ void TestCupsPaper::envelopeThroughTheDriver_data()
     // The queue's own name for the size when it has one, else our custom size; the driver's
     // 長形３号 (120 × 235 mm) is not the layout's 120 × 260 mm page.
     // (CUPS names a PPD size that has no PWG name "custom_<size>_<size>", a name of its own.)
-    const char *own[] = {
-        "custom_90x223mm_90x223mm_borderless", "custom_120x260mm_120x260mm_borderless",
-        "custom_197x300mm_197x300mm_borderless", "custom_240x370mm_240x370mm_borderless"};
+    const char *own[] = {"custom_90x223mm_90x223mm", "custom_120x260mm_120x260mm",
+                         "custom_197x300mm_197x300mm", "custom_240x370mm_240x370mm"};
     const char *custom[] = {"custom_emblaro_90.01x223.03mm", "custom_emblaro_120.02x260.03mm",
                             "custom_emblaro_197.03x300.04mm", "custom_emblaro_240.03x370.05mm"};
     const char *names[] = {"chou4", "chou3", "kaku4", "kaku2"};
@@ -97,20 +100,19 @@ void TestCupsPaper::envelopeThroughTheDriver()
     QFETCH(bool, takes);
     const Module1::EnvelopeGeometry &envelope = *Module1::EnvelopeBySize(float(size));
     const QSizeF upright = UprightMm(envelope);
-
     QCOMPARE(CheckPrinterPaper(queue, upright), takes ? PaperFit::Takes : PaperFit::DoesNotTake);
 
+    // Entry 1 as the layout prints it, first on "PDF": the page as laid out, lying on its side.
+    UseLayout(float(size));
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::PrintFront(1);
+    const QList<PdfChar> laidOut = ReadPdfChars(Printer.LastDocument());
+
     const qsizetype before = cups_->CapturedJobs().size();
-    PrinterObject printer;
-    printer = PrinterItem{queue};
-    QCOMPARE(printer.DeviceName(), queue);
-    SetUpEnvelopePage(printer, envelope.pageHeight, envelope.pageWidth);
-    printer.FontName = u"@ＭＳ 明朝"_s;
-    printer.FontSize = 26;
-    printer.CurrentX = NameX;
-    printer.CurrentY = NameY;
-    printer.Print(u"山田"_s);
-    printer.EndDoc();
+    Printer = PrinterItem{queue};
+    QCOMPARE(Printer.DeviceName(), queue);
+    Module1::PrintFront(1);
+    Printer = PrinterItem{PdfPrinterName};
     const QStringList jobs = cups_->WaitForJobs(int(before) + 1);
     QVERIFY2(jobs.size() == before + 1, qPrintable(cups_->ErrorLog()));
     const QString job = jobs.last();
@@ -134,21 +136,25 @@ void TestCupsPaper::envelopeThroughTheDriver()
     QVERIFY2(envelopeSized, qPrintable(got));
     QVERIFY(!page.landscape);
 
-    // Turned a quarter clockwise: the layout's X runs down the envelope from its top, its Y in
-    // from the envelope's right edge; the em is the size printed, so nothing was scaled.
-    const QList<PdfChar> name = FindPdfRun(ReadPdfChars(job), u"山田"_s);
-    QVERIFY2(name.size() == 2, qPrintable(ReadPdfText(job)));
-    const QRectF first = name[0].box;
-    const QString at = u"first character at %1, %2 – %3, %4 mm"_s.arg(first.left())
-                           .arg(first.top())
-                           .arg(first.right())
-                           .arg(first.bottom());
-    QVERIFY2(qAbs(first.top() - NameX) < 0.3, qPrintable(at));
-    QVERIFY2(qAbs(first.right() - (upright.width() - NameY)) < 0.3, qPrintable(at));
-    // Down the column, one em (26 pt) apart: a page fitted to a printable area (about 0.94)
-    // would put them half a millimetre closer.
-    const double advance = name[1].box.top() - first.top();
-    QVERIFY2(qAbs(advance - 26 * 25.4 / 72) < 0.15, qPrintable(QString::number(advance)));
+    // Turned a quarter clockwise: what ran along the page from its left edge runs down the
+    // envelope from its top, and what stood in from the page's top stands in from the
+    // envelope's right edge. The first character of the name lands where the layout put it,
+    // and so does the company's, which at full scale keeps its distance from it (a page fitted
+    // to a printable area, about 0.94, would bring them millimetres closer).
+    const QList<PdfChar> printedChars = ReadPdfChars(job);
+    for (const QString &mark : {Name.left(1), Company.left(1)}) {
+        const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
+        const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
+        QVERIFY2(laid.size() == 1 && printed.size() == 1, qPrintable(ReadPdfText(job)));
+        const QRectF box = printed[0].box;
+        const QString at = u"%1: at %2 down, %3 from the right; laid out %4, %5"_s.arg(mark)
+                               .arg(box.top())
+                               .arg(upright.width() - box.right())
+                               .arg(laid[0].box.left())
+                               .arg(laid[0].box.top());
+        QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
+        QVERIFY2(qAbs(upright.width() - box.right() - laid[0].box.top()) < 0.3, qPrintable(at));
+    }
 }
 
 void TestCupsPaper::paperCheckEdges()

@@ -333,7 +333,11 @@ QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSi
         const QByteArray code = "\"<</PageSize[" + w + ' ' + h + "]>>setpagedevice\"\n";
         ppd += "*PageSize " + option + ": " + code;
         region += "*PageRegion " + option + ": " + code;
-        area += "*ImageableArea " + QByteArray(size.name) + ": \"0 0 " + w + ' ' + h + "\"\n";
+        // Margins of 12 pt, as real printers have: a page fitted to the printable area would
+        // shrink, so full scale can be told from it.
+        area += "*ImageableArea " + QByteArray(size.name) + ": \"12 12 " +
+                points(size.widthMm - 12 * 25.4 / 72) + ' ' +
+                points(size.heightMm - 12 * 25.4 / 72) + "\"\n";
         dimension += "*PaperDimension " + QByteArray(size.name) + ": \"" + w + ' ' + h + "\"\n";
     }
     ppd += "*CloseUI: *PageSize\n" + region + "*CloseUI: *PageRegion\n" + area + dimension;
@@ -342,7 +346,7 @@ QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSi
                "*MaxMediaWidth: \"" +
                points(350) + "\"\n*MaxMediaHeight: \"" + points(520) +
                "\"\n"
-               "*HWMargins: 0 0 0 0\n"
+               "*HWMargins: 12 12 12 12\n"
                "*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox "
                "null>>setpagedevice\"\n"
                "*ParamCustomPageSize Width: 1 points " +
