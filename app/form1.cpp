@@ -1,6 +1,8 @@
 #include "app/form1.h"
 
 #include "app/appicon.h"
+#include "app/batchdialog.h"
+#include "app/batchrun.h"
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
@@ -296,4 +298,45 @@ void Form1::mnuSenderPrintPreview_Click()
 {
     RunPrintCommand(
         [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
+}
+
+void Form1::mnuFileBatchPrint_Click()
+{
+    // Like the other print commands: only once a book is open, and not while a batch runs.
+    if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
+        return;
+    const PrintSettings settings = Module1::GetSettings();
+    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    const RecordList records = dialog.Records();
+    if (!records.Ok() || records.Count() < 1)
+        return;
+
+    // The book, the printer and the settings stay as they are while the batch runs: no command
+    // and no panel takes input until it ends (the window still repaints).
+    menuBar()->setEnabled(false);
+    Client->setEnabled(false);
+    const BatchOutcome outcome = RunBatchInWindow(this, dialog.Side(), records, settings);
+    Client->setEnabled(true);
+    menuBar()->setEnabled(true);
+    // The entries were normalised as printed; the one on view is drawn as it now reads.
+    RedrawPreview();
+    if (!outcome.error.isEmpty()) {
+        MsgBox(outcome.error, vbExclamation);
+        statusBar()->showMessage(u"一括印刷はできませんでした。"_s);
+        return;
+    }
+    if (outcome.cancelled) {
+        statusBar()->showMessage(u"一括印刷を取り消しました。何も印刷していません。"_s);
+        return;
+    }
+    if (!outcome.printed)
+        return;
+    if (Printer.DeviceName() == PdfPrinterName)
+        statusBar()->showMessage(
+            u"%1 通を PDF に保存しました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
+    else
+        statusBar()->showMessage(
+            u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
 }

@@ -38,6 +38,7 @@ public:
     void mnuFilePrint_Click();
     void mnuSenderPrint_Click();
     void mnuSenderPrintPreview_Click();
+    void mnuFileBatchPrint_Click();
     void mnuFileExit_Click();
     void mnuSelectFutoSize_Click();
     void mnuSelectFontName_Click();
@@ -64,6 +65,7 @@ public:
     QMenu *mnuFileSenderPrint = nullptr;
     QAction *mnuSenderPrint = nullptr;
     QAction *mnuSenderPrintPreview = nullptr;
+    QAction *mnuFileBatchPrint = nullptr;
     QAction *mnuFileBar1 = nullptr;
     QAction *mnuFileExit = nullptr;
     QMenu *mnuSelect = nullptr;

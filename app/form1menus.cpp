@@ -48,6 +48,7 @@ void Form1::CreateMenus()
     mnuSenderPrint = AddItem(mnuFileSenderPrint, u"mnuSenderPrint"_s, u"印刷"_s);
     mnuSenderPrintPreview =
         AddItem(mnuFileSenderPrint, u"mnuSenderPrintPreview"_s, u"プレビュー"_s);
+    mnuFileBatchPrint = AddItem(mnuFile, u"mnuFileBatchPrint"_s, u"一括印刷(&A)…"_s);
     mnuFileBar1 = AddSeparator(mnuFile, u"mnuFileBar1"_s);
     mnuFileExit = AddItem(mnuFile, u"mnuFileExit"_s, u"終了(&X)"_s);
 
@@ -65,6 +66,7 @@ void Form1::CreateMenus()
     connect(mnuFilePrint, &QAction::triggered, this, &Form1::mnuFilePrint_Click);
     connect(mnuSenderPrint, &QAction::triggered, this, &Form1::mnuSenderPrint_Click);
     connect(mnuSenderPrintPreview, &QAction::triggered, this, &Form1::mnuSenderPrintPreview_Click);
+    connect(mnuFileBatchPrint, &QAction::triggered, this, &Form1::mnuFileBatchPrint_Click);
     connect(mnuFileExit, &QAction::triggered, this, &Form1::mnuFileExit_Click);
     connect(mnuSelectFutoSize, &QAction::triggered, this, &Form1::mnuSelectFutoSize_Click);
     connect(mnuSelectFontName, &QAction::triggered, this, &Form1::mnuSelectFontName_Click);

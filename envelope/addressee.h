@@ -4,12 +4,19 @@
 #include <cstdint>
 
 class PictureBox;
+struct AddressRecord;
+struct PrintSettings;
 
 namespace Module1 {
 
 // Prints the addressee side of entry n as one page. n of 0 does nothing; a number that names
 // no entry prints nothing. RuntimeError from the printer reaches the caller.
 void PrintFront(std::int32_t n);
+// The layout of PrintFront: sets up Printer's page for the envelope size of `settings` and
+// draws the entry onto the page being printed, ending nothing. Every print of the addressee
+// side, one envelope or a batch, goes through it. False, with nothing drawn, for a size that
+// has no layout.
+bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings);
 void PrintPostalCode(const QString &postalCode, std::int16_t points, const QString &fontName,
                      float X, float Y1, float Y2, float Y3, float Y4, float Y5, float Y6, float Y7);
 

@@ -58,47 +58,49 @@ void PrintFront(std::int32_t n)
     // A number that names no entry begins no document: there is nothing to print.
     if (!BookEntry(n))
         return;
+    LayOutFront(*BookEntry(n), GetSettings());
+    Printer.EndDoc();
+}
 
-    const PrintSettings settings = GetSettings();
+bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings)
+{
     const QString &F = settings.VerticalFont;
     const float shiftDown = settings.ShiftDown;
     const float shiftLeft = settings.ShiftLeft;
 
     Printer.ScaleMode = 6;
-    const EnvelopeGeometry *size = EnvelopeBySize(GetSettings().EnvelopeSize);
-    if (size) {
-        Printer.Orientation = 2;
-        Printer.PaperSize = 256;
-        Printer.Height = size->pageHeight;
-        Printer.Width = size->pageWidth;
+    const EnvelopeGeometry *size = EnvelopeBySize(settings.EnvelopeSize);
+    if (!size)
+        return false;
+    Printer.Orientation = 2;
+    Printer.PaperSize = 256;
+    Printer.Height = size->pageHeight;
+    Printer.Width = size->pageWidth;
 
-        const FrontLayout &l = Layouts[std::size_t(size->index)];
-        const AddressRecord entry = *BookEntry(n);
-        const float N =
-            l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
+    const FrontLayout &l = Layouts[std::size_t(size->index)];
+    const float N = l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
 
-        const auto print = [&](const QString &text, const Column &c, bool bold, float along) {
-            PrintText(text, c.points, F, bold, shiftDown + c.a + along, shiftLeft + c.b);
-        };
-        print(entry.Address1, l.address1, false, 0);
-        print(entry.Address2, l.address2, false, 0);
-        print(entry.Company, l.company, true, 0);
-        print(entry.Department, l.department, false, 0);
-        print(entry.Title, l.title, false, N);
+    const auto print = [&](const QString &text, const Column &c, bool bold, float along) {
+        PrintText(text, c.points, F, bold, shiftDown + c.a + along, shiftLeft + c.b);
+    };
+    print(entry.Address1, l.address1, false, 0);
+    print(entry.Address2, l.address2, false, 0);
+    print(entry.Company, l.company, true, 0);
+    print(entry.Department, l.department, false, 0);
+    print(entry.Title, l.title, false, N);
 
-        // The name stands below the title in the same column, the title's length plus a gap,
-        // measured at the size the title was printed in.
-        Printer.FontSize = float(l.title.points);
-        const float W = float(RoundHalfEven(Printer.TextWidth(entry.Title) + l.titleGap));
-        print(entry.Name, l.name, true, W + N);
+    // The name stands below the title in the same column, the title's length plus a gap,
+    // measured at the size the title was printed in.
+    Printer.FontSize = float(l.title.points);
+    const float W = float(RoundHalfEven(Printer.TextWidth(entry.Title) + l.titleGap));
+    print(entry.Name, l.name, true, W + N);
 
-        const float a = shiftDown + l.postalA;
-        const auto &b = l.postalB;
-        PrintPostalCode(entry.PostalCode, l.postalPoints, u"@ＭＳ 明朝"_s, a, shiftLeft + b[0],
-                        shiftLeft + b[1], shiftLeft + b[2], shiftLeft + b[3], shiftLeft + b[4],
-                        shiftLeft + b[5], shiftLeft + b[6]);
-    }
-    Printer.EndDoc();
+    const float a = shiftDown + l.postalA;
+    const auto &b = l.postalB;
+    PrintPostalCode(entry.PostalCode, l.postalPoints, u"@ＭＳ 明朝"_s, a, shiftLeft + b[0],
+                    shiftLeft + b[1], shiftLeft + b[2], shiftLeft + b[3], shiftLeft + b[4],
+                    shiftLeft + b[5], shiftLeft + b[6]);
+    return true;
 }
 
 void PrintPostalCode(const QString &postalCode, std::int16_t points, const QString &fontName,

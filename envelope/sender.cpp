@@ -59,16 +59,22 @@ void PrintSender(std::int32_t n)
 {
     if (n == 0)
         return;
-    const float envelopeSize = GetSettings().EnvelopeSize;
-    if (envelopeSize > 1)
+    if (GetSettings().EnvelopeSize > 1)
         return;
     // A number that names no entry begins no document.
     if (!BookEntry(n))
         return;
+    LayOutSender(*BookEntry(n), GetSettings());
+    Printer.EndDoc();
+}
 
-    const QString F = GetSettings().VerticalFont;
+bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings)
+{
+    const float envelopeSize = settings.EnvelopeSize;
+    if (envelopeSize > 1)
+        return false;
+    const QString &F = settings.VerticalFont;
     Printer.ScaleMode = 6;
-    const PrintSettings settings = GetSettings();
     float X = settings.ShiftDown;
     float Y = settings.ShiftLeft;
     if (envelopeSize == 0 || envelopeSize == 1) {
@@ -80,23 +86,24 @@ void PrintSender(std::int32_t n)
         Printer.Orientation = 2;
     }
 
-    PrintSenderPostalCode(n, X, Y);
+    PrintSenderPostalCode(entry.PostalCode, X, Y);
 
     float runningY = Y;
-    for (const SenderColumn &column : SenderColumns(*BookEntry(n), 16, 12, 5, 7)) {
+    for (const SenderColumn &column : SenderColumns(entry, 16, 12, 5, 7)) {
         runningY -= column.step;
         PrintText(column.text, column.points, F, false, X, runningY);
     }
-    Printer.EndDoc();
+    return true;
 }
 
 void PrintSenderPostalCode(std::int32_t n, float X, float Y)
 {
-    const AddressRecord *entry = BookEntry(n);
-    if (!entry)
-        return;
-    const QString code = entry->PostalCode;
+    if (const AddressRecord *entry = BookEntry(n))
+        PrintSenderPostalCode(entry->PostalCode, X, Y);
+}
 
+void PrintSenderPostalCode(const QString &code, float X, float Y)
+{
     struct Run
     {
         QString text;

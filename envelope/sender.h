@@ -1,14 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 class PictureBox;
+struct AddressRecord;
+struct PrintSettings;
 
 namespace Module1 {
 
 // The sender on the back of 長形 envelopes; the 角形 sizes have no sender side.
 void PrintSender(std::int32_t n);
+// The layout of PrintSender, shared by every print of the sender side: sets up Printer's page
+// and draws the entry onto the page being printed, ending nothing. False, with nothing drawn,
+// for the 角形 sizes.
+bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings);
 void PrintSenderPostalCode(std::int32_t n, float X, float Y);
+void PrintSenderPostalCode(const QString &postalCode, float X, float Y);
 void PreviewSender(PictureBox &box, std::int32_t n);
 
 } // namespace Module1

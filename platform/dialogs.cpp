@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ struct Script
     QStringList printerCommands;
     std::deque<int> msgBoxAnswers;
     int printerCommandResult = 1;
+    std::deque<std::function<int(QDialog &)>> dialogAnswers;
 };
 
 Script &script()
@@ -180,6 +182,20 @@ int SHInvokePrinterCommandA(HWND, int action, const QString &printerName, const 
     return QDesktopServices::openUrl(PrinterSettingsUrl(printerName)) ? 1 : 0;
 }
 
+int ExecDialog(QDialog &dialog)
+{
+    if (!script().enabled)
+        return dialog.exec();
+    if (script().dialogAnswers.empty())
+        return QDialog::Rejected;
+    const std::function<int(QDialog &)> answer = std::move(script().dialogAnswers.front());
+    script().dialogAnswers.pop_front();
+    dialog.show();
+    const int result = answer(dialog);
+    dialog.hide();
+    return result;
+}
+
 namespace PlatformScript {
 
 void Enable(bool on)
@@ -231,6 +247,11 @@ void QueueMsgBoxAnswer(int answer)
 void SetPrinterCommandResult(int result)
 {
     script().printerCommandResult = result;
+}
+
+void QueueDialogAnswer(std::function<int(QDialog &)> answer)
+{
+    script().dialogAnswers.push_back(std::move(answer));
 }
 
 } // namespace PlatformScript

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
+class QDialog;
 class QWidget;
 
 // The few calls into the desktop that the program makes: the open-file dialog, the message
@@ -73,6 +75,9 @@ constexpr int PRINTACTION_PROPERTIES = 1;
 int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
                             const QString &second, int modal);
 
+// Runs a dialog of the program modally and returns its result (QDialog::Accepted or Rejected).
+int ExecDialog(QDialog &dialog);
+
 // For tests: with scripting on, nothing modal is ever shown. Open dialogs take their answers
 // from a queue (an empty answer, or an empty queue, is a cancel), and message boxes, beeps,
 // shell opens and printer property requests are recorded for the test to take. A yes/no box
@@ -89,4 +94,7 @@ QStringList TakeShellOpens();       // "verb|file|showCmd"
 QStringList TakePrinterCommands();  // "action|printer"
 void QueueMsgBoxAnswer(int answer); // vbYes or vbNo
 void SetPrinterCommandResult(int result);
+// The next ExecDialog calls this with the dialog, shown but not modal, instead of waiting for
+// the user, and returns its answer; with no answer queued, the dialog is cancelled.
+void QueueDialogAnswer(std::function<int(QDialog &)> answer);
 } // namespace PlatformScript

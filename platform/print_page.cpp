@@ -53,6 +53,51 @@ QPageLayout PrintPageLayout(int heightTwips, int widthTwips, int orientation)
     return layout;
 }
 
+PdfPageStream::PdfPageStream(QIODevice &device, const QString &title)
+    : writer_(std::make_unique<QPdfWriter>(&device))
+{
+    writer_->setCreator(u"Emblaro"_s);
+    writer_->setTitle(title);
+}
+
+PdfPageStream::~PdfPageStream()
+{
+    if (painter_.isActive())
+        painter_.end();
+}
+
+void PdfPageStream::AddPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs)
+{
+    const bool sameLayout = pages_ > 0 && layout.fullRectPoints() == layout_.fullRectPoints() &&
+                            layout.orientation() == layout_.orientation();
+    if (!sameLayout) {
+        if (!writer_->setPageLayout(layout) ||
+            writer_->pageLayout().fullRectPoints().size() != layout.fullRectPoints().size())
+            throw RuntimeError(u"印刷するページの大きさを設定できません。"_s);
+        layout_ = layout;
+    }
+    if (pages_ == 0) {
+        if (!painter_.begin(writer_.get()))
+            throw RuntimeError(u"印刷するページを作成できません。"_s);
+    } else if (!writer_->newPage()) {
+        throw RuntimeError(u"印刷するページを作成できません。"_s);
+    }
+    ++pages_;
+    // Device units are dots at the writer's resolution, from the page's top-left corner
+    // (the layout has no margins); the runs are laid out in millimetres.
+    const qreal dotsPerMm = writer_->resolution() / 25.4;
+    painter_.setWorldTransform(QTransform::fromScale(dotsPerMm, dotsPerMm));
+    painter_.setPen(Qt::black);
+    for (const PrintedRun &r : runs)
+        r.run.Draw(painter_, r.anchor, 0);
+}
+
+void PdfPageStream::Finish()
+{
+    if (!painter_.isActive() || !painter_.end())
+        throw RuntimeError(u"印刷するページを作成できません。"_s);
+}
+
 QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs,
                          const QString &title)
 {
@@ -60,24 +105,9 @@ QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(u"Emblaro"_s);
-        writer.setTitle(title);
-        if (!writer.setPageLayout(layout) ||
-            writer.pageLayout().fullRectPoints().size() != layout.fullRectPoints().size())
-            throw RuntimeError(u"印刷するページの大きさを設定できません。"_s);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw RuntimeError(u"印刷するページを作成できません。"_s);
-        // Device units are dots at the writer's resolution, from the page's top-left corner
-        // (the layout has no margins); the runs are laid out in millimetres.
-        const qreal dotsPerMm = writer.resolution() / 25.4;
-        painter.setWorldTransform(QTransform::fromScale(dotsPerMm, dotsPerMm));
-        painter.setPen(Qt::black);
-        for (const PrintedRun &r : runs)
-            r.run.Draw(painter, r.anchor, 0);
-        if (!painter.end())
-            throw RuntimeError(u"印刷するページを作成できません。"_s);
+        PdfPageStream stream(buffer, title);
+        stream.AddPage(layout, runs);
+        stream.Finish();
     }
     if (pdf.isEmpty())
         throw RuntimeError(u"印刷するページを作成できません。"_s);

@@ -3,9 +3,14 @@
 #include "platform/textrender.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPointF>
+#include <memory>
 #include <vector>
+
+class QPdfWriter;
 
 // The printed page between the first Print and EndDoc: the runs, shaped when they were printed,
 // with their anchors in millimetres of the page as it is set up (X along its width). The page
@@ -28,3 +33,27 @@ QPageLayout PrintPageLayout(int heightTwips, int widthTwips, int orientation);
 // Qt cannot make the page.
 QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs,
                          const QString &title);
+
+// A PDF document written onto a device page by page, as the pages are ended: only the page
+// being drawn is ever held, so a document of any length takes the memory of one page (and of
+// the fonts' subsets, embedded when it finishes). Every call throws RuntimeError when Qt cannot
+// make the page; the device then holds no usable document.
+class PdfPageStream
+{
+public:
+    PdfPageStream(QIODevice &device, const QString &title);
+    ~PdfPageStream();
+    PdfPageStream(const PdfPageStream &) = delete;
+    PdfPageStream &operator=(const PdfPageStream &) = delete;
+
+    void AddPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs);
+    // Ends the document; its last bytes are on the device when this returns.
+    void Finish();
+    int PageCount() const { return pages_; }
+
+private:
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    QPageLayout layout_;
+    int pages_ = 0;
+};

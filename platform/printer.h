@@ -34,10 +34,16 @@ extern PrinterCollection Printers;
 // Orientation 2 turns it so X runs along the long side), CurrentX and CurrentY (top-left corner of
 // the next text, in ScaleMode units), FontName, FontSize (points) and FontBold.
 //
-// The first Print of a document begins it; EndDoc prints what was drawn as one page. EndDoc
-// with no document begun prints nothing. A printer that has gone, a stopped scheduler or a
-// refused job make EndDoc raise RuntimeError with a Japanese description that quotes the
-// reason CUPS gave; the page is then discarded, never reported as printed.
+// The first Print of a document begins it; NewPage ends the page drawn so far and begins the
+// next (a page with nothing printed on it stays blank); EndDoc ends the last page and prints
+// the document. EndDoc with no document begun prints nothing, and a NewPage just before it adds
+// no blank page. Each page takes the page set-up as it stands when the page ends. The pages are
+// written out as they end, into a temporary file, so a document of any length holds one page
+// in memory; KillDoc throws the document away and nothing of it is printed or left behind. A
+// printer that has gone, a stopped scheduler or a refused job make EndDoc raise RuntimeError with a
+// Japanese description that quotes the reason CUPS gave; the document is then discarded, never
+// reported as printed. NewPage raises RuntimeError the same way (a page that cannot be made, a disk
+// that is full) and discards the document.
 class PrinterObject
 {
 public:
@@ -59,7 +65,16 @@ public:
 
     void Print(const QString &text);
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
+    void NewPage();
     void EndDoc();
+    void KillDoc();
+
+    // The next document is written as exactly this PDF file, whatever the current printer is. It
+    // gets the name only when it is complete and never replaces an existing file unless
+    // `replace` is set; a name taken makes EndDoc raise RuntimeError. Applies to one document.
+    void SetOutputFile(const QString &path, bool replace = false);
+    // The pages of the document begun so far, the one being drawn included.
+    int PagesInDocument() const;
 
     // The current printer's name: at start the system's default CUPS destination, or "PDF".
     QString DeviceName() const;
@@ -79,12 +94,19 @@ public:
     bool DocumentBegun() const;
 
     struct Page;
+    struct Document;
 
 private:
     // The installed faces, asked once: the list does not change while the program runs.
     const QStringList &FaceNames() const;
 
+    // Ends the page being drawn (a blank one when nothing was printed) into the document.
+    void EndPage();
+
     std::unique_ptr<Page> page_;
+    std::unique_ptr<Document> document_;
+    QString outputFile_;
+    bool replaceOutput_ = false;
     mutable QString deviceName_;
     mutable QStringList faceNames_;
     QString lastDocument_;

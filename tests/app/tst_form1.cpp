@@ -86,7 +86,8 @@ void TestForm1::menuTree()
         u"[mnuFileOpen|開く(&O),-mnuFileBar,mnuFilePrinterSet|ﾌﾟﾘﾝﾀの設定(&U),"
         u"mnuFilePrintHosei|印刷位置補正(&H),mnuFilePrint|宛名印刷(&P),"
         u"mnuFileSenderPrint|差出人印刷(&S),[mnuSenderPrint|印刷,"
-        u"mnuSenderPrintPreview|プレビュー],-mnuFileBar1,mnuFileExit|終了(&X)]"_s,
+        u"mnuSenderPrintPreview|プレビュー],mnuFileBatchPrint|一括印刷(&A)…,-mnuFileBar1,"
+        u"mnuFileExit|終了(&X)]"_s,
         u"mnuSelect|選択(&S)"_s,
         u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
         u"mnuSelectFutoBar|｜文字の選択(&S)]"_s,

@@ -1,0 +1,116 @@
+#include "app/batchdialog.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
+                         std::int32_t bookCount)
+    : QDialog(parent), bookCount_(bookCount)
+{
+    setObjectName(u"BatchDialog"_s);
+    setWindowTitle(u"一括印刷"_s);
+
+    auto *sideBox = new QGroupBox(u"印刷する面"_s, this);
+    Addressee = new QRadioButton(u"宛名"_s, sideBox);
+    Addressee->setObjectName(u"Addressee"_s);
+    Sender = new QRadioButton(u"差出人"_s, sideBox);
+    Sender->setObjectName(u"Sender"_s);
+    SenderNote = new QLabel(sideBox);
+    SenderNote->setObjectName(u"SenderNote"_s);
+    SenderNote->setWordWrap(true);
+    auto *sideLayout = new QVBoxLayout(sideBox);
+    sideLayout->addWidget(Addressee);
+    sideLayout->addWidget(Sender);
+    sideLayout->addWidget(SenderNote);
+    Addressee->setChecked(true);
+    // The 角形 sizes have no sender side: the choice is there, but cannot be made, and says why.
+    const QString senderProblem = Module1::SideProblem(Module1::EnvelopeSide::Sender, settings);
+    Sender->setEnabled(senderProblem.isEmpty());
+    SenderNote->setText(senderProblem);
+    SenderNote->setVisible(!senderProblem.isEmpty());
+
+    auto *entryBox = new QGroupBox(u"印刷する宛先"_s, this);
+    AllEntries = new QRadioButton(u"全件（%1 件）"_s.arg(bookCount), entryBox);
+    AllEntries->setObjectName(u"AllEntries"_s);
+    ChosenEntries = new QRadioButton(u"番号で指定"_s, entryBox);
+    ChosenEntries->setObjectName(u"ChosenEntries"_s);
+    EntryText = new QLineEdit(entryBox);
+    EntryText->setObjectName(u"EntryText"_s);
+    EntryText->setPlaceholderText(u"1-20, 25, 40-"_s);
+    Problem = new QLabel(entryBox);
+    Problem->setObjectName(u"Problem"_s);
+    Problem->setWordWrap(true);
+    Problem->setStyleSheet(u"color: #b00000"_s);
+    auto *entryLayout = new QVBoxLayout(entryBox);
+    entryLayout->addWidget(AllEntries);
+    auto *chosenRow = new QHBoxLayout;
+    chosenRow->addWidget(ChosenEntries);
+    chosenRow->addWidget(EntryText, 1);
+    entryLayout->addLayout(chosenRow);
+    entryLayout->addWidget(Problem);
+    AllEntries->setChecked(true);
+
+    Count = new QLabel(this);
+    Count->setObjectName(u"Count"_s);
+    PrinterLine = new QLabel(u"プリンター: %1　封筒: %2"_s.arg(
+                                 printerName, Module1::EnvelopeSizeName(settings.EnvelopeSize)),
+                             this);
+    PrinterLine->setObjectName(u"PrinterLine"_s);
+
+    PrintButton = new QPushButton(u"印刷"_s, this);
+    PrintButton->setObjectName(u"PrintButton"_s);
+    PrintButton->setDefault(true);
+    CancelButton = new QPushButton(u"キャンセル"_s, this);
+    CancelButton->setObjectName(u"CancelButton"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(PrintButton);
+    buttons->addWidget(CancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(sideBox);
+    layout->addWidget(entryBox);
+    layout->addWidget(Count);
+    layout->addWidget(PrinterLine);
+    layout->addLayout(buttons);
+
+    connect(AllEntries, &QRadioButton::toggled, this, &BatchDialog::Update);
+    connect(EntryText, &QLineEdit::textChanged, this, [this] {
+        // Typing a number is choosing to print by number.
+        if (!EntryText->text().isEmpty())
+            ChosenEntries->setChecked(true);
+        Update();
+    });
+    connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    Update();
+}
+
+Module1::EnvelopeSide BatchDialog::Side() const
+{
+    return Sender->isChecked() && Sender->isEnabled() ? Module1::EnvelopeSide::Sender
+                                                      : Module1::EnvelopeSide::Addressee;
+}
+
+RecordList BatchDialog::Records() const
+{
+    return AllEntries->isChecked() ? AllRecords(bookCount_)
+                                   : ParseRecordList(EntryText->text(), bookCount_);
+}
+
+void BatchDialog::Update()
+{
+    const RecordList records = Records();
+    Problem->setText(records.problem);
+    Problem->setVisible(!records.Ok());
+    Count->setText(records.Ok() ? u"封筒の数: %1 通"_s.arg(records.Count()) : u"封筒の数: －"_s);
+    PrintButton->setEnabled(records.Ok() && records.Count() > 0);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/settings.h"
+#include "envelope/batchprint.h"
+#include "envelope/recordlist.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// 一括印刷: which side and which entries of the open book to print, checked as it is typed,
+// with the number of envelopes the choice makes, the printer and the envelope size.
+class BatchDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
+                std::int32_t bookCount);
+
+    Module1::EnvelopeSide Side() const;
+    // The entries chosen; not Ok while the number text cannot be read.
+    RecordList Records() const;
+
+    QRadioButton *Addressee = nullptr;
+    QRadioButton *Sender = nullptr;
+    QLabel *SenderNote = nullptr;
+    QRadioButton *AllEntries = nullptr;
+    QRadioButton *ChosenEntries = nullptr;
+    QLineEdit *EntryText = nullptr;
+    QLabel *Problem = nullptr;
+    QLabel *Count = nullptr;
+    QLabel *PrinterLine = nullptr;
+    QPushButton *PrintButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+private:
+    void Update();
+
+    std::int32_t bookCount_;
+};

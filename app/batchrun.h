@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/settings.h"
+#include "envelope/batchprint.h"
+#include "envelope/recordlist.h"
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+// A batch printed from the window: on the GUI thread in short slices, events handled between
+// them so that the window repaints, with a progress dialog (キャンセル) once it takes a moment.
+struct BatchOutcome
+{
+    bool printed = false;
+    bool cancelled = false;
+    std::int64_t envelopes = 0;
+    QString where; // the file or the job
+    QString error; // the message of a failure
+};
+
+BatchOutcome RunBatchInWindow(QWidget *window, Module1::EnvelopeSide side,
+                              const RecordList &records, const PrintSettings &settings);
+
+// Whether a batch is running; the window's commands wait for it to end.
+bool BatchRunning();
+
+// For tests: envelopes laid out between two looks at the events (0: by time, as usual).
+void SetBatchSliceForTest(int envelopes);

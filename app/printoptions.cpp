@@ -1,0 +1,241 @@
+// The arguments of the command-line printer. Each option is one row of the table below.
+#include "app/printoptions.h"
+
+#include "data/settingsfile.h"
+#include "platform/printer.h"
+
+#include <QHash>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Millimetres beyond which a position correction moves the text off every envelope.
+constexpr float MaxShiftMm = 100;
+
+std::optional<float> EnvelopeSizeOf(const QString &text)
+{
+    static const QHash<QString, float> names = {
+        {u"0"_s, 0.0f},        {u"1"_s, 1.0f},       {u"2"_s, 2.0f},        {u"3"_s, 3.0f},
+        {u"長形４号"_s, 0.0f}, {u"長形4号"_s, 0.0f}, {u"長形３号"_s, 1.0f}, {u"長形3号"_s, 1.0f},
+        {u"角形４号"_s, 2.0f}, {u"角形4号"_s, 2.0f}, {u"角形２号"_s, 3.0f}, {u"角形2号"_s, 3.0f},
+    };
+    const auto found = names.constFind(text.trimmed());
+    return found == names.constEnd() ? std::nullopt : std::optional<float>(*found);
+}
+
+std::optional<float> Millimetres(const QString &text)
+{
+    const std::optional<float> value = ParseSettingsNumber(text);
+    if (!value || std::fabs(*value) > MaxShiftMm)
+        return std::nullopt;
+    return value;
+}
+
+struct Option
+{
+    const char *name;
+    bool takesValue;
+    // Applies the value; false, with `problem` set, when the value is bad.
+    bool (*apply)(PrintOptions &options, const QString &value, QString &problem);
+};
+
+bool BadValue(const QString &option, const QString &value, const QString &expected,
+              QString &problem)
+{
+    problem = u"%1 の値「%2」は使えません。%3"_s.arg(option, value, expected);
+    return false;
+}
+
+// clang-format off
+const Option Options[] = {
+    {"--side", true, [](PrintOptions &o, const QString &v, QString &p) {
+        if (v == u"addressee"_s || v == u"宛名"_s)
+            o.side = Module1::EnvelopeSide::Addressee;
+        else if (v == u"sender"_s || v == u"差出人"_s)
+            o.side = Module1::EnvelopeSide::Sender;
+        else
+            return BadValue(u"--side"_s, v, u"addressee（宛名）か sender（差出人）を指定して下さい。"_s, p);
+        return true;
+    }},
+    {"--records", true, [](PrintOptions &o, const QString &v, QString &) {
+        o.records = v;
+        return true;
+    }},
+    {"--size", true, [](PrintOptions &o, const QString &v, QString &p) {
+        o.envelopeSize = EnvelopeSizeOf(v);
+        return o.envelopeSize ? true
+            : BadValue(u"--size"_s, v, u"0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）のどれかを指定して下さい。"_s, p);
+    }},
+    {"--shift-down", true, [](PrintOptions &o, const QString &v, QString &p) {
+        o.shiftDown = Millimetres(v);
+        return o.shiftDown ? true : BadValue(u"--shift-down"_s, v, u"-100 から 100 までのミリ数を指定して下さい。"_s, p);
+    }},
+    {"--shift-left", true, [](PrintOptions &o, const QString &v, QString &p) {
+        o.shiftLeft = Millimetres(v);
+        return o.shiftLeft ? true : BadValue(u"--shift-left"_s, v, u"-100 から 100 までのミリ数を指定して下さい。"_s, p);
+    }},
+    {"--font", true, [](PrintOptions &o, const QString &v, QString &p) {
+        const QString name = v.trimmed();
+        if (name.isEmpty() || name == u"@"_s)
+            return BadValue(u"--font"_s, v, u"フォントの名前を指定して下さい。"_s, p);
+        // Columns are set with the vertical use of the face, as the font list offers them.
+        o.font = name.startsWith(u'@') ? name : u'@' + name;
+        return true;
+    }},
+    {"--dash", true, [](PrintOptions &o, const QString &v, QString &p) {
+        const QString dash = v.trimmed();
+        if (dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate()))
+            return BadValue(u"--dash"_s, v, u"文字を１つ指定して下さい。"_s, p);
+        o.dash = dash;
+        return true;
+    }},
+    {"--printer", true, [](PrintOptions &o, const QString &v, QString &p) {
+        if (v.trimmed().isEmpty())
+            return BadValue(u"--printer"_s, v, u"プリンターの名前か PDF を指定して下さい。"_s, p);
+        o.printer = v;
+        return true;
+    }},
+    {"--output", true, [](PrintOptions &o, const QString &v, QString &p) {
+        if (v.isEmpty())
+            return BadValue(u"--output"_s, v, u"PDF ファイルの名前を指定して下さい。"_s, p);
+        o.output = v;
+        return true;
+    }},
+    {"--force", false, [](PrintOptions &o, const QString &, QString &) { return o.force = true; }},
+    {"--help", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
+    {"-h", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
+    {"--version", false, [](PrintOptions &o, const QString &, QString &) { return o.version = true; }},
+};
+// clang-format on
+
+const Option *FindOption(const QString &name)
+{
+    for (const Option &option : Options) {
+        if (name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ParsePrintOptions(const QStringList &arguments, PrintOptions &options, QString &problem)
+{
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (!optionsEnded && argument == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !argument.startsWith(u'-') || argument == u"-"_s) {
+            if (!options.book.isEmpty()) {
+                problem = u"住所録のファイルは１つだけ指定して下さい（「%1」と「%2」）。"_s.arg(
+                    options.book, argument);
+                return false;
+            }
+            options.book = argument;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        const Option *option = FindOption(name);
+        if (!option) {
+            problem =
+                u"「%1」というオプションはありません。emblaro print --help で使い方を確かめて下さい。"_s
+                    .arg(name);
+            return false;
+        }
+        QString value;
+        if (option->takesValue) {
+            if (equals >= 0) {
+                value = argument.mid(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                problem = u"%1 の後に値を指定して下さい。"_s.arg(name);
+                return false;
+            }
+        } else if (equals >= 0) {
+            problem = u"%1 には値を付けられません。"_s.arg(name);
+            return false;
+        }
+        if (!option->apply(options, value, problem))
+            return false;
+    }
+    if (options.help || options.version)
+        return true;
+    if (options.book.isEmpty()) {
+        problem =
+            u"印刷する住所録の CSV ファイルを指定して下さい。emblaro print --help で使い方を確かめて下さい。"_s;
+        return false;
+    }
+    if (!options.output.isEmpty() && options.printer && *options.printer != PdfPrinterName) {
+        problem =
+            u"--output は PDF ファイルに書き出します。--printer %1 と一緒には使えません。"_s.arg(
+                *options.printer);
+        return false;
+    }
+    if (options.force && options.output.isEmpty()) {
+        problem = u"--force は --output と一緒に使います。"_s;
+        return false;
+    }
+    return true;
+}
+
+PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings settings)
+{
+    if (options.envelopeSize)
+        settings.EnvelopeSize = *options.envelopeSize;
+    if (options.shiftDown)
+        settings.ShiftDown = *options.shiftDown;
+    if (options.shiftLeft)
+        settings.ShiftLeft = *options.shiftLeft;
+    if (options.font)
+        settings.VerticalFont = *options.font;
+    if (options.dash)
+        settings.HyphenChar = *options.dash;
+    if (!options.output.isEmpty())
+        settings.PrinterName = PdfPrinterName;
+    else if (options.printer)
+        settings.PrinterName = *options.printer;
+    return settings;
+}
+
+QString PrintCommandHelp()
+{
+    return uR"(使い方: emblaro print 住所録.csv [オプション]
+
+住所録（CSV ファイル）の宛先を、まとめて１つの文書として印刷します。
+画面は使いません。指定しなかった設定は、プログラムと同じフォルダーの
+redo.dat から読みます（redo.dat は書き換えません）。
+
+オプション:
+  --side addressee|sender   印刷する面: addressee（宛名、既定）か sender（差出人）
+  --records 番号            印刷する番号: 1-20, 25, 40- のように指定（既定は全件）
+  --size 大きさ             封筒: 0 長形４号、1 長形３号、2 角形４号、3 角形２号
+                            （名前でも指定できます。差出人は長形だけです）
+  --shift-down ミリ         印刷位置補正: 下へずらす量（負の数で上へ）
+  --shift-left ミリ         印刷位置補正: 左へずらす量（負の数で右へ）
+  --font 名前               縦書きのフォント（例: "ＭＳ 明朝"）
+  --dash 文字               住所の「-」に使う文字（例: ー）
+  --printer 名前            プリンター（CUPS のプリンター名か PDF）
+  --output ファイル.pdf     この名前の PDF ファイルに書き出します
+  --force                   --output のファイルが既にあれば置き換えます
+  --help                    この説明を表示します
+  --version                 版を表示します
+
+プリンター PDF は、ホームフォルダーの PDF フォルダーに新しいファイルを作ります。
+
+終了コード:
+  0 すべて印刷しました   1 指定が正しくありません
+  2 住所録を読めません   3 印刷できませんでした
+
+例:
+  emblaro print 年賀状.csv --output 年賀状.pdf
+  emblaro print 住所録.csv --records "1-20, 25, 40-" --size 1 --printer Office
+  emblaro print 住所録.csv --side sender --size 長形４号 --shift-down 1.5
+)"_s;
+}

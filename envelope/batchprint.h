@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/settings.h"
+#include "envelope/recordlist.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace Module1 {
+
+enum class EnvelopeSide { Addressee, Sender };
+
+// The envelope size's name ("長形３号"); empty for a size that has no layout.
+QString EnvelopeSizeName(float envelopeSize);
+
+// Why `side` cannot be printed on the envelope size of `settings`; empty when it can.
+QString SideProblem(EnvelopeSide side, const PrintSettings &settings);
+
+// Many envelopes as one document on the current printer: page k is exactly the single print of
+// the k-th entry of the list, normalised first as the preview does, with the settings the batch
+// began with. The pages are laid out a few at a time (Step), so that a caller can keep its
+// window alive, show progress and cancel between them; the document is printed only by Finish.
+// A batch that is destroyed unfinished, cancelled, or that fails leaves nothing: no file and no
+// job.
+class BatchPrint
+{
+public:
+    // Throws RuntimeError when the side cannot be printed on the envelope size.
+    BatchPrint(EnvelopeSide side, RecordList records, PrintSettings settings);
+    ~BatchPrint();
+    BatchPrint(const BatchPrint &) = delete;
+    BatchPrint &operator=(const BatchPrint &) = delete;
+
+    // Lays out up to `pages` more envelopes; true once every envelope is laid out. Throws
+    // RuntimeError from the printer, the batch then being cancelled.
+    bool Step(int pages);
+    // Prints the document and returns where it went (Printer.LastDocument()). Throws
+    // RuntimeError, the batch then being cancelled.
+    QString Finish();
+    void Cancel();
+
+    std::int64_t Done() const { return done_; }
+    std::int64_t Total() const { return total_; }
+
+private:
+    void LayOut(std::int32_t n);
+
+    EnvelopeSide side_;
+    RecordList records_;
+    PrintSettings settings_;
+    std::int64_t done_ = 0;
+    std::int64_t total_ = 0;
+    std::size_t range_ = 0;
+    std::int32_t next_ = 0;
+    bool open_ = false;
+};
+
+// A whole batch at once, for callers without a window. `progress` is called after every few
+// envelopes with the number done; returning false cancels the batch, and then the result is
+// empty. Returns where the document went. Throws RuntimeError as BatchPrint does.
+QString PrintBatch(EnvelopeSide side, const RecordList &records, const PrintSettings &settings,
+                   const std::function<bool(std::int64_t done, std::int64_t total)> &progress);
+
+} // namespace Module1

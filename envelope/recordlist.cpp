@@ -1,0 +1,135 @@
+#include "envelope/recordlist.h"
+
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The characters an input method types for digits, dashes, commas and spaces, in their plain
+// form. One character for one, so that places in the folded text are places in the typed one.
+QChar Folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'０' && u <= u'９')
+        return QChar(u'0' + (u - u'０'));
+    switch (u) {
+    case u'－': // U+FF0D
+    case u'ー': // U+30FC, the long vowel mark the kana input gives for "-"
+    case u'‐':  // U+2010
+    case u'‑':  // U+2011
+    case u'–':  // U+2013
+    case u'—':  // U+2014
+    case u'−':  // U+2212
+    case u'〜': // U+301C
+    case u'～': // U+FF5E
+    case u'~':
+        return u'-';
+    case u'，':
+    case u'、':
+    case u'､':
+        return u',';
+    case u'　':
+        return u' ';
+    default:
+        return c;
+    }
+}
+
+// Digits only; nullopt-like -1 for anything else, and INT64_MAX for a number too long to hold.
+std::int64_t ReadNumber(QStringView digits)
+{
+    if (digits.isEmpty())
+        return -1;
+    std::int64_t value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > INT32_MAX)
+            return INT64_MAX;
+    }
+    return value;
+}
+
+QString Unreadable(const QString &item)
+{
+    return u"「%1」は番号として読めません。1-20, 25, 40- のように入力して下さい。"_s.arg(item);
+}
+
+} // namespace
+
+std::int64_t RecordList::Count() const
+{
+    if (!Ok())
+        return 0;
+    std::int64_t count = 0;
+    for (const RecordRange &r : ranges)
+        count += std::int64_t(r.last) - r.first + 1;
+    return count;
+}
+
+RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
+{
+    RecordList list;
+    QString folded(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[i] = Folded(text[i]);
+
+    const auto number = [&](QStringView digits, const QString &item) -> std::int32_t {
+        const std::int64_t value = ReadNumber(digits);
+        if (value < 0) {
+            list.problem = Unreadable(item);
+        } else if (value == 0) {
+            list.problem = u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
+        } else if (value > bookCount) {
+            list.problem = u"番号 %1 の宛先はありません。住所録は %2 件です。"_s.arg(
+                value == INT64_MAX ? digits.toString() : QString::number(value),
+                QString::number(bookCount));
+        } else {
+            return std::int32_t(value);
+        }
+        return 0;
+    };
+
+    qsizetype start = 0;
+    while (start <= folded.size()) {
+        qsizetype end = folded.indexOf(u',', start);
+        if (end < 0)
+            end = folded.size();
+        const QString item = text.mid(start, end - start).trimmed();
+        const QString plain = folded.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (plain.isEmpty())
+            continue;
+        const qsizetype dash = plain.indexOf(u'-');
+        const QStringView head = QStringView(plain).left(dash < 0 ? plain.size() : dash).trimmed();
+        const std::int32_t first = number(head, item);
+        if (!first)
+            return list;
+        std::int32_t last = first;
+        if (dash >= 0) {
+            const QStringView tail = QStringView(plain).mid(dash + 1).trimmed();
+            last = tail.isEmpty() ? bookCount : number(tail, item);
+            if (!last)
+                return list;
+            if (last < first) {
+                list.problem =
+                    u"「%1」は始めの番号が終わりの番号より大きくなっています。"_s.arg(item);
+                return list;
+            }
+        }
+        list.ranges.push_back({first, last});
+    }
+    if (list.ranges.empty())
+        list.problem = u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
+    return list;
+}
+
+RecordList AllRecords(std::int32_t bookCount)
+{
+    RecordList list;
+    if (bookCount >= 1)
+        list.ranges.push_back({1, bookCount});
+    return list;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Which entries of the book a batch prints, as a person writes them: single numbers, ranges
+// and ranges open to the end of the book, separated by commas ("1-20, 25, 40-"). What an input
+// method types reads the same: full-width digits, the dashes －, ー, ‐, − and 〜/～, the commas
+// ， and 、, the ideographic space. Numbers are printed in the order written; a number written
+// twice is printed twice. Empty places between commas are passed over.
+
+struct RecordRange
+{
+    std::int32_t first = 1;
+    std::int32_t last = 0; // inclusive
+};
+
+struct RecordList
+{
+    std::vector<RecordRange> ranges;
+    QString problem; // the message for text that names no printable entries; empty when fine
+
+    bool Ok() const { return problem.isEmpty(); }
+    // How many envelopes the list makes (0 when it is not Ok).
+    std::int64_t Count() const;
+};
+
+// Reads `text` against a book of `bookCount` entries. A number of 0, a number past the end, a
+// range that runs backwards or text that is no number give a message naming it.
+RecordList ParseRecordList(const QString &text, std::int32_t bookCount);
+
+// Every entry of the book, in order.
+RecordList AllRecords(std::int32_t bookCount);

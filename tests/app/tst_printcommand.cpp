@@ -1,0 +1,518 @@
+// The command-line printer as a user runs it: a copy of the program in a folder of its own
+// (redo.dat lives beside it), no display and no platform named, exit statuses and messages.
+#include "app/printoptions.h"
+#include "data/settingsfile.h"
+#include "tests/support/cupsscheduler.h"
+#include "tests/support/pdfread.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+bool WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under the folder, hidden ones included, but for those named in `keep`.
+QStringList FilesBut(const QString &folder, const QStringList &keep)
+{
+    QStringList files;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!keep.contains(name))
+            files << name;
+    }
+    return files;
+}
+
+// Whether the process has a file open for writing its document in `folder`: a file without a
+// name there (O_TMPFILE shows as "#<inode> (deleted)") or a hidden temporary one.
+bool WritingInto(qint64 pid, const QString &folder)
+{
+    const QString fds = u"/proc/%1/fd"_s.arg(pid);
+    for (const QString &fd :
+         QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const QString path = QFile::decodeName(QByteArray(target, int(n)));
+        if (path.startsWith(folder + u"/#"_s) || path.startsWith(folder + u"/.Emblaro-"_s))
+            return true;
+    }
+    return false;
+}
+
+// Whether the text holds a character of Japanese writing.
+bool HasJapanese(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x3000)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestPrintCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void options_data();
+    void options();
+    void exitStatuses_data();
+    void exitStatuses();
+    void outputHasAPagePerEnvelope();
+    void settingsFromRedoDatNeverWritten();
+    void existingOutputIsKept();
+    void helpIsJapanese();
+    void cupsQueueGetsOneJob();
+    void progressOnATerminal();
+    void stoppedRunLeavesNoFinalFile_data();
+    void stoppedRunLeavesNoFinalFile();
+
+private:
+    Run Print(const QStringList &arguments);
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+    QTemporaryDir dir_;
+    QString program_;
+    QByteArray settingsLine_;
+};
+
+void TestPrintCommand::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    program_ = dir_.filePath(u"emblaro"_s);
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_PROGRAM), program_));
+    PrintSettings settings = DefaultSettings(u"PDF"_s);
+    settings.EnvelopeSize = 0; // 長形４号
+    settingsLine_ = FormatSettingsLine(settings);
+}
+
+void TestPrintCommand::init()
+{
+    QDir(dir_.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(dir_.path()));
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_PROGRAM), program_));
+    QVERIFY(WriteFile(Path(u"redo.dat"_s), settingsLine_));
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_SOURCE_DIR "/tests/app/fixtures/book25.csv"),
+                        Path(u"book.csv"_s)));
+    QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
+}
+
+Run TestPrintCommand::Print(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // As on a server: no display of any kind, and no platform asked for.
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(program_, QStringList{u"print"_s} + arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void TestPrintCommand::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("font");
+
+    QTest::newRow("book alone") << QStringList{u"a.csv"_s} << QString() << -1.0f << QString();
+    QTest::newRow("size by number")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"2"_s} << QString() << 2.0f << QString();
+    QTest::newRow("size by name, after =")
+        << QStringList{u"--size=角形２号"_s, u"a.csv"_s} << QString() << 3.0f << QString();
+    QTest::newRow("size by name, half-width digit")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"長形4号"_s} << QString() << 0.0f << QString();
+    QTest::newRow("font gets its @") << QStringList{u"a.csv"_s, u"--font"_s, u"ＭＳ 明朝"_s}
+                                     << QString() << -1.0f << u"@ＭＳ 明朝"_s;
+    QTest::newRow("a book that looks like an option, after --")
+        << QStringList{u"--"_s, u"--odd.csv"_s} << QString() << -1.0f << QString();
+
+    QTest::newRow("no book")
+        << QStringList{}
+        << u"印刷する住所録の CSV ファイルを指定して下さい。emblaro print --help で使い方を確かめて下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("two books")
+        << QStringList{u"a.csv"_s, u"b.csv"_s}
+        << u"住所録のファイルは１つだけ指定して下さい（「a.csv」と「b.csv」）。"_s << -1.0f
+        << QString();
+    QTest::newRow("unknown option")
+        << QStringList{u"a.csv"_s, u"--colour"_s}
+        << u"「--colour」というオプションはありません。emblaro print --help で使い方を確かめて下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("missing value") << QStringList{u"a.csv"_s, u"--size"_s}
+                                   << u"--size の後に値を指定して下さい。"_s << -1.0f << QString();
+    QTest::newRow("bad size")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"4"_s}
+        << u"--size の値「4」は使えません。0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）のどれかを指定して下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("bad side")
+        << QStringList{u"a.csv"_s, u"--side"_s, u"back"_s}
+        << u"--side の値「back」は使えません。addressee（宛名）か sender（差出人）を指定して下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("shift not a number")
+        << QStringList{u"a.csv"_s, u"--shift-down"_s, u"2mm"_s}
+        << u"--shift-down の値「2mm」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("shift off the envelope")
+        << QStringList{u"a.csv"_s, u"--shift-left=-250"_s}
+        << u"--shift-left の値「-250」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
+                                << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
+                                << -1.0f << QString();
+    QTest::newRow("flag with a value")
+        << QStringList{u"a.csv"_s, u"--force=yes"_s} << u"--force には値を付けられません。"_s
+        << -1.0f << QString();
+    QTest::newRow("force without output")
+        << QStringList{u"a.csv"_s, u"--force"_s} << u"--force は --output と一緒に使います。"_s
+        << -1.0f << QString();
+    QTest::newRow("output to a CUPS printer")
+        << QStringList{u"a.csv"_s, u"--output"_s, u"a.pdf"_s, u"--printer"_s, u"Office"_s}
+        << u"--output は PDF ファイルに書き出します。--printer Office と一緒には使えません。"_s
+        << -1.0f << QString();
+}
+
+void TestPrintCommand::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    QFETCH(float, size);
+    QFETCH(QString, font);
+    PrintOptions options;
+    QString told;
+    QCOMPARE(ParsePrintOptions(arguments, options, told), problem.isEmpty());
+    QCOMPARE(told, problem);
+    if (!problem.isEmpty())
+        return;
+    QVERIFY(!options.book.isEmpty());
+    QCOMPARE(options.envelopeSize.value_or(-1.0f), size);
+    QCOMPARE(options.font.value_or(QString()), font);
+    // Given options replace the stored settings; the others stay.
+    PrintSettings stored = DefaultSettings(u"Office"_s);
+    stored.ShiftDown = 1.5f;
+    const PrintSettings applied = ApplyPrintOptions(options, stored);
+    QCOMPARE(applied.EnvelopeSize, size < 0 ? stored.EnvelopeSize : size);
+    QCOMPARE(applied.VerticalFont, font.isEmpty() ? stored.VerticalFont : font);
+    QCOMPARE(applied.ShiftDown, 1.5f);
+    QCOMPARE(applied.PrinterName, u"Office"_s);
+}
+
+void TestPrintCommand::exitStatuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told"); // a part of the message on standard error
+
+    const QString out = u"--output=out.pdf"_s;
+    QTest::newRow("printed") << QStringList{u"book.csv"_s, out} << 0 << u"25 通を印刷しました"_s;
+    QTest::newRow("printed, chosen entries")
+        << QStringList{u"book.csv"_s, out, u"--records"_s, u"１－３、２５"_s} << 0
+        << u"4 通を印刷しました"_s;
+    QTest::newRow("printed, with a warning about the book")
+        << QStringList{u"short.csv"_s, out} << 0 << u"警告"_s;
+    QTest::newRow("no book") << QStringList{} << 1 << u"CSV ファイルを指定して下さい"_s;
+    QTest::newRow("unknown option") << QStringList{u"book.csv"_s, u"--copies=2"_s} << 1
+                                    << u"「--copies」というオプションはありません"_s;
+    QTest::newRow("unreadable list") << QStringList{u"book.csv"_s, out, u"--records"_s, u"1-x"_s}
+                                     << 1 << u"「1-x」は番号として読めません"_s;
+    QTest::newRow("entry past the end")
+        << QStringList{u"book.csv"_s, out, u"--records"_s, u"20-26"_s} << 1
+        << u"番号 26 の宛先はありません。住所録は 25 件です。"_s;
+    QTest::newRow("sender side of 角形４号")
+        << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
+        << u"角形の封筒には差出人を印刷できません"_s;
+    QTest::newRow("unknown printer") << QStringList{u"book.csv"_s, u"--printer"_s, u"Nowhere"_s}
+                                     << 1 << u"プリンター「Nowhere」はありません"_s;
+    QTest::newRow("unknown font") << QStringList{u"book.csv"_s, out, u"--font"_s, u"存在しない体"_s}
+                                  << 1 << u"縦書きのフォント「存在しない体」はありません"_s;
+    QTest::newRow("missing book") << QStringList{u"nothere.csv"_s, out} << 2
+                                  << u"「nothere.csv」を読み込めませんでした"_s;
+    QTest::newRow("a folder for a book")
+        << QStringList{u"folder.csv"_s, out} << 2 << u"「folder.csv」"_s;
+    QTest::newRow("refused book") << QStringList{u"binary.csv"_s, out} << 2 << u"binary.csv"_s;
+    QTest::newRow("output folder missing")
+        << QStringList{u"book.csv"_s, u"--output"_s, u"no/such/out.pdf"_s} << 3
+        << u"ファイルまたはフォルダーが見つかりません"_s;
+}
+
+void TestPrintCommand::exitStatuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    // A record cut short at the end of the file, a folder, and a file with a NUL byte.
+    QVERIFY(WriteFile(Path(u"short.csv"_s), "100-0001,A,B,C\r\n"));
+    QVERIFY(QDir().mkpath(Path(u"folder.csv"_s)));
+    QVERIFY(WriteFile(Path(u"binary.csv"_s), QByteArray("a,b\0c,d\r\n", 9)));
+    const QStringList before = FilesBut(dir_.path(), {});
+
+    const Run run = Print(arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(HasJapanese(run.err), qPrintable(run.err));
+    // Nothing for the user on standard output, and Qt's own English notes never show.
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(!run.err.contains(u"QStandardPaths"_s) && !run.err.contains(u"qt."_s),
+             qPrintable(run.err));
+    const QStringList made = FilesBut(dir_.path(), before);
+    if (status == 0) {
+        QCOMPARE(made, QStringList{u"out.pdf"_s});
+        QVERIFY(PdfPageCount(Path(u"out.pdf"_s)) >= 1);
+    } else {
+        // No half-written output, and no temporary file left behind.
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(u", "_s)));
+        QVERIFY(FilesBut(QDir::homePath() + u"/PDF"_s, {}).isEmpty());
+    }
+}
+
+void TestPrintCommand::outputHasAPagePerEnvelope()
+{
+    const Run all = Print({u"book.csv"_s, u"--output"_s, u"all.pdf"_s});
+    QCOMPARE(all.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"all.pdf"_s)), 25);
+    QCOMPARE(all.err, u"25 通を印刷しました: "_s + Path(u"all.pdf"_s) + u'\n');
+
+    const Run sender = Print({u"book.csv"_s, u"--output"_s, u"sender.pdf"_s, u"--side"_s,
+                              u"sender"_s, u"--records"_s, u"3-5, 1"_s});
+    QCOMPARE(sender.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"sender.pdf"_s)), 4);
+    QVERIFY(ReadPdfText(Path(u"sender.pdf"_s), 3).contains(u"〒"_s));
+}
+
+// redo.dat gives 長形４号; an option overrides it for the run alone, and the file is never
+// written.
+void TestPrintCommand::settingsFromRedoDatNeverWritten()
+{
+    const QString redo = Path(u"redo.dat"_s);
+    const QDateTime written = QFileInfo(redo).lastModified();
+    QCOMPARE(Print({u"book.csv"_s, u"--output"_s, u"stored.pdf"_s, u"--records"_s, u"1"_s}).status,
+             0);
+    QVERIFY(qAbs(ReadPdfPage(Path(u"stored.pdf"_s)).sizeMm.width() - 223) < 1);
+    QCOMPARE(Print({u"book.csv"_s, u"--output"_s, u"given.pdf"_s, u"--records"_s, u"1"_s,
+                    u"--size"_s, u"長形３号"_s})
+                 .status,
+             0);
+    QVERIFY(qAbs(ReadPdfPage(Path(u"given.pdf"_s)).sizeMm.width() - 260) < 1);
+    QCOMPARE(Print({u"book.csv"_s, u"--output"_s, u"shifted.pdf"_s, u"--records"_s, u"1"_s,
+                    u"--shift-down"_s, u"5"_s})
+                 .status,
+             0);
+    QCOMPARE(ReadFile(redo), settingsLine_);
+    QCOMPARE(QFileInfo(redo).lastModified(), written);
+
+    // The correction moved the text 5 mm down the envelope: along the landscape page's x.
+    const QList<PdfChar> plain = ReadPdfChars(Path(u"stored.pdf"_s));
+    const QList<PdfChar> shifted = ReadPdfChars(Path(u"shifted.pdf"_s));
+    QCOMPARE(shifted.size(), plain.size());
+    QVERIFY(!plain.isEmpty());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        QCOMPARE(shifted[i].text, plain[i].text);
+        QVERIFY(qAbs(shifted[i].box.left() - plain[i].box.left() - 5) < 0.05);
+        QVERIFY(qAbs(shifted[i].box.top() - plain[i].box.top()) < 0.05);
+    }
+
+    // Without redo.dat the defaults hold, and still no file is made.
+    QVERIFY(QFile::remove(redo));
+    QCOMPARE(
+        Print({u"book.csv"_s, u"--output"_s, u"defaults.pdf"_s, u"--records"_s, u"1"_s}).status, 0);
+    QVERIFY(!QFile::exists(redo));
+}
+
+void TestPrintCommand::existingOutputIsKept()
+{
+    QVERIFY(WriteFile(Path(u"mine.pdf"_s), "not yours"));
+    const Run refused = Print({u"book.csv"_s, u"--output"_s, u"mine.pdf"_s});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(u"--force"_s), qPrintable(refused.err));
+    QCOMPARE(ReadFile(Path(u"mine.pdf"_s)), QByteArray("not yours"));
+    QCOMPARE(FilesBut(dir_.path(), {u"emblaro"_s, u"redo.dat"_s, u"book.csv"_s, u"mine.pdf"_s}),
+             QStringList());
+
+    const Run forced = Print({u"book.csv"_s, u"--output"_s, u"mine.pdf"_s, u"--force"_s});
+    QCOMPARE(forced.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"mine.pdf"_s)), 25);
+}
+
+void TestPrintCommand::helpIsJapanese()
+{
+    for (const QStringList &arguments : {QStringList{u"--help"_s}, QStringList{u"-h"_s}}) {
+        const Run help = Print(arguments);
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.startsWith(u"使い方: emblaro print"_s));
+        QVERIFY(help.out.contains(u"例:"_s));
+        QVERIFY(help.out.contains(u"--records"_s) && help.out.contains(u"--output"_s));
+    }
+    const Run version = Print({u"--version"_s});
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith(u"Emblaro "_s));
+
+    // emblaro --help, without the sub-command, gives the same text.
+    QProcess process;
+    process.start(program_, {u"--help"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(u"使い方:"_s));
+}
+
+// On a CUPS queue the batch is one job of a page per envelope, and the file goes nowhere else.
+void TestPrintCommand::cupsQueueGetsOneJob()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    const QStringList before = FilesBut(dir_.path(), {});
+    const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--records"_s, u"5-"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.startsWith(u"21 通を印刷しました: Cap-"_s), qPrintable(run.err));
+    const QStringList jobs = cups.WaitForJobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PdfPageCount(jobs[0]), 21);
+    QVERIFY(FilesBut(dir_.path(), before).isEmpty());
+    QVERIFY(FilesBut(QDir::homePath() + u"/PDF"_s, {}).isEmpty());
+
+    // A queue that refuses the job: a printing failure, told in Japanese.
+    QVERIFY(cups.RejectJobs(u"Cap"_s, u"paper jam"_s));
+    const Run refused = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s});
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
+    QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+// On a terminal a progress line counts the envelopes; it is ended before the last message.
+// (Without one, standard error holds the messages alone: see outputHasAPagePerEnvelope.)
+void TestPrintCommand::progressOnATerminal()
+{
+    if (QStandardPaths::findExecutable(u"script"_s).isEmpty())
+        QSKIP("script(1) is not installed");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"DISPLAY"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    // script gives the program a terminal of its own and copies what it shows.
+    process.start(u"script"_s, {u"-qec"_s, u"'%1' print book.csv --output tty.pdf"_s.arg(program_),
+                                u"/dev/null"_s});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(shown.contains(u"\r印刷中 25/25"_s), qPrintable(shown));
+    QVERIFY2(shown.contains(u"25/25\r\n25 通を印刷しました"_s) ||
+                 shown.contains(u"25/25\n25 通を印刷しました"_s),
+             qPrintable(shown));
+    QCOMPARE(PdfPageCount(Path(u"tty.pdf"_s)), 25);
+}
+
+void TestPrintCommand::stoppedRunLeavesNoFinalFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+// Stopped while the document is being written, the program leaves nothing under the output's
+// name: a termination or Ctrl+C ends it between pages and removes the temporary file; even a
+// kill that cannot be caught leaves only the hidden temporary file, never a partial PDF.
+void TestPrintCommand::stoppedRunLeavesNoFinalFile()
+{
+    QFETCH(int, signal);
+    const QString book = Path(u"large.csv"_s);
+    {
+        QByteArray data;
+        for (int i = 1; i <= 20000; ++i)
+            data +=
+                "100-0001,\x93\x8c\x8b\x9e,,,,,\x8e\x52\x93\x63" + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteFile(book, data));
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    const QStringList before = FilesBut(dir_.path(), {});
+    process.start(program_, {u"print"_s, book, u"--output"_s, u"big.pdf"_s});
+    QVERIFY(process.waitForStarted());
+    // Stopped once pages are being written into the document's file.
+    QElapsedTimer waited;
+    waited.start();
+    while (!WritingInto(process.processId(), dir_.path()) && waited.elapsed() < 20000 &&
+           process.state() == QProcess::Running)
+        QThread::usleep(200);
+    QVERIFY(process.state() == QProcess::Running);
+    QVERIFY(WritingInto(process.processId(), dir_.path()));
+    QVERIFY(FilesBut(dir_.path(), before).size() <= 1);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(!QFile::exists(Path(u"big.pdf"_s)));
+    const QStringList left = FilesBut(dir_.path(), before);
+    if (signal == SIGKILL) {
+        // A nameless file goes with the process; a hidden one, where the file system cannot
+        // make files without a name, is all that may stay.
+        const int probe =
+            ::open(QFile::encodeName(dir_.path()).constData(), O_TMPFILE | O_RDWR, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+        }
+        QVERIFY(left.size() <= 1);
+        for (const QString &name : left)
+            QVERIFY2(name.startsWith(u'.') && !name.endsWith(u".pdf"_s), qPrintable(name));
+    } else {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 3);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"中断しました"_s));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
+    }
+}
+
+QTEST_MAIN(TestPrintCommand)
+#include "tst_printcommand.moc"

@@ -1,0 +1,121 @@
+// The list of entries a batch prints, as typed in the dialog or given on the command line.
+#include "envelope/recordlist.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+using Ranges = QList<QPair<int, int>>;
+
+class RecordListTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void valid_data();
+    void valid();
+    void invalid_data();
+    void invalid();
+    void allRecords();
+};
+
+void RecordListTest::valid_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<qint64>("count");
+    // A book of 50 entries.
+    QTest::newRow("the example") << u"1-20, 25, 40-"_s << Ranges{{1, 20}, {25, 25}, {40, 50}}
+                                 << qint64(32);
+    QTest::newRow("one number") << u"7"_s << Ranges{{7, 7}} << qint64(1);
+    QTest::newRow("the last one") << u"50"_s << Ranges{{50, 50}} << qint64(1);
+    QTest::newRow("open from the last") << u"50-"_s << Ranges{{50, 50}} << qint64(1);
+    QTest::newRow("everything open") << u"1-"_s << Ranges{{1, 50}} << qint64(50);
+    QTest::newRow("a range of one") << u"3-3"_s << Ranges{{3, 3}} << qint64(1);
+    QTest::newRow("spaces everywhere")
+        << u"  2 - 4 ,5 ,  9-  "_s << Ranges{{2, 4}, {5, 5}, {9, 50}} << qint64(46);
+    QTest::newRow("order as written, twice is twice")
+        << u"10, 2, 10"_s << Ranges{{10, 10}, {2, 2}, {10, 10}} << qint64(3);
+    QTest::newRow("empty places passed over") << u"1,,2,"_s << Ranges{{1, 1}, {2, 2}} << qint64(2);
+    QTest::newRow("leading zeros") << u"007-010"_s << Ranges{{7, 10}} << qint64(4);
+    QTest::newRow("full-width digits and dash")
+        << u"１－２０，２５"_s << Ranges{{1, 20}, {25, 25}} << qint64(21);
+    QTest::newRow("long vowel mark and 、")
+        << u"３ー５、４０ー"_s << Ranges{{3, 5}, {40, 50}} << qint64(14);
+    QTest::newRow("wave dashes") << u"1〜3, 4～5, 6~7"_s << Ranges{{1, 3}, {4, 5}, {6, 7}}
+                                 << qint64(7);
+    QTest::newRow("ideographic spaces") << u"　１　－　３　"_s << Ranges{{1, 3}} << qint64(3);
+}
+
+void RecordListTest::valid()
+{
+    QFETCH(QString, text);
+    QFETCH(Ranges, ranges);
+    QFETCH(qint64, count);
+    const RecordList list = ParseRecordList(text, 50);
+    QVERIFY2(list.Ok(), qPrintable(list.problem));
+    Ranges got;
+    for (const RecordRange &r : list.ranges)
+        got.append({r.first, r.last});
+    QCOMPARE(got, ranges);
+    QCOMPARE(list.Count(), count);
+}
+
+void RecordListTest::invalid_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString example = u"1-20, 25, 40- のように入力して下さい。"_s;
+    QTest::newRow("empty") << QString() << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
+    QTest::newRow("only commas and spaces")
+        << u" , 、 "_s << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
+    QTest::newRow("a word") << u"1, abc"_s << u"「abc」は番号として読めません。"_s + example;
+    QTest::newRow("a word, as typed")
+        << u"１，二"_s << u"「二」は番号として読めません。"_s + example;
+    QTest::newRow("two numbers without a comma")
+        << u"1 2"_s << u"「1 2」は番号として読めません。"_s + example;
+    QTest::newRow("open at the start") << u"-5"_s << u"「-5」は番号として読めません。"_s + example;
+    QTest::newRow("two dashes") << u"1-2-3"_s << u"「1-2-3」は番号として読めません。"_s + example;
+    QTest::newRow("negative") << u"3--1"_s << u"「3--1」は番号として読めません。"_s + example;
+    QTest::newRow("a fraction") << u"2.5"_s << u"「2.5」は番号として読めません。"_s + example;
+    QTest::newRow("zero") << u"0"_s << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
+    QTest::newRow("zero ending a range")
+        << u"1-０"_s << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
+    QTest::newRow("past the end") << u"1-20, 51"_s
+                                  << u"番号 51 の宛先はありません。住所録は 50 件です。"_s;
+    QTest::newRow("range past the end")
+        << u"45-60"_s << u"番号 60 の宛先はありません。住所録は 50 件です。"_s;
+    QTest::newRow("open range past the end")
+        << u"51-"_s << u"番号 51 の宛先はありません。住所録は 50 件です。"_s;
+    QTest::newRow("far too large")
+        << u"99999999999999999999"_s
+        << u"番号 99999999999999999999 の宛先はありません。住所録は 50 件です。"_s;
+    QTest::newRow("backwards") << u"20-10"_s
+                               << u"「20-10」は始めの番号が終わりの番号より大きくなっています。"_s;
+    QTest::newRow("the first problem is told")
+        << u"x, 0"_s << u"「x」は番号として読めません。"_s + example;
+}
+
+void RecordListTest::invalid()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const RecordList list = ParseRecordList(text, 50);
+    QVERIFY(!list.Ok());
+    QCOMPARE(list.problem, message);
+    QCOMPARE(list.Count(), 0);
+}
+
+void RecordListTest::allRecords()
+{
+    QCOMPARE(AllRecords(40000).Count(), 40000);
+    QVERIFY(AllRecords(40000).Ok());
+    QCOMPARE(AllRecords(0).Count(), 0);
+    QVERIFY(AllRecords(0).ranges.empty());
+    // Past the 16-bit row index of the list.
+    const RecordList high = ParseRecordList(u"32767-32769"_s, 40000);
+    QCOMPARE(high.Count(), 3);
+    QCOMPARE(high.ranges.front().last, 32769);
+}
+
+QTEST_MAIN(RecordListTest)
+#include "tst_recordlist.moc"
