@@ -6,15 +6,14 @@
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
+#include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/commands.h"
-#include "envelope/geometry.h"
 #include "platform/cups_job.h"
-#include "platform/cups_paper.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
@@ -39,21 +38,6 @@ constexpr std::uintptr_t AboutItemId = 10;
 QString AboutLine()
 {
     return u"Emblaro 縦書き封筒宛名印刷"_s;
-}
-
-// Before a print on a queue that cannot take the envelope's page, which would put it on other
-// paper with the address centimetres off: the user decides. "PDF" takes any page.
-bool PaperAccepted(const std::optional<Module1::PrintedPage> &page)
-{
-    if (!page)
-        return true;
-    const QString printer = Printer.DeviceName();
-    const PaperFit fit = CheckPrinterPaper(printer, page->uprightMm);
-    if (fit == PaperFit::Cancelled)
-        return false;
-    if (fit != PaperFit::DoesNotTake)
-        return true;
-    return MsgBox(PaperQuestion(page->envelopeName, printer), vbYesNo | vbQuestion) == vbYes;
 }
 
 void StopFollowingJobs(QStatusBar &statusLine)
@@ -280,7 +264,8 @@ void Form1::mnuFilePrint_Click()
 {
     StopFollowingJobs(*statusBar());
     if (BookShown() && currentRecord_ >= 1 &&
-        !PaperAccepted(Module1::AddresseePage(Module1::GetSettings().EnvelopeSize)))
+        !PaperAccepted(
+            SidePage(Module1::EnvelopeSide::Addressee, Module1::GetSettings().EnvelopeSize)))
         return;
     RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
 }
@@ -289,7 +274,8 @@ void Form1::mnuSenderPrint_Click()
 {
     StopFollowingJobs(*statusBar());
     if (BookShown() && currentRecord_ >= 1 &&
-        !PaperAccepted(Module1::SenderPage(Module1::GetSettings().EnvelopeSize)))
+        !PaperAccepted(
+            SidePage(Module1::EnvelopeSide::Sender, Module1::GetSettings().EnvelopeSize)))
         return;
     RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
 }
@@ -312,6 +298,10 @@ void Form1::mnuFileBatchPrint_Click()
     const RecordList records = dialog.Records();
     if (!records.Ok() || records.Count() < 1)
         return;
+    // The same question as before a single print, asked once for the whole batch.
+    StopFollowingJobs(*statusBar());
+    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize)))
+        return;
 
     // The book, the printer and the settings stay as they are while the batch runs: no command
     // and no panel takes input until it ends (the window still repaints).
@@ -333,10 +323,12 @@ void Form1::mnuFileBatchPrint_Click()
     }
     if (!outcome.printed)
         return;
-    if (Printer.DeviceName() == PdfPrinterName)
+    if (Printer.DeviceName() == PdfPrinterName) {
         statusBar()->showMessage(
             u"%1 通を PDF に保存しました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
-    else
+    } else {
         statusBar()->showMessage(
             u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
+        FollowJob(*statusBar(), outcome.where);
+    }
 }

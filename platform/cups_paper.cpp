@@ -148,9 +148,13 @@ PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm)
     return fit;
 }
 
-QString PaperQuestion(const QString &envelopeName, const QString &printer)
+QString PaperMismatch(const QString &envelopeName, const QString &printer)
 {
     return u"プリンター「%2」には%1の用紙サイズがありません。このまま印刷すると、別の大きさの用紙に"
-           u"印刷され、宛名の位置がずれます。\n\nこのまま印刷しますか？"_s.arg(envelopeName,
-                                                                               printer);
+           u"印刷され、宛名の位置がずれます。"_s.arg(envelopeName, printer);
+}
+
+QString PaperQuestion(const QString &envelopeName, const QString &printer)
+{
+    return PaperMismatch(envelopeName, printer) + u"\n\nこのまま印刷しますか？"_s;
 }

@@ -35,6 +35,7 @@ enum class PaperFit {
 // before printing on `printer` a page of `uprightMm` (short × long side) millimetres.
 PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm);
 
-// The question put to the user when the check says DoesNotTake: names the envelope (長形３号)
-// and the printer, and asks whether to print anyway.
+// What is wrong when the check says DoesNotTake: names the envelope (長形３号) and the printer.
+QString PaperMismatch(const QString &envelopeName, const QString &printer);
+// The window's question: the mismatch, and whether to print anyway.
 QString PaperQuestion(const QString &envelopeName, const QString &printer);

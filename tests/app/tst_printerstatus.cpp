@@ -10,6 +10,7 @@
 #include "tests/support/cupsscheduler.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private slots:
     void paperQuestion();
     void statusLineFollowsTheJob_data();
     void statusLineFollowsTheJob();
+    void batchAsksAboutThePaper_data();
+    void batchAsksAboutThePaper();
     void propertiesButton_data();
     void propertiesButton();
 };
@@ -76,8 +79,7 @@ void TestPrinterStatus::paperQuestion()
     CupsScheduler cups;
     if (!cups.Start())
         QSKIP(qPrintable(cups.Problem()));
-    const QString ppd = generic ? CupsScheduler::GenericPdfPpd()
-                                : cups.WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+    const QString ppd = cups.PaperTestPpd(generic);
     if (ppd.isEmpty())
         QSKIP("the Generic PDF PPD of cups-filters is not installed");
     const QString queue = generic ? u"Generic"_s : u"Envelopes"_s;
@@ -143,6 +145,47 @@ void TestPrinterStatus::statusLineFollowsTheJob()
     // The window stays responsive meanwhile: the status line changes while events run.
     const QString expected = shown.contains(u"%1"_s) ? shown.arg(job) : shown;
     QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), expected, 10000);
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+void TestPrinterStatus::batchAsksAboutThePaper_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("printed anyway") << vbYes << 1;
+    QTest::newRow("cancelled") << vbNo << 0;
+}
+
+// 一括印刷 asks the same question once for the whole batch, and follows its one job.
+void TestPrinterStatus::batchAsksAboutThePaper()
+{
+    QFETCH(int, answer);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = CupsScheduler::GenericPdfPpd();
+    if (ppd.isEmpty())
+        QSKIP("the Generic PDF PPD of cups-filters is not installed");
+    QVERIFY2(cups.AddDriverQueue(u"Generic"_s, ppd), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Generic"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    PlatformScript::QueueMsgBoxAnswer(answer);
+    f.form().mnuFileBatchPrint_Click();
+    const QStringList told = PlatformScript::TakeMessages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(u"長形３号"_s) && told[0].contains(u"「Generic」"_s),
+             qPrintable(told[0]));
+    QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
+    if (jobs) {
+        const QString job = Printer.LastDocument();
+        QVERIFY(job.startsWith(u"Generic-"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 10000);
+    }
     Printer = PrinterItem{PdfPrinterName};
 }
 

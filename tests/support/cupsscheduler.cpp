@@ -369,6 +369,11 @@ QString CupsScheduler::GenericPdfPpd()
     return QFileInfo::exists(path) ? path : QString();
 }
 
+QString CupsScheduler::PaperTestPpd(bool generic)
+{
+    return generic ? GenericPdfPpd() : WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+}
+
 bool CupsScheduler::AddFailingQueue(const QString &name, const QString &errorPolicy)
 {
     return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"failing:/"_s, u"-m"_s, u"raw"_s,

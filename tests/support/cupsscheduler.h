@@ -49,6 +49,9 @@ public:
     QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange);
     // The Generic PDF PPD of cups-filters (no envelope sizes, no custom range), or empty.
     static QString GenericPdfPpd();
+    // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
+    // (callers QSKIP) when the Generic one is asked for and not installed.
+    QString PaperTestPpd(bool generic);
     // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
     // the queue's printer-error-policy ("abort-job", "stop-printer", ...).
     bool AddFailingQueue(const QString &name, const QString &errorPolicy);
