@@ -15,6 +15,25 @@ namespace {
 
 std::atomic<bool> pdfForLackOfScheduler{false};
 
+// Whether a scheduler answers a request within the deadline, asked off the GUI thread. Qt's
+// printer list asks on the thread's default connection, which waits a minute on a scheduler
+// that has stopped answering: it is asked only once one has answered.
+bool SchedulerAnswers()
+{
+    bool answered = false;
+    RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
+        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
+        if (!connection.Http())
+            return;
+        // Any answer will do, "no default printer" too.
+        ipp_t *response =
+            cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+        answered = response != nullptr;
+        ippDelete(response);
+    });
+    return answered;
+}
+
 } // namespace
 
 bool PdfForLackOfScheduler()
@@ -30,7 +49,8 @@ void ForgetPdfFallback()
 QList<PrinterItem> PrinterCollection::Items() const
 {
     QList<PrinterItem> items;
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names =
+        SchedulerAnswers() ? QPrinterInfo::availablePrinterNames() : QStringList();
     for (const QString &name : names) {
         if (name != PdfPrinterName)
             items.append(PrinterItem{name});

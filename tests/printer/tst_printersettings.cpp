@@ -1,11 +1,13 @@
-// The way to a printer's settings, and which printer is current at start: the system's
-// default, or "PDF", told apart by whether a scheduler answered at all.
+// The way to a printer's settings, the printers listed, and which printer is current at
+// start: the system's default, or "PDF", told apart by whether a scheduler answered at all.
+#include "platform/cups_connection.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
 #include "platform/printers.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -28,6 +30,7 @@ private slots:
     void defaultPrinter_data();
     void defaultPrinter();
     void settingsPageOpensThroughTheDesktop();
+    void listOfAStoppedScheduler();
 };
 
 void TestPrinterSettings::defaultPrinter_data()
@@ -77,6 +80,28 @@ void TestPrinterSettings::settingsPageOpensThroughTheDesktop()
     QCOMPARE(SHInvokePrinterCommandA(nullptr, PRINTACTION_PROPERTIES, u"Gone"_s, {}, 1), 0);
     QCOMPARE(browser.opened.size(), 1);
     QDesktopServices::unsetUrlHandler(u"http"_s);
+}
+
+void TestPrinterSettings::listOfAStoppedScheduler()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    QCOMPARE(Printers.Count(), 2);
+    // A scheduler that stopped answering lists nothing, after the deadline, not a minute.
+    SetCupsTimeoutMs(800);
+    QVERIFY(cups.Pause());
+    QElapsedTimer clock;
+    clock.start();
+    const QList<PrinterItem> items = Printers.Items();
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups.Resume());
+    SetCupsTimeoutMs(0);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0].DeviceName, PdfPrinterName);
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QCOMPARE(Printers.Count(), 2); // and all again once it answers
 }
 
 QTEST_MAIN(TestPrinterSettings)
