@@ -325,7 +325,11 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     if (Printer.DeviceName() == PdfPrinterName) {
         statusBar()->showMessage(
-            u"%1 通を PDF に保存しました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
+            (PdfForLackOfScheduler()
+                 ? u"印刷システムに接続できないため、%1 通を PDF に保存しました: %2"_s
+                 : u"%1 通を PDF に保存しました: %2"_s)
+                .arg(outcome.envelopes)
+                .arg(outcome.where));
     } else {
         statusBar()->showMessage(
             u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));

@@ -47,6 +47,12 @@ void TestPrinterStatus::pdfStandsInForAMissingScheduler()
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(f.form().statusBar()->currentMessage(),
              u"印刷システムに接続できないため、PDF に保存しました: "_s + pdf);
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    f.form().mnuFileBatchPrint_Click();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"印刷システムに接続できないため、3 通を PDF に保存しました: "_s +
+                 Printer.LastDocument());
 
     // Chosen by the user, "PDF" is simply where the files go.
     Printer = PrinterItem{PdfPrinterName};
