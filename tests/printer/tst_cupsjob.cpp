@@ -3,6 +3,7 @@
 #include "platform/cups_connection.h"
 #include "platform/cups_job.h"
 #include "platform/cups_messages.h"
+#include "platform/cups_submit.h"
 #include "platform/cups_wait.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +62,28 @@ QStringList Follow(const QString &printer, int jobId, int boundMs, int timeoutMs
     return shown;
 }
 
+// A document that arrives slowly, as from a slow disk: a piece every 100 ms.
+class SlowDocument : public QIODevice
+{
+public:
+    explicit SlowDocument(int pieces) : left_(pieces) { open(QIODevice::ReadOnly); }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (left_-- <= 0)
+            return 0;
+        QThread::msleep(100);
+        const qint64 n = qMin<qint64>(size, 1024);
+        memset(data, ' ', size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int left_;
+};
+
 } // namespace
 
 class TestCupsJob : public QObject
@@ -77,6 +101,7 @@ private slots:
     void failingBackend();
     void stoppedScheduler_data();
     void stoppedScheduler();
+    void cancelWhileSendingCancelsTheJob();
 };
 
 void TestCupsJob::cleanup()
@@ -278,6 +303,30 @@ void TestCupsJob::stoppedScheduler()
     QVERIFY2(notice.Ticks() >= atLeastMs / 100, qPrintable(QString::number(notice.Ticks())));
     QVERIFY(printer.LastDocument().isEmpty());
     // Nothing half-sent prints once the scheduler runs again.
+    QTest::qWait(300);
+    QVERIFY(cups.CapturedJobs().isEmpty());
+}
+
+void TestCupsJob::cancelWhileSendingCancelsTheJob()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    SlowDocument document(50);
+    WaitNoticeWatch notice(u"「Cap」"_s, true);
+    QString told;
+    try {
+        SubmitPdfToCups(u"Cap"_s, document, QSizeF(120, 260), true, u"slow"_s);
+    } catch (const RuntimeError &e) {
+        told = e.Description();
+    }
+    QVERIFY(notice.Seen());
+    QCOMPARE(told, u"プリンター「Cap」への印刷を取り消しました。"_s);
+    // The job the scheduler had begun is cancelled, and never prints.
+    CupsJobState state;
+    QVERIFY(ReadCupsJobState(u"Cap"_s, 1, state));
+    QCOMPARE(state.jobState, 7);
     QTest::qWait(300);
     QVERIFY(cups.CapturedJobs().isEmpty());
 }
