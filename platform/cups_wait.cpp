@@ -38,8 +38,8 @@ void RunOffGuiThread(const QString &waitText,
     });
     if (gui) {
         QEventLoop loop;
-        // The loop looks at the worker every few milliseconds rather than being woken by it, so
-        // no wake can be lost between its runs.
+        // The loop looks at the worker every few milliseconds rather than being woken by it:
+        // nothing of Qt is touched from the worker thread, which has no event loop of its own.
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, &loop, [&] {
             if (done.load())
