@@ -6,12 +6,14 @@
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
+#include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/commands.h"
+#include "platform/cups_job.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
@@ -19,6 +21,7 @@
 #include "platform/menus.h"
 #include "platform/picturebox.h"
 #include "platform/printer.h"
+#include "platform/printers.h"
 #include "platform/screen.h"
 #include "platform/termination.h"
 
@@ -37,6 +40,28 @@ constexpr std::uintptr_t AboutItemId = 10;
 QString AboutLine()
 {
     return u"Emblaro 縦書き封筒宛名印刷"_s;
+}
+
+void StopFollowingJobs(QStatusBar &statusLine)
+{
+    qDeleteAll(statusLine.findChildren<CupsJobWatch *>(Qt::FindDirectChildrenOnly));
+}
+
+// The status line follows the job CUPS took until it has ended (or a minute has passed); the
+// next print takes the line over.
+void FollowJob(QStatusBar &statusLine, const QString &document)
+{
+    QString printer;
+    int jobId = 0;
+    if (!SplitCupsDocument(document, printer, jobId))
+        return;
+    auto *watch = new CupsJobWatch(printer, jobId, &statusLine);
+    QObject::connect(watch, &CupsJobWatch::Changed, &statusLine,
+                     [&statusLine, watch](const QString &text, bool finished) {
+                         statusLine.showMessage(text);
+                         if (finished)
+                             watch->deleteLater();
+                     });
 }
 
 } // namespace
@@ -236,29 +261,48 @@ void Form1::mnuSelectFutoBar_Click()
 template <typename Command> void Form1::RunPrintCommand(Command command)
 {
     const QString before = Printer.LastDocument();
+    StopFollowingJobs(*statusBar());
     try {
         command();
     } catch (const RuntimeError &error) {
+        // The line must not go on telling of an earlier document as if this one had gone.
+        statusBar()->clearMessage();
         MsgBox(error.Description(), vbExclamation);
         return;
     }
     const QString after = Printer.LastDocument();
     if (after.isEmpty() || after == before)
         return;
-    // A PDF is a new file somewhere in the home folder: say where, so it can be found.
-    if (Printer.DeviceName() == PdfPrinterName)
-        statusBar()->showMessage(u"PDFを保存しました: "_s + after);
-    else
+    // A PDF is a new file somewhere in the home folder: say where, so it can be found, and
+    // say when it stands in for paper because no scheduler answered.
+    if (Printer.DeviceName() == PdfPrinterName) {
+        statusBar()->showMessage((PdfForLackOfScheduler()
+                                      ? u"印刷システムに接続できないため、PDF に保存しました: "_s
+                                      : u"PDFを保存しました: "_s) +
+                                 after);
+    } else {
         statusBar()->showMessage(u"印刷を送りました: "_s + after);
+        FollowJob(*statusBar(), after);
+    }
 }
 
 void Form1::mnuFilePrint_Click()
 {
+    StopFollowingJobs(*statusBar());
+    if (BookShown() && currentRecord_ >= 1 &&
+        !PaperAccepted(
+            SidePage(Module1::EnvelopeSide::Addressee, Module1::GetSettings().EnvelopeSize)))
+        return;
     RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrint_Click()
 {
+    StopFollowingJobs(*statusBar());
+    if (BookShown() && currentRecord_ >= 1 &&
+        !PaperAccepted(
+            SidePage(Module1::EnvelopeSide::Sender, Module1::GetSettings().EnvelopeSize)))
+        return;
     RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
 }
 
@@ -279,6 +323,10 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     const RecordList records = dialog.Records();
     if (!records.Ok() || records.Count() < 1)
+        return;
+    // The same question as before a single print, asked once for the whole batch.
+    StopFollowingJobs(*statusBar());
+    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize)))
         return;
 
     // The book, the printer and the settings stay as they are while the batch runs: no command
@@ -301,10 +349,16 @@ void Form1::mnuFileBatchPrint_Click()
     }
     if (!outcome.printed)
         return;
-    if (Printer.DeviceName() == PdfPrinterName)
+    if (Printer.DeviceName() == PdfPrinterName) {
         statusBar()->showMessage(
-            u"%1 通を PDF に保存しました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
-    else
+            (PdfForLackOfScheduler()
+                 ? u"印刷システムに接続できないため、%1 通を PDF に保存しました: %2"_s
+                 : u"%1 通を PDF に保存しました: %2"_s)
+                .arg(outcome.envelopes)
+                .arg(outcome.where));
+    } else {
         statusBar()->showMessage(
             u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
+        FollowJob(*statusBar(), outcome.where);
+    }
 }

@@ -2,6 +2,7 @@
 // window prints it, every message in Japanese on standard error, and redo.dat only ever read.
 #include "app/printcommand.h"
 
+#include "app/papercheck.h"
 #include "app/printoptions.h"
 #include "data/addressbook.h"
 #include "data/addressfile.h"
@@ -170,6 +171,15 @@ int Run(const PrintOptions &options)
         return BadArguments;
     }
 
+    // A queue without the envelope's paper would print it centred on other paper; refused
+    // unless asked for, as nothing of it could be used.
+    if (options.output.isEmpty() && !options.ignorePaperSize) {
+        const QString refusal = PaperRefusal(SidePage(options.side, settings.EnvelopeSize));
+        if (!refusal.isEmpty()) {
+            Tell(refusal);
+            return PrintFailed;
+        }
+    }
     if (!options.output.isEmpty())
         Printer.SetOutputFile(QFileInfo(options.output).absoluteFilePath(), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;

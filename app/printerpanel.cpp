@@ -5,10 +5,13 @@
 #include "data/settings.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/print_pdffolder.h"
 #include "platform/printer.h"
+#include "platform/printers.h"
 #include "platform/screen.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -67,7 +70,19 @@ void PrinterPanel::Open()
 
 void PrinterPanel::Command1_Click()
 {
-    SHInvokePrinterCommandA(&form_, PRINTACTION_PROPERTIES, Combo1->currentText(), QString(), 1);
+    const QString name = Combo1->currentText();
+    // The built-in printer has no settings of its own; what the user needs is where it puts
+    // the files.
+    if (name == PdfPrinterName) {
+        MsgBox(u"プリンター「PDF」は、印刷するたびに PDF ファイルを「%1」フォルダーに作成します。"_s
+                   .arg(QDir::toNativeSeparators(PdfFolderPath())),
+               vbInformation);
+        return;
+    }
+    if (!SHInvokePrinterCommandA(&form_, PRINTACTION_PROPERTIES, name, QString(), 1))
+        MsgBox(u"プリンター「%1」の設定を開けません。設定を開くアプリケーションが見つからないか、"
+               u"プリンターがありません（%2）。"_s.arg(name, PrinterSettingsUrl(name).toString()),
+               vbExclamation);
 }
 
 void PrinterPanel::Command2_Click()

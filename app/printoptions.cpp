@@ -104,6 +104,8 @@ const Option Options[] = {
         return true;
     }},
     {"--force", false, [](PrintOptions &o, const QString &, QString &) { return o.force = true; }},
+    {"--ignore-paper-size", false,
+     [](PrintOptions &o, const QString &, QString &) { return o.ignorePaperSize = true; }},
     {"--help", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"-h", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"--version", false, [](PrintOptions &o, const QString &, QString &) { return o.version = true; }},
@@ -224,6 +226,7 @@ redo.dat から読みます（redo.dat は書き換えません）。
   --printer 名前            プリンター（CUPS のプリンター名か PDF）
   --output ファイル.pdf     この名前の PDF ファイルに書き出します
   --force                   --output のファイルが既にあれば置き換えます
+  --ignore-paper-size       封筒の用紙サイズがないプリンターにも、そのまま印刷します
   --help                    この説明を表示します
   --version                 版を表示します
 

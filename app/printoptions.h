@@ -20,6 +20,7 @@ struct PrintOptions
     std::optional<QString> printer;
     QString output;
     bool force = false;
+    bool ignorePaperSize = false; // print on a queue without the envelope's paper all the same
     bool help = false;
     bool version = false;
 };

@@ -1,6 +1,8 @@
 // The four envelope sizes, and the whole-number conversions the layouts are designed with.
 #include "envelope/geometry.h"
 
+#include "platform/print_page.h"
+
 #include <array>
 #include <cmath>
 
@@ -17,7 +19,18 @@ constexpr std::array<EnvelopeGeometry, 4> Sizes = {{
     {3, 20979, 13608, 4700, 700, 6800, 9400}, // 角形２号 370 × 240 mm
 }};
 
+constexpr const char16_t *Names[] = {u"長形４号", u"長形３号", u"角形４号", u"角形２号"};
+
 constexpr double TwipsPerMillimetre = 56.7;
+
+// Twips as the printer turns them into millimetres, so the check and the job agree.
+EnvelopePage Page(int index, int heightTwips, int widthTwips)
+{
+    const double mm = MillimetresPerUnit(1);
+    return EnvelopePage{
+        QString::fromUtf16(Names[index]),
+        QSizeF(qMin(heightTwips, widthTwips) * mm, qMax(heightTwips, widthTwips) * mm)};
+}
 constexpr int TwipsPerPoint = 20;
 
 } // namespace
@@ -32,6 +45,22 @@ double RoundHalfEven(double value)
     if (fraction < 0.5)
         return lower;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+std::optional<EnvelopePage> AddresseePage(float envelopeSize)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size)
+        return std::nullopt;
+    return Page(size->index, size->pageHeight, size->pageWidth);
+}
+
+std::optional<EnvelopePage> SenderPage(float envelopeSize)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size || size->index > 1)
+        return std::nullopt;
+    return Page(size->index, size->pageHeight, SenderPageWidth);
 }
 
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize)

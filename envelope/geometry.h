@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class PictureBox;
 
@@ -19,6 +21,23 @@ struct EnvelopeGeometry
 
 // The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
+
+// The sender page is always 120 mm across; only its length follows the envelope.
+constexpr int SenderPageWidth = 6804;
+
+// The page a print goes on: the envelope's name (長形３号) and the sheet as it is fed, short ×
+// long side in millimetres, as the printer is sent it. What a printer is checked against
+// before it is asked to print.
+struct EnvelopePage
+{
+    QString envelopeName;
+    QSizeF uprightMm;
+};
+// The addressee side's page for `envelopeSize`; nothing when the size matches no envelope
+// (the print then keeps the printer's own page).
+std::optional<EnvelopePage> AddresseePage(float envelopeSize);
+// The sender side's page: the 長形 sizes only, 120 mm across.
+std::optional<EnvelopePage> SenderPage(float envelopeSize);
 
 // Nearest whole number, halves to the even neighbour (0.5 → 0, 1.5 → 2, 2.5 → 2): the rounding
 // every layout value that is made whole goes through.

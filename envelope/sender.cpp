@@ -54,9 +54,6 @@ std::vector<SenderColumn> SenderColumns(const AddressRecord &entry, std::int16_t
     return columns;
 }
 
-// The sender page is always 120 mm across; only its length follows the envelope.
-constexpr int SenderPageWidth = 6804;
-
 // One character of the postal row, `dy` millimetres across the page from the Y base.
 struct PostalRun
 {

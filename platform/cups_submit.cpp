@@ -1,22 +1,16 @@
 #include "platform/cups_submit.h"
 
+#include "platform/cups_connection.h"
+#include "platform/cups_dest.h"
+#include "platform/cups_messages.h"
+#include "platform/cups_paper.h"
+#include "platform/cups_wait.h"
 #include "platform/errors.h"
-
-#include <cups/cups.h>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct DestDeleter
-{
-    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
-};
-struct InfoDeleter
-{
-    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
-};
 struct Options
 {
     int count = 0;
@@ -31,69 +25,50 @@ struct Options
     }
 };
 
-QString Reason()
-{
-    const QString reason = QString::fromUtf8(cupsLastErrorString());
-    return reason.isEmpty() ? u"理由は不明です"_s : reason;
-}
-
-[[noreturn]] void Fail(const QString &printer, const QString &reason)
-{
-    throw RuntimeError(u"プリンター「%1」に印刷できません（%2）。"_s.arg(printer, reason));
-}
-
 bool Succeeded(ipp_status_t status)
 {
     // "ignored or substituted" and "conflicting" still print the job.
     return status <= IPP_STATUS_OK_CONFLICTING;
 }
 
-QByteArray Hundredths(double mm)
+[[noreturn]] void Fail(const QString &printer, CupsTrouble trouble,
+                       ipp_status_t status = IPP_STATUS_OK)
 {
-    return QByteArray::number(mm, 'f', 2);
+    throw RuntimeError(
+        CupsTroubleMessage(trouble, printer, int(status), (CupsTimeoutMs() + 999) / 1000));
 }
 
-} // namespace
-
-QByteArray CupsMediaName(const QSizeF &uprightMm)
+// A job that did not arrive whole must not print later. The connection it was sent on may be
+// the one that gave up, so the cancel goes on a fresh one, briefly.
+void CancelJob(cups_dest_t *dest, int jobId)
 {
-    return "custom_emblaro_" + Hundredths(uprightMm.width()) + 'x' +
-           Hundredths(uprightMm.height()) + "mm";
+    CupsConnection connection(QDeadlineTimer(qMin(CupsTimeoutMs(), 2000)));
+    if (connection.Http())
+        cupsCancelDestJob(connection.Http(), dest, jobId);
 }
 
-int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
-                    const QString &title)
+int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, bool landscape,
+           const QString &title, const std::atomic<bool> &cancel)
 {
-    const QByteArray name = printer.toUtf8();
-    std::unique_ptr<cups_dest_t, DestDeleter> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
-    if (!dest)
-        throw RuntimeError(u"プリンター「%1」が見つかりません（%2）。"_s.arg(printer, Reason()));
-    // The scheduler's own connection: cupsConnectDest would follow the queue's printer-uri to
-    // localhost:631, which is not the scheduler when CUPS_SERVER names another (a socket).
-    http_t *const http = CUPS_HTTP_DEFAULT;
-    std::unique_ptr<cups_dinfo_t, InfoDeleter> info(cupsCopyDestInfo(http, dest.get()));
-    if (!info)
-        Fail(printer, Reason());
+    CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
+    CupsDestination destination;
+    if (!destination.Open(connection, printer))
+        Fail(printer, destination.Trouble(), destination.Status());
+    if (!destination.AcceptingJobs())
+        Fail(printer, CupsTrouble::NotAccepting);
+    http_t *const http = connection.Http();
+    cups_dest_t *const dest = destination.Dest();
+    cups_dinfo_t *const info = destination.Info();
 
     // What a real printer needs for an envelope. The PDF page is the envelope lying on its side
     // (X along the long side from the envelope's top, Y from its right edge), but envelopes are
     // fed upright: ask for upright media of the envelope's own size, the printer's name for it
-    // when it knows one (長形３号 is "jis_chou3" on most drivers), else a custom size. The page is
-    // then turned a quarter clockwise onto that media (reverse-landscape), which puts the page's
-    // left edge at the envelope's top and its top edge at the envelope's right, as laid out.
-    // Nothing may be scaled to a printable area: the layout's millimetres are the envelope's.
-    const QSizeF upright = uprightMm;
-    cups_size_t size{};
-    QByteArray media = CupsMediaName(upright);
-    if (cupsGetDestMediaBySize(http, dest.get(), info.get(), int(upright.width() * 100 + 0.5),
-                               int(upright.height() * 100 + 0.5), CUPS_MEDIA_FLAGS_DEFAULT,
-                               &size) &&
-        qAbs(size.width - upright.width() * 100) <= 100 &&
-        qAbs(size.length - upright.height() * 100) <= 100)
-        media = size.media;
+    // when it knows one, else a custom size. The page is then turned a quarter clockwise onto
+    // that media (reverse-landscape), which puts the page's left edge at the envelope's top and
+    // its top edge at the envelope's right, as laid out. Nothing may be scaled to a printable
+    // area: the layout's millimetres are the envelope's.
     Options options;
-    options.Add(CUPS_MEDIA, media);
+    options.Add(CUPS_MEDIA, FindCupsPaper(http, dest, info, upright).media);
     options.Add(CUPS_ORIENTATION, landscape ? "5" : "3");
     options.Add("print-scaling", "none");
     options.Add(CUPS_SIDES, CUPS_SIDES_ONE_SIDED);
@@ -101,33 +76,48 @@ int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprigh
 
     const QByteArray jobTitle = title.toUtf8();
     int jobId = 0;
-    if (!Succeeded(cupsCreateDestJob(http, dest.get(), info.get(), &jobId, jobTitle.constData(),
-                                     options.count, options.list)) ||
-        jobId <= 0)
-        Fail(printer, Reason());
+    const ipp_status_t created = cupsCreateDestJob(http, dest, info, &jobId, jobTitle.constData(),
+                                                   options.count, options.list);
+    if (!Succeeded(created) || jobId <= 0)
+        Fail(printer, CupsTroubleOf(connection, cupsLastError()), cupsLastError());
 
-    // A job whose document did not arrive whole must not print later.
-    auto cancelAndFail = [&]() {
-        const QString reason = Reason();
-        cupsCancelDestJob(http, dest.get(), jobId);
-        Fail(printer, reason);
+    auto cancelAndFail = [&](CupsTrouble trouble, ipp_status_t status) {
+        CancelJob(dest, jobId);
+        Fail(printer, trouble, status);
     };
-    if (cupsStartDestDocument(http, dest.get(), info.get(), jobId, jobTitle.constData(),
-                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE)
-        cancelAndFail();
+    auto cancelAndFailOnLastError = [&] {
+        const ipp_status_t status = cupsLastError();
+        cancelAndFail(CupsTroubleOf(connection, status), status);
+    };
+    if (cupsStartDestDocument(http, dest, info, jobId, jobTitle.constData(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE)
+        cancelAndFailOnLastError();
     QByteArray piece(64 * 1024, Qt::Uninitialized);
     for (;;) {
+        if (connection.Cancelled())
+            cancelAndFail(CupsTrouble::Cancelled, IPP_STATUS_OK);
         const qint64 got = pdf.read(piece.data(), piece.size());
-        if (got < 0) {
-            cupsCancelDestJob(http, dest.get(), jobId);
-            Fail(printer, u"印刷するデータを読み込めません"_s);
-        }
+        if (got < 0)
+            cancelAndFail(CupsTrouble::DataUnreadable, IPP_STATUS_OK);
         if (got == 0)
             break;
         if (cupsWriteRequestData(http, piece.constData(), size_t(got)) != HTTP_STATUS_CONTINUE)
-            cancelAndFail();
+            cancelAndFailOnLastError();
     }
-    if (!Succeeded(cupsFinishDestDocument(http, dest.get(), info.get())))
-        cancelAndFail();
+    if (!Succeeded(cupsFinishDestDocument(http, dest, info)) || connection.Cancelled())
+        cancelAndFailOnLastError();
+    return jobId;
+}
+
+} // namespace
+
+int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
+                    const QString &title)
+{
+    int jobId = 0;
+    RunOffGuiThread(u"プリンター「%1」に送っています…"_s.arg(printer),
+                    [&](const std::atomic<bool> &cancel) {
+                        jobId = Submit(printer, pdf, uprightMm, landscape, title, cancel);
+                    });
     return jobId;
 }

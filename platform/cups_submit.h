@@ -6,10 +6,12 @@
 #include <QString>
 
 // Sends one PDF document, read from `pdf` to its end in pieces, to a CUPS destination and
-// returns the job's id. Every answer of the
-// scheduler is checked: a destination that is gone, a scheduler that does not answer or a job
-// that is refused throws RuntimeError whose description quotes CUPS's reason, and a job left
-// half-sent is cancelled.
+// returns the job's id. The exchange runs off the GUI thread on a connection of its own,
+// bounded by CupsTimeoutMs(); on the GUI thread the window repaints meanwhile and, after a
+// moment, offers to cancel. Every answer of the scheduler is checked: a scheduler that cannot
+// be reached or does not answer, a printer that is gone or rejects jobs, another refusal or a
+// cancel throw RuntimeError with our own Japanese sentence (CupsTroubleMessage), and a job
+// left half-sent is cancelled.
 // The sheet is `uprightMm` (short × long side) as it is fed; a landscape page is turned onto it.
 int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
                     const QString &title);

@@ -1,14 +1,15 @@
 #include "platform/dialogs.h"
 
+#include "platform/printers.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -29,6 +30,8 @@ struct Script
     int beeps = 0;
     QStringList shellOpens;
     QStringList printerCommands;
+    std::deque<int> msgBoxAnswers;
+    int printerCommandResult = 1;
     std::deque<std::function<int(QDialog &)>> dialogAnswers;
 };
 
@@ -117,11 +120,18 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
 
 int MsgBox(const QString &prompt, int buttons)
 {
+    const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (script().enabled) {
         script().messages << prompt;
         if (script().onMessage)
             script().onMessage(prompt);
-        return vbOK;
+        if (!yesNo)
+            return vbOK;
+        if (script().msgBoxAnswers.empty())
+            return vbNo;
+        const int answer = script().msgBoxAnswers.front();
+        script().msgBoxAnswers.pop_front();
+        return answer;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
@@ -131,15 +141,29 @@ int MsgBox(const QString &prompt, int buttons)
     case vbExclamation:
         icon = QMessageBox::Warning;
         break;
+    case vbQuestion:
+        icon = QMessageBox::Question;
+        break;
     case vbInformation:
         icon = QMessageBox::Information;
         break;
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    if (!yesNo) {
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        return vbOK;
+    }
+    // Our own Japanese captions: Qt's are English unless its translations are loaded.
+    QPushButton *yes = box.addButton(u"はい"_s, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(u"いいえ"_s, QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
     box.exec();
-    return vbOK;
+    return box.clickedButton() == yes ? vbYes : vbNo;
 }
 
 void Beep()
@@ -169,22 +193,15 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
 
-int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName, const QString &, int)
+int SHInvokePrinterCommandA(HWND, int action, const QString &printerName, const QString &, int)
 {
     if (script().enabled) {
         script().printerCommands << QString::number(action) + u'|' + printerName;
-        return 1;
+        return script().printerCommandResult;
     }
-    if (action != PRINTACTION_PROPERTIES)
+    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull())
         return 0;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
-    if (info.isNull())
-        return 0;
-    QPrinter printer(info, QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, hwnd);
-    dialog.setWindowTitle(printerName);
-    dialog.exec();
-    return 1;
+    return QDesktopServices::openUrl(PrinterSettingsUrl(printerName)) ? 1 : 0;
 }
 
 int ExecDialog(QDialog &dialog)
@@ -252,6 +269,16 @@ QStringList TakeShellOpens()
 QStringList TakePrinterCommands()
 {
     return std::exchange(script().printerCommands, {});
+}
+
+void QueueMsgBoxAnswer(int answer)
+{
+    script().msgBoxAnswers.push_back(answer);
+}
+
+void SetPrinterCommandResult(int result)
+{
+    script().printerCommandResult = result;
 }
 
 void QueueDialogAnswer(std::function<int(QDialog &)> answer)

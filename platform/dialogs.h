@@ -48,12 +48,17 @@ int GetOpenFileNameA(OPENFILENAME &ofn);
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(const OPENFILENAME &ofn);
 
 constexpr int vbOKOnly = 0;
+constexpr int vbYesNo = 4;
 constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
 constexpr int vbExclamation = 48;
 constexpr int vbInformation = 64;
 constexpr int vbOK = 1;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
 
-// A modal message with one OK button, titled with the program's name.
+// A modal message titled with the program's name: one OK button (vbOK), or with vbYesNo the
+// buttons はい and いいえ (vbYes, vbNo; closing the box is いいえ).
 int MsgBox(const QString &prompt, int buttons = vbOKOnly);
 
 void Beep();
@@ -70,8 +75,9 @@ std::intptr_t ShellExecuteA(HWND hwnd, const QString &verb, const QString &file,
 
 constexpr int PRINTACTION_PROPERTIES = 1;
 
-// Action PRINTACTION_PROPERTIES shows the options of the named printer (Qt's print dialog for
-// it). Returns non-zero when the printer exists.
+// Action PRINTACTION_PROPERTIES opens the named printer's settings where the desktop can show
+// them: the page the scheduler keeps for the queue, through QDesktopServices (the desktop's
+// browser or printer tool). Returns 0 when the printer is unknown or nothing could open them.
 int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
                             const QString &second, int modal);
 
@@ -80,7 +86,9 @@ int ExecDialog(QDialog &dialog);
 
 // For tests: with scripting on, nothing modal is ever shown. Open dialogs take their answers
 // from a queue (an empty answer, or an empty queue, is a cancel), and message boxes, beeps,
-// shell opens and printer property requests are recorded for the test to take.
+// shell opens and printer property requests are recorded for the test to take. A yes/no box
+// takes its answer from a queue of its own (empty: vbNo); a printer property request returns
+// the result set for it (1 unless set).
 namespace PlatformScript {
 void Enable(bool on = true);
 bool Enabled();
@@ -94,8 +102,10 @@ void OnMessage(std::function<void(const QString &)> handler);
 // What the scripted ShellExecuteA returns (33, a success, unless set; 2 is the platform's
 // "file not found", a failure).
 void SetShellOpenResult(std::intptr_t result);
-QStringList TakeShellOpens();      // "verb|file|showCmd"
-QStringList TakePrinterCommands(); // "action|printer"
+QStringList TakeShellOpens();       // "verb|file|showCmd"
+QStringList TakePrinterCommands();  // "action|printer"
+void QueueMsgBoxAnswer(int answer); // vbYes or vbNo
+void SetPrinterCommandResult(int result);
 // The next ExecDialog calls this with the dialog, shown but not modal, instead of waiting for
 // the user, and returns its answer; with no answer queued, the dialog is cancelled.
 void QueueDialogAnswer(std::function<int(QDialog &)> answer);

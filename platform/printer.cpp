@@ -5,6 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/print_page.h"
 #include "platform/print_pdffolder.h"
+#include "platform/printers.h"
 #include "platform/textrender.h"
 
 #include <QDateTime>
@@ -179,6 +180,7 @@ PrinterObject &PrinterObject::operator=(const PrinterItem &item)
     if (!installed)
         return *this;
     deviceName_ = item.DeviceName;
+    ForgetPdfFallback(); // a printer chosen is no stand-in for a missing scheduler
     // A printer starts with its own page and font: the defaults, and no document begun.
     page_.reset();
     document_.reset();

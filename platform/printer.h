@@ -41,9 +41,9 @@ extern PrinterCollection Printers;
 // written out as they end, into a temporary file, so a document of any length holds one page
 // in memory; KillDoc throws the document away and nothing of it is printed or left behind. A
 // printer that has gone, a stopped scheduler or a refused job make EndDoc raise RuntimeError with a
-// Japanese description that quotes the reason CUPS gave; the document is then discarded, never
-// reported as printed. NewPage raises RuntimeError the same way (a page that cannot be made, a disk
-// that is full) and discards the document.
+// Japanese description that gives the reason in our own words; the document is then discarded,
+// never reported as printed. NewPage raises RuntimeError the same way (a page that cannot be made,
+// a disk that is full) and discards the document.
 class PrinterObject
 {
 public:

@@ -111,6 +111,8 @@ private slots:
     void existingOutputIsKept();
     void helpIsJapanese();
     void cupsQueueGetsOneJob();
+    void queueWithoutTheEnvelopesPaper_data();
+    void queueWithoutTheEnvelopesPaper();
     void progressOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
@@ -443,6 +445,48 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     QCOMPARE(refused.status, 3);
     QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
     QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+void TestPrintCommand::queueWithoutTheEnvelopesPaper_data()
+{
+    QTest::addColumn<bool>("generic"); // the Generic PDF driver, else one with the sizes
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("refused") << true << QStringList{} << 3 << 0;
+    QTest::newRow("refused, sender side")
+        << true << QStringList{u"--side"_s, u"sender"_s} << 3 << 0;
+    QTest::newRow("printed anyway") << true << QStringList{u"--ignore-paper-size"_s} << 0 << 1;
+    QTest::newRow("queue with the size") << false << QStringList{} << 0 << 1;
+}
+
+// A queue whose driver has neither the envelope's size nor a custom range would print the
+// batch centred on other paper: refused unless asked for, and nothing is sent.
+void TestPrintCommand::queueWithoutTheEnvelopesPaper()
+{
+    QFETCH(bool, generic);
+    QFETCH(QStringList, more);
+    QFETCH(int, status);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.PaperTestPpd(generic);
+    if (ppd.isEmpty())
+        QSKIP("the Generic PDF PPD of cups-filters is not installed");
+    QVERIFY2(cups.AddDriverQueue(u"Office"_s, ppd), qPrintable(cups.Problem()));
+    const Run run = Print(
+        QStringList{u"book.csv"_s, u"--printer"_s, u"Office"_s, u"--records"_s, u"1-3"_s} + more);
+    QCOMPARE(run.status, status);
+    if (status == 3) {
+        // The envelope (長形４号 in redo.dat) and the printer by name, and the way out.
+        QVERIFY2(run.err.contains(u"長形４号"_s) && run.err.contains(u"「Office」"_s) &&
+                     run.err.contains(u"--ignore-paper-size"_s),
+                 qPrintable(run.err));
+    } else {
+        QVERIFY2(run.err.startsWith(u"3 通を印刷しました: Office-"_s), qPrintable(run.err));
+    }
+    QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
 }
 
 // On a terminal a progress line counts the envelopes; it is ended before the last message.

@@ -15,17 +15,6 @@ namespace {
 
 const QString Queue = u"Cap"_s;
 
-void PrintName(PrinterObject &printer)
-{
-    SetUpEnvelopePage(printer, 14742, 6804);
-    printer.FontName = u"@ＭＳ 明朝"_s;
-    printer.FontSize = 26;
-    printer.FontBold = true;
-    printer.CurrentX = 65;
-    printer.CurrentY = 56;
-    printer.Print(u"山田太郎"_s);
-}
-
 } // namespace
 
 class TestPrinterCups : public QObject
@@ -37,6 +26,7 @@ private slots:
     void refusalsAreErrors_data();
     void refusalsAreErrors();
     void disabledQueueHoldsTheJob();
+    void classTakesTheJob();
 };
 
 void TestPrinterCups::jobArrivesAsThePage()
@@ -54,7 +44,7 @@ void TestPrinterCups::jobArrivesAsThePage()
 
     PrinterObject printer;
     QCOMPARE(printer.DeviceName(), Queue);
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc();
     QVERIFY2(printer.LastDocument().startsWith(Queue + u'-'), qPrintable(printer.LastDocument()));
     QVERIFY(printer.LastDocument().mid(Queue.size() + 1).toInt() > 0);
@@ -75,7 +65,7 @@ void TestPrinterCups::jobArrivesAsThePage()
     QVERIFY2(options.contains(u"media=custom_emblaro_120.02x260.03mm"_s), qPrintable(options));
 
     // A second document is a second job.
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc();
     QCOMPARE(cups.WaitForJobs(2).size(), 2);
     printer.EndDoc(); // nothing printed since: no job
@@ -85,24 +75,31 @@ void TestPrinterCups::jobArrivesAsThePage()
 
 void TestPrinterCups::refusalsAreErrors_data()
 {
+    // Each case its own sentence, wholly ours: the test runs in the C locale, where libcups
+    // would give English.
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("queue rejects jobs") << u"reject"_s << u"not accepting jobs"_s;
-    QTest::newRow("queue deleted") << u"delete"_s << u""_s;
-    QTest::newRow("scheduler stopped") << u"stop"_s << u""_s;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("queue rejects jobs")
+        << u"reject"_s
+        << u"プリンター「Cap」に印刷できません（プリンターがジョブを受け付けていません）。"_s;
+    QTest::newRow("queue deleted")
+        << u"delete"_s
+        << u"プリンター「Cap」が見つかりません（削除されたか、名前が変わった可能性があります）。"_s;
+    QTest::newRow("scheduler stopped")
+        << u"stop"_s << u"プリンター「Cap」に印刷できません（印刷システムに接続できません）。"_s;
 }
 
 void TestPrinterCups::refusalsAreErrors()
 {
     QFETCH(QString, what);
-    QFETCH(QString, reason);
+    QFETCH(QString, message);
     CupsScheduler cups;
     if (!cups.Start())
         QSKIP(qPrintable(cups.Problem()));
     QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
     PrinterObject printer;
     QCOMPARE(printer.DeviceName(), Queue);
-    PrintName(printer);
+    PrintChou3Name(printer);
 
     if (what == u"reject")
         QVERIFY2(cups.RejectJobs(Queue, u"out of envelopes"_s), qPrintable(cups.Problem()));
@@ -115,13 +112,7 @@ void TestPrinterCups::refusalsAreErrors()
         printer.EndDoc();
         QFAIL("EndDoc reported a refused job as printed");
     } catch (const RuntimeError &e) {
-        const QString d = e.Description();
-        qInfo("%s", qPrintable(d));
-        QVERIFY2(d.contains(u"「Cap」"_s), qPrintable(d));
-        // CUPS's own reason stands in the brackets.
-        const qsizetype open = d.indexOf(u'（'), close = d.lastIndexOf(u'）');
-        QVERIFY2(open > 0 && close > open + 1, qPrintable(d));
-        QVERIFY2(d.contains(reason), qPrintable(d));
+        QCOMPARE(e.Description(), message);
     }
     QVERIFY(!printer.DocumentBegun());
     QVERIFY(printer.LastDocument().isEmpty());
@@ -136,11 +127,27 @@ void TestPrinterCups::disabledQueueHoldsTheJob()
     QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
     QVERIFY2(cups.Disable(Queue, u"paused"_s), qPrintable(cups.Problem()));
     PrinterObject printer;
-    PrintName(printer);
+    PrintChou3Name(printer);
     printer.EndDoc(); // a stopped queue still takes jobs: they wait for it
     QVERIFY(printer.LastDocument().startsWith(Queue + u'-'));
     QTest::qWait(200);
     QVERIFY(cups.CapturedJobs().isEmpty());
+}
+
+void TestPrinterCups::classTakesTheJob()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(Queue), qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddToClass(Queue, u"Office"_s), qPrintable(cups.Problem()));
+    PrinterObject printer;
+    printer = PrinterItem{u"Office"_s};
+    QCOMPARE(printer.DeviceName(), u"Office"_s);
+    PrintChou3Name(printer);
+    printer.EndDoc();
+    QVERIFY2(printer.LastDocument().startsWith(u"Office-"_s), qPrintable(printer.LastDocument()));
+    QCOMPARE(cups.WaitForJobs(1).size(), 1);
 }
 
 QTEST_MAIN(TestPrinterCups)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cups/cups.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -114,7 +115,18 @@ bool CupsScheduler::WriteConfiguration()
         "printf '%s\\n' \"$5\" > \"$out/job-$n.options\"\n"
         "mv \"$out/.job-$1\" \"$out/job-$n.data\"\n"
         "exit 0\n";
-    return WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
+    // Reads the job whole, as a printer that jams would, then fails it.
+    const QByteArray failing =
+        "#!/bin/sh\n"
+        "if [ $# -eq 0 ]; then\n"
+        "  echo 'direct failing \"Unknown\" \"Failing\"'\n"
+        "  exit 0\n"
+        "fi\n"
+        "if [ -n \"$6\" ]; then cat \"$6\" > /dev/null; else cat > /dev/null; fi\n"
+        "exit 1\n";
+    return WriteFile(dir_.filePath(u"bin/backend/failing"_s), failing,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+           WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
            WriteFile(dir_.filePath(u"conf/cups-files.conf"_s), files,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
@@ -181,6 +193,7 @@ void CupsScheduler::Stop()
 {
     if (!cupsd_)
         return;
+    Resume();
     cupsd_->terminate();
     if (!cupsd_->waitForFinished(5000)) {
         cupsd_->kill();
@@ -260,6 +273,143 @@ QStringList CupsScheduler::WaitForJobs(int count, int timeoutMs) const
         jobs = CapturedJobs();
     }
     return jobs;
+}
+
+bool CupsScheduler::AddDriverQueue(const QString &name, const QString &ppdPath, bool makeDefault)
+{
+    if (!Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"capture:/"_s, u"-P"_s, ppdPath}))
+        return false;
+    return !makeDefault || Run(u"lpadmin"_s, {u"-d"_s, name});
+}
+
+QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSizes,
+                                        bool customRange)
+{
+    struct Size
+    {
+        const char *name;
+        const char *text;
+        double widthMm, heightMm;
+    };
+    QList<Size> sizes = {{"A4", "A4", 210, 297}, {"EnvChou3", "Chou3", 120, 235}};
+    if (envelopeSizes) {
+        sizes += {{"Chou4Page", "Chou4 page", 90, 223},
+                  {"Chou3Page", "Chou3 page", 120, 260},
+                  {"Kaku4Page", "Kaku4 page", 197, 300},
+                  {"Kaku2Page", "Kaku2 page", 240, 370}};
+    }
+    auto points = [](double mm) { return QByteArray::number(mm * 72 / 25.4, 'f', 2); };
+    QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
+                     "*FormatVersion: \"4.3\"\n"
+                     "*FileVersion: \"1.0\"\n"
+                     "*LanguageVersion: English\n"
+                     "*LanguageEncoding: ISOLatin1\n"
+                     "*PCFileName: \"ENVTEST.PPD\"\n"
+                     "*Manufacturer: \"Test\"\n"
+                     "*Product: \"(Envelope Test)\"\n"
+                     "*ModelName: \"Envelope Test\"\n"
+                     "*ShortNickName: \"Envelope Test\"\n"
+                     "*NickName: \"Envelope Test\"\n"
+                     "*PSVersion: \"(3010.000) 0\"\n"
+                     "*LanguageLevel: \"3\"\n"
+                     "*ColorDevice: False\n"
+                     "*DefaultColorSpace: Gray\n"
+                     "*FileSystem: False\n"
+                     "*Throughput: \"1\"\n"
+                     "*LandscapeOrientation: Plus90\n"
+                     "*TTRasterizer: Type42\n"
+                     "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+                     "*OpenUI *PageSize/Media Size: PickOne\n"
+                     "*OrderDependency: 10 AnySetup *PageSize\n"
+                     "*DefaultPageSize: A4\n";
+    QByteArray region = "*OpenUI *PageRegion/Media Size: PickOne\n"
+                        "*OrderDependency: 10 AnySetup *PageRegion\n"
+                        "*DefaultPageRegion: A4\n";
+    QByteArray area = "*DefaultImageableArea: A4\n";
+    QByteArray dimension = "*DefaultPaperDimension: A4\n";
+    for (const Size &size : sizes) {
+        const QByteArray w = points(size.widthMm), h = points(size.heightMm);
+        const QByteArray option = QByteArray(size.name) + '/' + size.text;
+        const QByteArray code = "\"<</PageSize[" + w + ' ' + h + "]>>setpagedevice\"\n";
+        ppd += "*PageSize " + option + ": " + code;
+        region += "*PageRegion " + option + ": " + code;
+        // Margins of 12 pt, as real printers have: a page fitted to the printable area would
+        // shrink, so full scale can be told from it.
+        area += "*ImageableArea " + QByteArray(size.name) + ": \"12 12 " +
+                points(size.widthMm - 12 * 25.4 / 72) + ' ' +
+                points(size.heightMm - 12 * 25.4 / 72) + "\"\n";
+        dimension += "*PaperDimension " + QByteArray(size.name) + ": \"" + w + ' ' + h + "\"\n";
+    }
+    ppd += "*CloseUI: *PageSize\n" + region + "*CloseUI: *PageRegion\n" + area + dimension;
+    if (customRange) {
+        ppd += "*VariablePaperSize: True\n"
+               "*MaxMediaWidth: \"" +
+               points(350) + "\"\n*MaxMediaHeight: \"" + points(520) +
+               "\"\n"
+               "*HWMargins: 12 12 12 12\n"
+               "*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox "
+               "null>>setpagedevice\"\n"
+               "*ParamCustomPageSize Width: 1 points " +
+               points(25) + ' ' + points(350) + "\n*ParamCustomPageSize Height: 2 points " +
+               points(25) + ' ' + points(520) +
+               "\n"
+               "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+               "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+               "*ParamCustomPageSize Orientation: 5 int 0 0\n";
+    }
+    const QString path = dir_.filePath(fileName);
+    return WriteFile(path, ppd, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther)
+               ? path
+               : QString();
+}
+
+QString CupsScheduler::GenericPdfPpd()
+{
+    const QString path = u"/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"_s;
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString CupsScheduler::PaperTestPpd(bool generic)
+{
+    return generic ? GenericPdfPpd() : WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+}
+
+bool CupsScheduler::AddFailingQueue(const QString &name, const QString &errorPolicy)
+{
+    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, u"failing:/"_s, u"-m"_s, u"raw"_s,
+                              u"-o"_s, u"printer-error-policy="_s + errorPolicy});
+}
+
+bool CupsScheduler::Signal(int signal)
+{
+    if (!cupsd_ || cupsd_->state() != QProcess::Running)
+        return false;
+    return kill(pid_t(cupsd_->processId()), signal) == 0;
+}
+
+bool CupsScheduler::Pause()
+{
+    paused_ = Signal(SIGSTOP);
+    return paused_;
+}
+
+bool CupsScheduler::Resume()
+{
+    if (!paused_)
+        return true;
+    paused_ = !Signal(SIGCONT);
+    return !paused_;
+}
+
+bool CupsScheduler::AddToClass(const QString &queue, const QString &className)
+{
+    return Run(u"lpadmin"_s, {u"-p"_s, queue, u"-c"_s, className}) &&
+           Run(u"cupsenable"_s, {className}) && Run(u"cupsaccept"_s, {className});
+}
+
+bool CupsScheduler::Enable(const QString &queue)
+{
+    return Run(u"cupsenable"_s, {queue});
 }
 
 bool CupsScheduler::RejectJobs(const QString &queue, const QString &reason)

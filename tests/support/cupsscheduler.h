@@ -38,6 +38,27 @@ public:
     // A raw queue whose backend writes job N's data to CaptureFolder()/job-00000N.data and its
     // options beside it.
     bool AddCaptureQueue(const QString &name, bool makeDefault = true);
+    // A queue with a driver: the PPD's filters (pdftopdf and on) run before the capture backend,
+    // so the folder gets what a printer of that driver would be sent.
+    bool AddDriverQueue(const QString &name, const QString &ppdPath, bool makeDefault = false);
+    // A PPD of our own whose output is the PDF pdftopdf makes: A4 and the driver's 長形３号
+    // (120 × 235 mm), plus the four envelope pages (90 × 223, 120 × 260, 197 × 300 and
+    // 240 × 370 mm) when `envelopeSizes`, and a custom size range of 25–350 × 25–520 mm when
+    // `customRange`; every size with printable margins of 12 pt. Written into the scheduler's
+    // folder; returns its path.
+    QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange);
+    // The Generic PDF PPD of cups-filters (no envelope sizes, no custom range), or empty.
+    static QString GenericPdfPpd();
+    // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
+    // (callers QSKIP) when the Generic one is asked for and not installed.
+    QString PaperTestPpd(bool generic);
+    // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
+    // the queue's printer-error-policy ("abort-job", "stop-printer", ...).
+    bool AddFailingQueue(const QString &name, const QString &errorPolicy);
+    // Stops the scheduler with SIGSTOP so it accepts connections but never answers, and lets it
+    // run on again; Stop() also resumes it first.
+    bool Pause();
+    bool Resume();
     QString CaptureFolder() const;
     // The captured files, oldest first, once at least `count` exist (or after `timeoutMs`).
     QStringList WaitForJobs(int count, int timeoutMs = 10000) const;
@@ -47,6 +68,9 @@ public:
 
     bool RejectJobs(const QString &queue, const QString &reason);
     bool Disable(const QString &queue, const QString &reason);
+    bool Enable(const QString &queue);
+    // Makes `queue` a member of the class `className` (made when new); a class takes jobs too.
+    bool AddToClass(const QString &queue, const QString &className);
     bool DeleteQueue(const QString &queue);
 
     // The scheduler's error log, for a failing test's message.
@@ -54,6 +78,7 @@ public:
 
 private:
     bool Run(const QString &program, const QStringList &arguments);
+    bool Signal(int signal);
     bool WriteConfiguration();
     void PointClientsHere();
     void PointClientsBack();
@@ -64,4 +89,5 @@ private:
     QByteArray savedServer_;
     bool hadServer_ = false;
     bool redirected_ = false;
+    bool paused_ = false;
 };

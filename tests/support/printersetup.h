@@ -12,3 +12,16 @@ inline void SetUpEnvelopePage(PrinterObject &printer, int heightTwips, int width
     printer.Height = heightTwips;
     printer.Width = widthTwips;
 }
+
+// A name in 26 pt bold vertical type on a 長形３号 page (260 × 120 mm), where the addressee
+// layout puts it (65 mm along, 56 mm in from the top): the document the CUPS tests send.
+inline void PrintChou3Name(PrinterObject &printer)
+{
+    SetUpEnvelopePage(printer, 14742, 6804);
+    printer.FontName = QStringLiteral("@ＭＳ 明朝");
+    printer.FontSize = 26;
+    printer.FontBold = true;
+    printer.CurrentX = 65;
+    printer.CurrentY = 56;
+    printer.Print(QStringLiteral("山田太郎"));
+}

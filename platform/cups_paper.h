@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <cups/cups.h>
+
+// Whether a printer can take an envelope's page: its driver offers a size within a millimetre
+// of it, or a custom size range that holds it. Otherwise CUPS centres the page on the queue's
+// default paper (Letter, A4) and the address lands centimetres off, with the job "completed".
+
+// The media to ask for: the queue's own name for the size when it has one, else a custom size
+// of exactly the page (the layout's page, not a driver's nearby envelope).
+struct CupsPaper
+{
+    QByteArray media;
+    bool ownSize = false;     // the queue offers the size itself
+    bool customRange = false; // one of its custom ranges holds the size
+    bool Takes() const { return ownSize || customRange; }
+};
+
+// Asks the destination's media on `http`. Walks the media by index: on CUPS 2.4.2 the first
+// cupsGetDestMediaBySize on a fresh destination info answers a wrong size.
+CupsPaper FindCupsPaper(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
+                        const QSizeF &uprightMm);
+
+enum class PaperFit {
+    Takes,       // "PDF", or a queue that offers the size or a custom range holding it
+    DoesNotTake, // a queue that would print the page on other paper
+    Unknown,     // the scheduler could not be asked; sending will say why
+    Cancelled,   // the user cancelled the wait for the answer, and with it the print
+};
+
+// Asks the scheduler off the GUI thread, bounded by CupsTimeoutMs(). The one check to make
+// before printing on `printer` a page of `uprightMm` (short × long side) millimetres.
+PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm);
+
+// What is wrong when the check says DoesNotTake: names the envelope (長形３号) and the printer.
+QString PaperMismatch(const QString &envelopeName, const QString &printer);
+// The window's question: the mismatch, and whether to print anyway.
+QString PaperQuestion(const QString &envelopeName, const QString &printer);

@@ -1,0 +1,238 @@
+// What the window tells before and after a print on a real queue: the question when the queue
+// has no paper of the envelope's size, the job followed on the status line, the PDF that stands
+// in for a missing scheduler, and the printer panel's プロパティ.
+#include "app/form1.h"
+#include "app/printerpanel.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/print_pdffolder.h"
+#include "platform/printer.h"
+#include "tests/support/cupsscheduler.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestPrinterStatus : public QObject
+{
+    Q_OBJECT
+private slots:
+    // First: it needs the program's printer as it starts, not yet chosen.
+    void pdfStandsInForAMissingScheduler();
+    void paperQuestion_data();
+    void paperQuestion();
+    void statusLineFollowsTheJob_data();
+    void statusLineFollowsTheJob();
+    void batchAsksAboutThePaper_data();
+    void batchAsksAboutThePaper();
+    void propertiesButton_data();
+    void propertiesButton();
+};
+
+void TestPrinterStatus::pdfStandsInForAMissingScheduler()
+{
+    // No scheduler answers (CUPS_SERVER names a socket nobody listens on).
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty()); // "PDF" is never asked about paper
+    const QString pdf = Printer.LastDocument();
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"印刷システムに接続できないため、PDF に保存しました: "_s + pdf);
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    f.form().mnuFileBatchPrint_Click();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"印刷システムに接続できないため、3 通を PDF に保存しました: "_s +
+                 Printer.LastDocument());
+
+    // Chosen by the user, "PDF" is simply where the files go.
+    Printer = PrinterItem{PdfPrinterName};
+    f.form().mnuSenderPrint->trigger();
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"PDFを保存しました: "_s + Printer.LastDocument());
+}
+
+void TestPrinterStatus::paperQuestion_data()
+{
+    QTest::addColumn<bool>("generic"); // the Generic PDF driver, else one with the sizes
+    QTest::addColumn<bool>("sender");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("addressee, printed anyway") << true << false << vbYes << true << 1;
+    QTest::newRow("addressee, cancelled") << true << false << vbNo << true << 0;
+    QTest::newRow("sender, cancelled") << true << true << vbNo << true << 0;
+    QTest::newRow("sender, printed anyway") << true << true << vbYes << true << 1;
+    QTest::newRow("queue with the size") << false << false << vbNo << false << 1;
+}
+
+void TestPrinterStatus::paperQuestion()
+{
+    QFETCH(bool, generic);
+    QFETCH(bool, sender);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.PaperTestPpd(generic);
+    if (ppd.isEmpty())
+        QSKIP("the Generic PDF PPD of cups-filters is not installed");
+    const QString queue = generic ? u"Generic"_s : u"Envelopes"_s;
+    QVERIFY2(cups.AddDriverQueue(queue, ppd, true), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{queue};
+    QCOMPARE(Printer.DeviceName(), queue);
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::QueueMsgBoxAnswer(answer);
+    (sender ? f.form().mnuSenderPrint : f.form().mnuFilePrint)->trigger();
+
+    const QStringList told = PlatformScript::TakeMessages();
+    if (asked) {
+        QCOMPARE(told.size(), 1);
+        // The envelope by its name (長形３号 by default) and the printer by its own.
+        QVERIFY2(told[0].contains(u"長形３号"_s) && told[0].contains(u"「Generic」"_s) &&
+                     told[0].contains(u"印刷しますか"_s),
+                 qPrintable(told[0]));
+    } else {
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
+    }
+    QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
+    if (jobs == 0)
+        QVERIFY(f.form().statusBar()->currentMessage().isEmpty());
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+void TestPrinterStatus::statusLineFollowsTheJob_data()
+{
+    // Each its own queue name: job numbers start again with each scheduler.
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("shown"); // %1 stands for the job, "Cap-1"
+    QTest::newRow("completed") << u"Cap"_s << u"完了: %1"_s;
+    QTest::newRow("paused queue")
+        << u"Paused"_s << u"プリンター「Paused」は一時停止中です。ジョブは待機しています。"_s;
+    QTest::newRow("backend fails") << u"Jam"_s << u"印刷できませんでした: %1"_s;
+}
+
+void TestPrinterStatus::statusLineFollowsTheJob()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, shown);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    if (queue == u"Jam")
+        QVERIFY2(cups.AddFailingQueue(queue, u"abort-job"_s), qPrintable(cups.Problem()));
+    else
+        QVERIFY2(cups.AddCaptureQueue(queue), qPrintable(cups.Problem()));
+    if (queue == u"Paused")
+        QVERIFY2(cups.Disable(queue, u"lunch"_s), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{queue};
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    const QString job = Printer.LastDocument();
+    QVERIFY(job.startsWith(queue + u'-'));
+    // The window stays responsive meanwhile: the status line changes while events run.
+    const QString expected = shown.contains(u"%1"_s) ? shown.arg(job) : shown;
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), expected, 10000);
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+void TestPrinterStatus::batchAsksAboutThePaper_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("printed anyway") << vbYes << 1;
+    QTest::newRow("cancelled") << vbNo << 0;
+}
+
+// 一括印刷 asks the same question once for the whole batch, and follows its one job.
+void TestPrinterStatus::batchAsksAboutThePaper()
+{
+    QFETCH(int, answer);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = CupsScheduler::GenericPdfPpd();
+    if (ppd.isEmpty())
+        QSKIP("the Generic PDF PPD of cups-filters is not installed");
+    QVERIFY2(cups.AddDriverQueue(u"Generic"_s, ppd), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Generic"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    PlatformScript::QueueMsgBoxAnswer(answer);
+    f.form().mnuFileBatchPrint_Click();
+    const QStringList told = PlatformScript::TakeMessages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(u"長形３号"_s) && told[0].contains(u"「Generic」"_s),
+             qPrintable(told[0]));
+    QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
+    if (jobs) {
+        const QString job = Printer.LastDocument();
+        QVERIFY(job.startsWith(u"Generic-"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 10000);
+    }
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+void TestPrinterStatus::propertiesButton_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<int>("opened"); // what the desktop answers
+    QTest::addColumn<QString>("commands");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("PDF") << PdfPrinterName << 1 << QString()
+                         << u"プリンター「PDF」は、印刷するたびに PDF ファイルを「%1」フォルダーに"
+                            u"作成します。"_s;
+    QTest::newRow("CUPS queue") << u"Cap"_s << 1 << u"1|Cap"_s << QString();
+    QTest::newRow("nothing opens it")
+        << u"Cap"_s << 0 << u"1|Cap"_s << u"プリンター「Cap」の設定を開けません。"_s;
+}
+
+void TestPrinterStatus::propertiesButton()
+{
+    QFETCH(QString, printer);
+    QFETCH(int, opened);
+    QFETCH(QString, commands);
+    QFETCH(QString, told);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PlatformScript::SetPrinterCommandResult(opened);
+    f.form().mnuFilePrinterSet->trigger();
+    f.form().Frame1->Combo1->setEditText(printer);
+    f.form().Frame1->Command1->click();
+    QCOMPARE(PlatformScript::TakePrinterCommands().join(u'\n'), commands);
+    const QStringList messages = PlatformScript::TakeMessages();
+    if (told.isEmpty()) {
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    } else {
+        QCOMPARE(messages.size(), 1);
+        const QString expected =
+            told.contains(u"%1"_s) ? told.arg(QDir::toNativeSeparators(PdfFolderPath())) : told;
+        QVERIFY2(messages[0].startsWith(expected), qPrintable(messages[0]));
+    }
+    QVERIFY(f.form().Frame1->isVisible()); // the panel stays open
+}
+
+QTEST_MAIN(TestPrinterStatus)
+#include "tst_printerstatus.moc"
