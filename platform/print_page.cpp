@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -96,20 +95,4 @@ void PdfPageStream::Finish()
 {
     if (!painter_.isActive() || !painter_.end())
         throw RuntimeError(u"印刷するページを作成できません。"_s);
-}
-
-QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs,
-                         const QString &title)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        PdfPageStream stream(buffer, title);
-        stream.AddPage(layout, runs);
-        stream.Finish();
-    }
-    if (pdf.isEmpty())
-        throw RuntimeError(u"印刷するページを作成できません。"_s);
-    return pdf;
 }

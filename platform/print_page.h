@@ -2,7 +2,6 @@
 
 #include "platform/textrender.h"
 
-#include <QByteArray>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPainter>
@@ -28,11 +27,6 @@ double MillimetresPerUnit(int scaleMode);
 // The page for Height × Width twips of paper as it stands upright, turned when Orientation is 2
 // so that X runs along the long side. Throws RuntimeError for a size no page can have.
 QPageLayout PrintPageLayout(int heightTwips, int widthTwips, int orientation);
-
-// One PDF page of `layout` with the runs drawn on it, fonts embedded. Throws RuntimeError when
-// Qt cannot make the page.
-QByteArray RenderPdfPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs,
-                         const QString &title);
 
 // A PDF document written onto a device page by page, as the pages are ended: only the page
 // being drawn is ever held, so a document of any length takes the memory of one page (and of

@@ -49,7 +49,7 @@ private:
 ShapingFont &ShapingFontFor(const QString &family);
 
 // The QRawFont Qt paints a family with at a pixel size, bold synthesized where the face has
-// no bold style (the PDF engine then strokes the glyphs as well as filling them).
+// no bold style (on screen only: on paper bold is drawn in an emboldened copy of the face).
 QRawFont PaintFontFor(const QString &family, qreal pixelSize, bool bold);
 
 // A face that has the character when the chosen one lacks it: the installed Japanese faces,
