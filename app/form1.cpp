@@ -286,24 +286,25 @@ template <typename Command> void Form1::RunPrintCommand(Command command)
     }
 }
 
+bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
+{
+    // The line stops telling of the last job before the question is put; a command that
+    // prints nothing (no book, no entry on view) asks nothing.
+    StopFollowingJobs(*statusBar());
+    return !BookShown() || currentRecord_ < 1 ||
+           PaperAccepted(SidePage(side, Module1::GetSettings().EnvelopeSize));
+}
+
 void Form1::mnuFilePrint_Click()
 {
-    StopFollowingJobs(*statusBar());
-    if (BookShown() && currentRecord_ >= 1 &&
-        !PaperAccepted(
-            SidePage(Module1::EnvelopeSide::Addressee, Module1::GetSettings().EnvelopeSize)))
-        return;
-    RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
+    if (PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+        RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrint_Click()
 {
-    StopFollowingJobs(*statusBar());
-    if (BookShown() && currentRecord_ >= 1 &&
-        !PaperAccepted(
-            SidePage(Module1::EnvelopeSide::Sender, Module1::GetSettings().EnvelopeSize)))
-        return;
-    RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
+    if (PaperAcceptedFor(Module1::EnvelopeSide::Sender))
+        RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrintPreview_Click()

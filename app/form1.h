@@ -3,6 +3,10 @@
 #include <QMainWindow>
 #include <cstdint>
 
+namespace Module1 {
+enum class EnvelopeSide;
+}
+
 class DashPanel;
 class EnvelopeSizePanel;
 class FontList;
@@ -88,6 +92,9 @@ private:
     void Form_Unload();
     // Runs one print command and tells the user where the page went, or why it did not.
     template <typename Command> void RunPrintCommand(Command command);
+    // Whether a single print of that side may go ahead: asks first when the current printer
+    // cannot take the envelope's paper.
+    bool PaperAcceptedFor(Module1::EnvelopeSide side);
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
