@@ -1,5 +1,7 @@
 #include "app/batchdialog.h"
 
+#include "envelope/geometry.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -21,13 +21,6 @@ constexpr int PagesPerReport = 50;
 
 } // namespace
 
-QString EnvelopeSizeName(float envelopeSize)
-{
-    static const QString names[] = {u"長形４号"_s, u"長形３号"_s, u"角形４号"_s, u"角形２号"_s};
-    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
-    return size ? names[size->index] : QString();
-}
-
 QString SideProblem(EnvelopeSide side, const PrintSettings &settings)
 {
     if (!EnvelopeBySize(settings.EnvelopeSize))

@@ -11,9 +11,6 @@ namespace Module1 {
 
 enum class EnvelopeSide { Addressee, Sender };
 
-// The envelope size's name ("長形３号"); empty for a size that has no layout.
-QString EnvelopeSizeName(float envelopeSize);
-
 // Why `side` cannot be printed on the envelope size of `settings`; empty when it can.
 QString SideProblem(EnvelopeSide side, const PrintSettings &settings);
 

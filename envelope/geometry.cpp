@@ -47,6 +47,12 @@ double RoundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
+QString EnvelopeSizeName(float envelopeSize)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    return size ? QString::fromUtf16(Names[size->index]) : QString();
+}
+
 std::optional<EnvelopePage> AddresseePage(float envelopeSize)
 {
     const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);

@@ -22,6 +22,9 @@ struct EnvelopeGeometry
 // The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
 
+// The envelope size's name ("長形３号"); empty for a size that has no layout.
+QString EnvelopeSizeName(float envelopeSize);
+
 // The sender page is always 120 mm across; only its length follows the envelope.
 constexpr int SenderPageWidth = 6804;
 
