@@ -38,7 +38,6 @@ struct PrinterObject::Document
     bool replaceOutput = false;
     std::unique_ptr<StagedFile> file;
     std::unique_ptr<PdfPageStream> stream;
-    int pages = 0;
 };
 
 PrinterObject Printer;
@@ -97,7 +96,6 @@ void PrinterObject::EndPage()
     }
     static const std::vector<PrintedRun> blank;
     document->stream->AddPage(layout, page ? page->runs : blank);
-    ++document->pages;
     // A disk that is full stops a long document at once, not after its last page.
     if (document->file->Failed())
         document->file->Complete(document->outputFile.isEmpty() ? PdfFolderPath()
@@ -168,7 +166,7 @@ void PrinterObject::SetOutputFile(const QString &path, bool replace)
 
 int PrinterObject::PagesInDocument() const
 {
-    return (document_ ? document_->pages : 0) + (page_ ? 1 : 0);
+    return (document_ ? document_->stream->PageCount() : 0) + (page_ ? 1 : 0);
 }
 
 PrinterObject &PrinterObject::operator=(const PrinterItem &item)
