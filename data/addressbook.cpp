@@ -12,6 +12,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+const TableFields &TableFieldsOf(const AddressRecord &record)
+{
+    static const TableFields none;
+    return record.Table ? *record.Table : none;
+}
+
 namespace Module1 {
 
 namespace {

@@ -4,11 +4,38 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ListBox;
 
-// One entry of the address book, in the order of the CSV columns.
+// A joint name (連名) of an entry: the family and given names as the book splits them (a book
+// with one cell per name leaves Family empty and Given whole), and its own honorific, empty when
+// it takes the entry's.
+struct JointName
+{
+    QString Family;
+    QString Given;
+    QString Honorific;
+};
+
+// What only a book with a header row gives an entry, beyond the seven fields.
+struct TableFields
+{
+    // Name's two parts when the book gives 姓 and 名 apart (Name then holds them joined with one
+    // space); both empty when the book gives the name whole.
+    QString FamilyName;
+    QString GivenName;
+    // The book's 敬称 for this entry; empty when the honorific setting decides.
+    QString Honorific;
+    // At most five joint names, in the book's order.
+    std::vector<JointName> JointNames;
+    // The book marks this entry not to print (喪中, 不要 …): 全件 leaves it out.
+    bool DoNotPrint = false;
+};
+
+// One entry of the address book, in the order of the CSV columns. The seven fields feed the
+// layouts as they are.
 struct AddressRecord
 {
     QString PostalCode;
@@ -18,7 +45,14 @@ struct AddressRecord
     QString Department;
     QString Title;
     QString Name;
+
+    // Null for a seven-value book. Shared and never changed once read, so an entry stays as
+    // cheap to copy and to hold as before: a book may have half a million of them.
+    std::shared_ptr<const TableFields> Table;
 };
+
+// The entry's table fields, or empty ones for an entry of a seven-value book.
+const TableFields &TableFieldsOf(const AddressRecord &record);
 
 namespace Module1 {
 

@@ -108,7 +108,14 @@ inline QString CheckRecord(const QString &text, bool dashSettled)
     QStringList f = text.split(QChar(0x1f));
     while (f.size() < 7)
         f << QString();
-    const AddressRecord stored{f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+    AddressRecord stored;
+    stored.PostalCode = f[0];
+    stored.Address1 = f[1];
+    stored.Address2 = f[2];
+    stored.Company = f[3];
+    stored.Department = f[4];
+    stored.Title = f[5];
+    stored.Name = f[6];
     Module1::StoreAddressBook({stored});
 
     // Only entry 1 exists: the numbers around it name nothing and change nothing.

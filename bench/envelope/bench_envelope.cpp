@@ -18,9 +18,15 @@ namespace {
 
 AddressRecord TypicalEntry()
 {
-    return {u"〒100-0005"_s,   u"東京都千代田区丸の内1-2-3"_s, u"丸の内ビルディング20階"_s,
-            u"(株)山田商事"_s, u"営業本部第一営業部"_s,        u"部長"_s,
-            u"山田太郎"_s};
+    AddressRecord r;
+    r.PostalCode = u"〒100-0005"_s;
+    r.Address1 = u"東京都千代田区丸の内1-2-3"_s;
+    r.Address2 = u"丸の内ビルディング20階"_s;
+    r.Company = u"(株)山田商事"_s;
+    r.Department = u"営業本部第一営業部"_s;
+    r.Title = u"部長"_s;
+    r.Name = u"山田太郎"_s;
+    return r;
 }
 
 void UseChou3()

@@ -8,10 +8,20 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const AddressRecord TypicalEntry{u"〒123-4567"_s,  u"東京都千代田区丸の内1-2-3"_s,
-                                 u"ABCビル 10F"_s, u"(株)サンプル商事"_s,
-                                 u"営業部"_s,      u"部長"_s,
-                                 u"山田 太郎"_s};
+AddressRecord TypicalRecord()
+{
+    AddressRecord r;
+    r.PostalCode = u"〒123-4567"_s;
+    r.Address1 = u"東京都千代田区丸の内1-2-3"_s;
+    r.Address2 = u"ABCビル 10F"_s;
+    r.Company = u"(株)サンプル商事"_s;
+    r.Department = u"営業部"_s;
+    r.Title = u"部長"_s;
+    r.Name = u"山田 太郎"_s;
+    return r;
+}
+
+const AddressRecord TypicalEntry = TypicalRecord();
 
 void StoreTypicalBook()
 {

@@ -17,7 +17,15 @@ QStringList Fields(const AddressRecord &r)
 
 AddressRecord Record(const QStringList &f)
 {
-    return AddressRecord{f.at(0), f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)};
+    AddressRecord r;
+    r.PostalCode = f.at(0);
+    r.Address1 = f.at(1);
+    r.Address2 = f.at(2);
+    r.Company = f.at(3);
+    r.Department = f.at(4);
+    r.Title = f.at(5);
+    r.Name = f.at(6);
+    return r;
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "data/userconfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Module1 {
+
+namespace {
+
+QString &PathForTest()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
+QString UserConfigPath()
+{
+    if (!PathForTest().isEmpty())
+        return PathForTest();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + u"/.config/Emblaro"_s;
+    return folder + u"/emblaro.conf"_s;
+}
+
+void SetUserConfigPathForTest(const QString &path)
+{
+    PathForTest() = path;
+}
+
+std::unique_ptr<QSettings> OpenUserConfig()
+{
+    const QString path = UserConfigPath();
+    // QSettings makes missing folders itself, but only when it writes; a reader of a fresh
+    // account must still get an empty configuration.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+bool SaveUserConfig(QSettings &config, QString &problem)
+{
+    config.sync();
+    switch (config.status()) {
+    case QSettings::NoError:
+        problem.clear();
+        return true;
+    case QSettings::FormatError:
+        problem = u"設定ファイル「%1」が壊れているため、設定を保存できませんでした。"_s.arg(
+            QDir::toNativeSeparators(config.fileName()));
+        return false;
+    case QSettings::AccessError:
+        break;
+    }
+    problem = u"設定ファイル「%1」に書き込めないため、設定を保存できませんでした。"_s.arg(
+        QDir::toNativeSeparators(config.fileName()));
+    return false;
+}
+
+} // namespace Module1
