@@ -291,8 +291,11 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
     // The line stops telling of the last job before the question is put; a command that
     // prints nothing (no book, no entry on view) asks nothing.
     StopFollowingJobs(*statusBar());
-    return !BookShown() || currentRecord_ < 1 ||
-           PaperAccepted(SidePage(side, Module1::GetSettings().EnvelopeSize));
+    if (!BookShown() || currentRecord_ < 1)
+        return true;
+    TakePrinterFlap();
+    const PrintSettings settings = Module1::GetSettings();
+    return PaperAccepted(SidePage(side, settings.EnvelopeSize, settings.FlapClosed));
 }
 
 void Form1::mnuFilePrint_Click()
@@ -318,7 +321,8 @@ void Form1::mnuFileBatchPrint_Click()
     // Like the other print commands: only once a book is open, and not while a batch runs.
     if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
         return;
-    const PrintSettings settings = Module1::GetSettings();
+    TakePrinterFlap();
+    PrintSettings settings = Module1::GetSettings();
     BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount());
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
@@ -327,8 +331,10 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     // The same question as before a single print, asked once for the whole batch.
     StopFollowingJobs(*statusBar());
-    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize)))
+    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize, settings.FlapClosed)))
         return;
+    // The question may have switched the printer's feed.
+    settings.FlapClosed = Module1::GetSettings().FlapClosed;
 
     // The book, the printer and the settings stay as they are while the batch runs: no command
     // and no panel takes input until it ends (the window still repaints).

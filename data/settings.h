@@ -11,6 +11,9 @@ struct PrintSettings
     QString PrinterName;
     QString VerticalFont;
     QString HyphenChar;
+    // Not one of the six and never in redo.dat: 「封筒の差し込み」 of the printer printed on
+    // (ふたを閉じて when true), kept per printer in the user configuration file.
+    bool FlapClosed = false;
 };
 
 namespace Module1 {

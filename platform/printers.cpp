@@ -14,6 +14,19 @@ PrinterCollection Printers;
 namespace {
 
 std::atomic<bool> pdfForLackOfScheduler{false};
+// The trouble of the last time the printers or the default were asked; -1 when it answered.
+std::atomic<int> lastTrouble{-1};
+
+// Why nothing came back on `connection`: no scheduler at all, one that took the connection and
+// then never answered, or the user's cancel.
+CupsTrouble Silence(const CupsConnection &connection)
+{
+    if (!connection.Http())
+        return CupsTrouble::Unreachable;
+    if (connection.Cancelled())
+        return CupsTrouble::Cancelled;
+    return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
+}
 
 // Whether a scheduler answers a request within the deadline, asked off the GUI thread. Qt's
 // printer list asks on the thread's default connection, which waits a minute on a scheduler
@@ -21,20 +34,30 @@ std::atomic<bool> pdfForLackOfScheduler{false};
 bool SchedulerAnswers()
 {
     bool answered = false;
+    CupsTrouble trouble = CupsTrouble::Unreachable;
     RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
-        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
-        if (!connection.Http())
-            return;
-        // Any answer will do, "no default printer" too.
-        ipp_t *response =
-            cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-        answered = response != nullptr;
-        ippDelete(response);
+        CupsConnection connection(CupsDeadline(), &cancel);
+        if (connection.Http()) {
+            // Any answer will do, "no default printer" too.
+            ipp_t *response =
+                cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+            answered = response != nullptr;
+            ippDelete(response);
+        }
+        if (!answered)
+            trouble = Silence(connection);
     });
+    lastTrouble.store(answered ? -1 : int(trouble));
     return answered;
 }
 
 } // namespace
+
+std::optional<CupsTrouble> SchedulerTrouble()
+{
+    const int trouble = lastTrouble.load();
+    return trouble < 0 ? std::nullopt : std::optional<CupsTrouble>(CupsTrouble(trouble));
+}
 
 bool PdfForLackOfScheduler()
 {
@@ -75,19 +98,27 @@ PrinterItem PrinterCollection::operator()(int index) const
 QString DefaultPrinterName()
 {
     // Asked off the GUI thread on a connection of our own with a deadline: a scheduler that
-    // has stopped answering must not hold the window for libcups's minute. cupsGetDefault2
-    // honours the user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's.
+    // has stopped answering must not hold the window for libcups's minute. The default is the
+    // one lp uses: LPDEST, then PRINTER, then the user's lpoptions Default, then the
+    // scheduler's. cupsGetDefault2 alone skips lpoptions; cupsGetDests2 reads it.
     QString name;
     bool reached = false;
+    CupsTrouble trouble = CupsTrouble::Unreachable;
     RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
-        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
-        if (!connection.Http())
-            return;
-        if (const char *found = cupsGetDefault2(connection.Http()))
-            name = QString::fromUtf8(found);
-        // A scheduler that took the connection but never answered is none answering.
-        reached = !name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
+        CupsConnection connection(CupsDeadline(), &cancel);
+        if (connection.Http()) {
+            cups_dest_t *dests = nullptr;
+            const int count = cupsGetDests2(connection.Http(), &dests);
+            if (const cups_dest_t *found = cupsGetDest(nullptr, nullptr, count, dests))
+                name = QString::fromUtf8(found->name);
+            cupsFreeDests(count, dests);
+            // A scheduler that took the connection but never answered is none answering.
+            reached = !name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
+        }
+        if (!reached)
+            trouble = Silence(connection);
     });
+    lastTrouble.store(reached ? -1 : int(trouble));
     pdfForLackOfScheduler.store(!reached);
     return name.isEmpty() ? PdfPrinterName : name;
 }

@@ -276,7 +276,7 @@ void TestPanels::sizePanelSelectsStoredSize()
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
     // At its design place; as wide as its longest caption needs, at least the design's width.
-    const QRect design = Screen.PixelRect(700, 100, 2415, 3150);
+    const QRect design = Screen.PixelRect(700, 100, 2415, 4050);
     QCOMPARE(panel->pos(), design.topLeft());
     QCOMPARE(panel->height(), design.height());
     QVERIFY(panel->width() >= design.width());

@@ -432,7 +432,7 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     const QStringList before = FilesBut(dir_.path(), {});
     const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--records"_s, u"5-"_s});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.err.startsWith(u"21 通を印刷しました: Cap-"_s), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(u"21 通を送りました: Cap-"_s), qPrintable(run.err));
     const QStringList jobs = cups.WaitForJobs(1);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PdfPageCount(jobs[0]), 21);
@@ -484,7 +484,7 @@ void TestPrintCommand::queueWithoutTheEnvelopesPaper()
                      run.err.contains(u"--ignore-paper-size"_s),
                  qPrintable(run.err));
     } else {
-        QVERIFY2(run.err.startsWith(u"3 通を印刷しました: Office-"_s), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(u"3 通を送りました: Office-"_s), qPrintable(run.err));
     }
     QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
 }
