@@ -44,9 +44,11 @@ public:
     // A PPD of our own whose output is the PDF pdftopdf makes: A4 and the driver's 長形３号
     // (120 × 235 mm), plus the four envelope pages (90 × 223, 120 × 260, 197 × 300 and
     // 240 × 370 mm) when `envelopeSizes`, and a custom size range of 25–350 × 25–520 mm when
-    // `customRange`; every size with printable margins of 12 pt. Written into the scheduler's
-    // folder; returns its path.
-    QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange);
+    // `customRange`, plus the other three envelopes' faces, as drivers list them (90 × 205,
+    // 197 × 267 and 240 × 332 mm), when `faceSizes`; every size with printable margins of
+    // 12 pt. Written into the scheduler's folder; returns its path.
+    QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange,
+                             bool faceSizes = false);
     // The Generic PDF PPD of cups-filters (no envelope sizes, no custom range), or empty.
     static QString GenericPdfPpd();
     // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
