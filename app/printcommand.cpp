@@ -220,6 +220,8 @@ int Run(const PrintOptions &options)
     const bool printerGiven = options.printer || !options.output.isEmpty();
     const PrintSettings stored =
         StoredSettings(printerGiven ? PdfPrinterName : DefaultPrinterName());
+    // Choosing a printer forgets why "PDF" was chosen: asked now.
+    const bool noScheduler = !printerGiven && PdfForLackOfScheduler();
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
 
@@ -267,7 +269,7 @@ int Run(const PrintOptions &options)
     }
     deadline.reset();
     const bool toPdf = !options.output.isEmpty() || Printer.DeviceName() == PdfPrinterName;
-    if (toPdf && options.output.isEmpty() && PdfForLackOfScheduler())
+    if (toPdf && options.output.isEmpty() && noScheduler)
         Tell(u"印刷システムに接続できないため、PDF に保存します。"_s);
     if (!options.output.isEmpty())
         Printer.SetOutputFile(QFileInfo(options.output).absoluteFilePath(), options.force);

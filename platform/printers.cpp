@@ -106,7 +106,15 @@ QString DefaultPrinterName()
     CupsTrouble trouble = CupsTrouble::Unreachable;
     RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
         CupsConnection connection(CupsDeadline(), &cancel);
-        if (connection.Http()) {
+        // libcups asks again on a fresh connection when a request of cupsGetDests2 goes
+        // unanswered: a scheduler that does not answer a first small question is not asked it.
+        ipp_t *answer =
+            connection.Http()
+                ? cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/")
+                : nullptr;
+        const bool answers = answer != nullptr;
+        ippDelete(answer);
+        if (answers) {
             cups_dest_t *dests = nullptr;
             const int count = cupsGetDests2(connection.Http(), &dests);
             if (const cups_dest_t *found = cupsGetDest(nullptr, nullptr, count, dests))
