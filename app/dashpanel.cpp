@@ -3,10 +3,10 @@
 #include "app/form1.h"
 #include "app/panelframe.h"
 #include "data/settings.h"
-#include "platform/ansi.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
+#include "platform/files/ansi.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>

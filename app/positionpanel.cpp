@@ -4,8 +4,8 @@
 #include "app/numbertext.h"
 #include "app/panelframe.h"
 #include "data/settings.h"
-#include "platform/fonts.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,11 +4,11 @@
 #include "app/panelframe.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printer.h"
-#include "platform/printers.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Making the emboldened copy of a face for bold on paper, from the face file already read:
 // what the first bold page of a face costs once, before the copy is in the cache.
 #include "bench/support/benchmain.h"
-#include "platform/boldface.h"
-#include "platform/sfntembolden.h"
+#include "platform/type/boldface.h"
+#include "platform/type/sfntembolden.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

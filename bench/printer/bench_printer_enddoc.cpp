@@ -1,5 +1,5 @@
 #include "bench/support/benchmain.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // yields.
 #include "data/csvreader.h"
 #include "data/csvvalues.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // LoadSettings and SaveSettings against a folder of the test's own: the file they leave, what
 // they read back, and a save that cannot complete.
 #include "data/settings.h"
-#include "platform/ansi.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/ansi.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "tests/data/privatemounts.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // redo.dat's line as bytes: the number forms, the reading rules and the written line.
 #include "data/settingsfile.h"
-#include "platform/ansi.h"
-#include "platform/errors.h"
+#include "platform/files/ansi.h"
+#include "platform/files/errors.h"
 
 #include <QTest>
 #include <cstring>

@@ -3,7 +3,7 @@
 // whole start and exit (LoadSettings, then SaveSettings) and then describes the folder.
 #include "data/settings.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 #include <QDir>
 #include <QFile>

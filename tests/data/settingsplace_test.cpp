@@ -5,7 +5,7 @@
 // folder whose file system allows it, so permissions alone would not make it read-only.
 #include "data/settings.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 #include "tests/data/privatemounts.h"
 
 #include <QCoreApplication>

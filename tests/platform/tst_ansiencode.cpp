@@ -1,6 +1,6 @@
 // Encoding to code page 932: the variants text on this platform holds in place of the code
 // page's own characters, and single bytes that come back as they went.
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <QTest>
 

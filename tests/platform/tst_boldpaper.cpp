@@ -2,9 +2,9 @@
 // cache folder, where bold prints in the face's emboldened copy, and with a cache folder that
 // cannot be made (BOLD_CACHE_UNUSABLE set), where it falls back to stroking each glyph's outline.
 // Either way the page must look the same and hold each character once.
-#include "platform/boldface.h"
-#include "platform/fonts.h"
-#include "platform/textrender.h"
+#include "platform/type/boldface.h"
+#include "platform/type/fonts.h"
+#include "platform/type/textrender.h"
 #include "tests/data/privatemounts.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfink.h"

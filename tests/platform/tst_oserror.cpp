@@ -1,4 +1,4 @@
-#include "platform/oserror.h"
+#include "platform/files/oserror.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/outlinegrow.h"
+#include "platform/type/outlinegrow.h"
 
 #include <QList>
 #include <QPointF>

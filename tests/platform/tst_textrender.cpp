@@ -1,4 +1,4 @@
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfobjects.h"
 #include "tests/support/pdfread.h"

@@ -1,10 +1,10 @@
 // The command line has no window: the same submission blocks, still bounded by its deadline,
 // and a scheduler that stopped answering is told, never waited for without end.
-#include "platform/cups_connection.h"
-#include "platform/cups_submit.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
-#include "platform/printers.h"
+#include "platform/files/errors.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/submit.h"
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Printing on a CUPS queue of a private scheduler: the job arrives as the page, and every
 // refusal is reported, never taken for a printed page.
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"

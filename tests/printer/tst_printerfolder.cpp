@@ -1,6 +1,6 @@
 // Where the "PDF" printer keeps its documents: always a new file, never half a file.
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"
 

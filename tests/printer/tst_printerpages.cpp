@@ -1,7 +1,7 @@
 // Documents of many pages: NewPage ends a page into the document, EndDoc prints the whole,
 // KillDoc throws it away; each page keeps the page set-up it was ended with.
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"
 

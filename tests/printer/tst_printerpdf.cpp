@@ -1,8 +1,8 @@
 // What the "PDF" printer puts on paper, read back from the file it wrote.
-#include "platform/errors.h"
-#include "platform/fonts.h"
-#include "platform/printer.h"
-#include "platform/textrender.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
+#include "platform/type/fonts.h"
+#include "platform/type/textrender.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"
 

@@ -1,9 +1,9 @@
 // The way to a printer's settings, the printers listed, and which printer is current at
 // start: the system's default, or "PDF", told apart by whether a scheduler answered at all.
-#include "platform/cups_connection.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
-#include "platform/printers.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QDesktopServices>

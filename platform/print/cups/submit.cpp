@@ -1,11 +1,11 @@
-#include "platform/cups_submit.h"
+#include "platform/print/cups/submit.h"
 
-#include "platform/cups_connection.h"
-#include "platform/cups_dest.h"
-#include "platform/cups_messages.h"
-#include "platform/cups_paper.h"
-#include "platform/cups_wait.h"
-#include "platform/errors.h"
+#include "platform/files/errors.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/dest.h"
+#include "platform/print/cups/messages.h"
+#include "platform/print/cups/paper.h"
+#include "platform/print/cups/wait.h"
 
 using namespace Qt::Literals::StringLiterals;
 

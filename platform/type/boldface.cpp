@@ -1,8 +1,8 @@
-#include "platform/boldface.h"
+#include "platform/type/boldface.h"
 
-#include "platform/safefile.h"
-#include "platform/sfntembolden.h"
-#include "platform/shapingfont.h"
+#include "platform/files/safefile.h"
+#include "platform/type/sfntembolden.h"
+#include "platform/type/shapingfont.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/shapingfont.h"
+#include "platform/type/shapingfont.h"
 
 #include <QFontDatabase>
 #include <cstdlib>

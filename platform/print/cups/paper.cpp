@@ -1,10 +1,10 @@
-#include "platform/cups_paper.h"
+#include "platform/print/cups/paper.h"
 
-#include "platform/cups_connection.h"
-#include "platform/cups_dest.h"
-#include "platform/cups_submit.h"
-#include "platform/cups_wait.h"
-#include "platform/printer.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/dest.h"
+#include "platform/print/cups/submit.h"
+#include "platform/print/cups/wait.h"
+#include "platform/print/pdfprinter.h"
 
 #include <cmath>
 #include <limits>

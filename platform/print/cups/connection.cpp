@@ -1,4 +1,4 @@
-#include "platform/cups_connection.h"
+#include "platform/print/cups/connection.h"
 
 #include <QtGlobal>
 

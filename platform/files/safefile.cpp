@@ -1,7 +1,7 @@
-#include "platform/safefile.h"
+#include "platform/files/safefile.h"
 
-#include "platform/oserror.h"
-#include "platform/regularfile.h"
+#include "platform/files/oserror.h"
+#include "platform/files/regularfile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/print/pdfprinter.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,6 @@
 // "PDF", which writes each document as a new file in the folder PDF of the user's home folder.
 // With no CUPS destination (or no scheduler at all) "PDF" is the one printer, so printing
 // always has a target.
-
-inline const QString PdfPrinterName = QStringLiteral("PDF");
 
 struct PrinterItem
 {

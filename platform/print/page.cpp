@@ -1,6 +1,6 @@
-#include "platform/print_page.h"
+#include "platform/print/page.h"
 
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 #include <QPainter>
 #include <QPdfWriter>

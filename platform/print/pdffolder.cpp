@@ -1,7 +1,7 @@
-#include "platform/print_pdffolder.h"
+#include "platform/print/pdffolder.h"
 
-#include "platform/errors.h"
-#include "platform/oserror.h"
+#include "platform/files/errors.h"
+#include "platform/files/oserror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
-#include "platform/cups_connection.h"
-#include "platform/cups_wait.h"
-#include "platform/printer.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/wait.h"
+#include "platform/print/printer.h"
 
 #include <QPrinterInfo>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "platform/cups_job.h"
+#include "platform/print/cups/job.h"
 
-#include "platform/cups_connection.h"
-#include "platform/cups_messages.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/messages.h"
 
 #include <QDeadlineTimer>
 #include <QStringList>

@@ -1,25 +1,25 @@
-#include "platform/cups_wait.h"
+#include "platform/print/cups/wait.h"
 
-#include <QApplication>
+#include "platform/print/cups/waitnotice.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
-#include <QThread>
+#include <QObject>
 #include <QTimer>
 #include <exception>
 #include <memory>
 #include <thread>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
-bool OnGuiThread()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+std::atomic<const WaitNotice *> noticeMaker{nullptr};
 
 } // namespace
+
+void SetWaitNotice(const WaitNotice *notice)
+{
+    noticeMaker.store(notice);
+}
 
 void RunOffGuiThread(const QString &waitText,
                      const std::function<void(const std::atomic<bool> &cancel)> &work)
@@ -27,7 +27,8 @@ void RunOffGuiThread(const QString &waitText,
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
     std::exception_ptr failure;
-    const bool gui = OnGuiThread();
+    const WaitNotice *const maker = noticeMaker.load();
+    const bool gui = maker && maker->CanShow();
     std::thread worker([&] {
         try {
             work(cancel);
@@ -50,21 +51,9 @@ void RunOffGuiThread(const QString &waitText,
         // from the menu now would run inside this one.
         QTimer::singleShot(WaitNoticeDelayMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        std::unique_ptr<QProgressDialog> notice;
-        if (!done.load()) {
-            notice = std::make_unique<QProgressDialog>(waitText, u"キャンセル"_s, 0, 0,
-                                                       QApplication::activeWindow());
-            notice->setWindowTitle(u"Emblaro"_s);
-            notice->setWindowModality(Qt::ApplicationModal);
-            notice->setMinimumDuration(0);
-            notice->setAutoClose(false);
-            notice->setAutoReset(false);
-            QObject::connect(notice.get(), &QProgressDialog::canceled, notice.get(), [&] {
-                cancel.store(true);
-                notice->setLabelText(u"取り消しています…"_s);
-            });
-            notice->show();
-        }
+        std::unique_ptr<QObject> notice;
+        if (!done.load())
+            notice = maker->Show(waitText, [&cancel] { cancel.store(true); });
         while (!done.load())
             loop.exec();
     }

@@ -1,6 +1,6 @@
-#include "platform/sfntembolden.h"
+#include "platform/type/sfntembolden.h"
 
-#include "platform/outlinegrow.h"
+#include "platform/type/outlinegrow.h"
 
 #include <algorithm>
 #include <cmath>

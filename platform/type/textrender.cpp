@@ -1,8 +1,8 @@
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
-#include "platform/boldface.h"
-#include "platform/fonts.h"
-#include "platform/shapingfont.h"
+#include "platform/type/boldface.h"
+#include "platform/type/fonts.h"
+#include "platform/type/shapingfont.h"
 
 #include <QGlyphRun>
 #include <QPaintEngine>

@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
-#include "platform/cups_submit.h"
-#include "platform/errors.h"
-#include "platform/fonts.h"
-#include "platform/print_page.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printers.h"
-#include "platform/textrender.h"
+#include "platform/files/errors.h"
+#include "platform/print/cups/submit.h"
+#include "platform/print/page.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printers.h"
+#include "platform/type/fonts.h"
+#include "platform/type/textrender.h"
 
 #include <QDateTime>
 #include <QDir>

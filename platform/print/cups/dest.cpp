@@ -1,6 +1,6 @@
-#include "platform/cups_dest.h"
+#include "platform/print/cups/dest.h"
 
-#include "platform/cups_connection.h"
+#include "platform/print/cups/connection.h"
 
 CupsTrouble CupsTroubleOf(const CupsConnection &connection, ipp_status_t status)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <QIODevice>
 #include <QPageLayout>

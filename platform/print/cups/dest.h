@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cups_messages.h"
+#include "platform/print/cups/messages.h"
 
 #include <QString>
 #include <cups/cups.h>

@@ -1,4 +1,4 @@
-#include "platform/cups_messages.h"
+#include "platform/print/cups/messages.h"
 
 #include <cups/ipp.h>
 #include <iterator>
