@@ -1,5 +1,8 @@
 #pragma once
 
+// app: the main window, its panels and dialogs, start-up and exit, the command-line printer.
+// It may use every folder below it.
+
 #include "app/panelhost.h"
 
 #include <QMainWindow>

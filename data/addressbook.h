@@ -1,5 +1,8 @@
 #pragma once
 
+// data: the settings record and redo.dat, the address book and its CSV reader. Its pure parts
+// use Qt Core and platform/files; addressbookwindow and settings.cpp reach the window layer.
+
 #include <QString>
 #include <cstdint>
 #include <memory>

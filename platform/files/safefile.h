@@ -1,5 +1,8 @@
 #pragma once
 
+// platform/files: durable files of the user's, the system's error texts, the program's error
+// types and code page 932. Qt Core alone; it uses no other folder of the program.
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

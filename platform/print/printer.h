@@ -1,5 +1,8 @@
 #pragma once
 
+// platform/print: print output (the printer's documents, PDF files in a folder, the printers
+// and, in cups/, the scheduler). Qt Gui and CUPS; it may use platform/type and platform/files.
+
 #include "platform/print/pdfprinter.h"
 
 #include <QList>

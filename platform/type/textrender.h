@@ -1,5 +1,8 @@
 #pragma once
 
+// platform/type: the type engine (faces, shaping, glyphs upright or turned, emboldened faces).
+// Qt Gui and HarfBuzz, with FreeType and fontconfig inside; it may use platform/files.
+
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPointF>

@@ -380,4 +380,4 @@ void SettingsFsTest::fileSystemCases()
 }
 
 QTEST_GUILESS_MAIN(SettingsFsTest)
-#include "settingsfs_test.moc"
+#include "tst_settingsfs.moc"

@@ -577,4 +577,4 @@ void CsvReaderTest::separatorCount()
 }
 
 QTEST_GUILESS_MAIN(CsvReaderTest)
-#include "csvreader_test.moc"
+#include "tst_csvreader.moc"

@@ -168,4 +168,4 @@ void PackageTest::unpackedProgramRuns()
 }
 
 QTEST_GUILESS_MAIN(PackageTest)
-#include "package_test.moc"
+#include "tst_package.moc"

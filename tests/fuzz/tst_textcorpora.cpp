@@ -132,4 +132,4 @@ void TextCorporaTest::decade()
 }
 
 QTEST_GUILESS_MAIN(TextCorporaTest)
-#include "textcorpora_test.moc"
+#include "tst_textcorpora.moc"

@@ -191,4 +191,4 @@ void TextArenaTest::tailOfALiteral()
 }
 
 QTEST_GUILESS_MAIN(TextArenaTest)
-#include "textarena_test.moc"
+#include "tst_textarena.moc"

@@ -135,4 +135,4 @@ void AnsiTableTest::singleBytes()
 }
 
 QTEST_GUILESS_MAIN(AnsiTableTest)
-#include "ansitable_test.moc"
+#include "tst_ansitable.moc"

@@ -289,4 +289,4 @@ void SettingsFileTest::fallbackForUnencodable()
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
-#include "settingsfile_test.moc"
+#include "tst_settingsfile.moc"

@@ -608,4 +608,4 @@ void AddressBookTest::editCommandFails()
 }
 
 QTEST_MAIN(AddressBookTest)
-#include "addressbook_test.moc"
+#include "tst_addressbook.moc"

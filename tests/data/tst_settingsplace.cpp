@@ -164,4 +164,4 @@ void SettingsPlaceTest::placeRule()
 }
 
 QTEST_GUILESS_MAIN(SettingsPlaceTest)
-#include "settingsplace_test.moc"
+#include "tst_settingsplace.moc"

@@ -339,4 +339,4 @@ void SettingsTest::fullFileSystemKeepsOldFile()
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
-#include "settings_test.moc"
+#include "tst_settings.moc"

@@ -35,4 +35,4 @@ void CorpusReplayTest::checksCatchAChangedRecord()
 }
 
 QTEST_GUILESS_MAIN(CorpusReplayTest)
-#include "corpusreplay_test.moc"
+#include "tst_corpusreplay.moc"

@@ -295,4 +295,4 @@ void InstallTreeTest::metaInfoValidates()
 }
 
 QTEST_GUILESS_MAIN(InstallTreeTest)
-#include "installtree_test.moc"
+#include "tst_installtree.moc"

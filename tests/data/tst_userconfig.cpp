@@ -67,4 +67,4 @@ void UserConfigTest::unwritablePlaceIsTold()
 }
 
 QTEST_GUILESS_MAIN(UserConfigTest)
-#include "userconfig_test.moc"
+#include "tst_userconfig.moc"
