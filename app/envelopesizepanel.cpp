@@ -1,11 +1,11 @@
 #include "app/envelopesizepanel.h"
 
-#include "app/form1.h"
 #include "app/panelframe.h"
+#include "app/panelhost.h"
 #include "data/settings.h"
 #include "data/userconfig.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 
 #include <QButtonGroup>
@@ -35,7 +35,7 @@ constexpr std::array<OptionDesign, 4> Options{{
 
 } // namespace
 
-EnvelopeSizePanel::EnvelopeSizePanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+EnvelopeSizePanel::EnvelopeSizePanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
 {
     setObjectName(u"Frame2"_s);
     setTitle(u"封筒サイズ"_s);

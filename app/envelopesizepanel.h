@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <array>
 
-class Form1;
+class PanelHost;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ class EnvelopeSizePanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit EnvelopeSizePanel(Form1 &form);
+    explicit EnvelopeSizePanel(PanelHost &form);
 
     // The Click of mnuSelectFutoSize while a book is open: selects the stored size and shows.
     void Open();
@@ -30,6 +30,6 @@ public:
 private:
     void SelectNone();
 
-    Form1 &form_;
+    PanelHost &form_;
     QButtonGroup *feed_ = nullptr; // keeps Option2 apart from the sizes' buttons
 };

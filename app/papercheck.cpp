@@ -2,10 +2,10 @@
 
 #include "data/settings.h"
 #include "data/userconfig.h"
-#include "platform/cups_connection.h"
-#include "platform/cups_paper.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/paper.h"
+#include "platform/print/printer.h"
 
 using namespace Qt::Literals::StringLiterals;
 

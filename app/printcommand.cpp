@@ -12,12 +12,12 @@
 #include "data/settingsfile.h"
 #include "data/userconfig.h"
 #include "envelope/batchprint.h"
-#include "platform/cups_connection.h"
-#include "platform/cups_job.h"
-#include "platform/errors.h"
-#include "platform/oserror.h"
-#include "platform/printer.h"
-#include "platform/printers.h"
+#include "platform/files/errors.h"
+#include "platform/files/oserror.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/job.h"
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
 
 #include <QElapsedTimer>
 #include <QFile>

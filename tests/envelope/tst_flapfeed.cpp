@@ -6,7 +6,7 @@
 #include "envelope/geometry.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "printedpage.h"
 
 #include <QTest>
