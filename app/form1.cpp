@@ -47,9 +47,9 @@ void StopFollowingJobs(QStatusBar &statusLine)
     qDeleteAll(statusLine.findChildren<CupsJobWatch *>(Qt::FindDirectChildrenOnly));
 }
 
-// The status line follows the job CUPS took until it has ended (or a minute has passed); the
-// next print takes the line over.
-void FollowJob(QStatusBar &statusLine, const QString &document)
+// The status line follows the job CUPS took until it has ended, however long it takes (the
+// next print takes the line over). `lead` stands before each state: a batch keeps its count.
+void FollowJob(QStatusBar &statusLine, const QString &document, const QString &lead = {})
 {
     QString printer;
     int jobId = 0;
@@ -57,8 +57,8 @@ void FollowJob(QStatusBar &statusLine, const QString &document)
         return;
     auto *watch = new CupsJobWatch(printer, jobId, &statusLine);
     QObject::connect(watch, &CupsJobWatch::Changed, &statusLine,
-                     [&statusLine, watch](const QString &text, bool finished) {
-                         statusLine.showMessage(text);
+                     [&statusLine, watch, lead](const QString &text, bool finished) {
+                         statusLine.showMessage(lead + text);
                          if (finished)
                              watch->deleteLater();
                      });
@@ -73,6 +73,17 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(EmblaroIcon());
     CreateMenus();
     CreateControls();
+    // The window appears without waiting for the scheduler: the default printer is found
+    // meanwhile, and fills in the settings when it is known.
+    auto *lookup = new DefaultPrinterLookup(this);
+    connect(lookup, &DefaultPrinterLookup::Found, this, [this, lookup](const QString &printer) {
+        PrintSettings settings = Module1::GetSettings();
+        if (settings.PrinterName.isEmpty()) {
+            settings.PrinterName = printer;
+            Module1::PutSettings(settings);
+        }
+        lookup->deleteLater();
+    });
     // The design's client area, the size the window returns to when it is restored.
     resize(Screen.PixelsX(9255), Screen.PixelsY(6615) + menuBar()->sizeHint().height());
     Form_Load();
@@ -366,6 +377,6 @@ void Form1::mnuFileBatchPrint_Click()
     } else {
         statusBar()->showMessage(
             u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
-        FollowJob(*statusBar(), outcome.where);
+        FollowJob(*statusBar(), outcome.where, u"%1 通: "_s.arg(outcome.envelopes));
     }
 }

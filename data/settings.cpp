@@ -6,6 +6,7 @@
 #include "platform/files/errors.h"
 #include "platform/files/safefile.h"
 #include "platform/print/printer.h"
+#include "platform/print/printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +85,17 @@ void SetAppFolderForTest(const QString &folder)
     settingsPathCache.clear();
 }
 
+namespace {
+
+// The default printer, when a redo.dat without one needs it; empty while a window's lookup is
+// still asking, which fills it in when the answer comes, so the start never waits on it.
+QString DefaultPrinterIfKnown()
+{
+    return DefaultPrinterPending() ? QString() : Printer.DeviceName();
+}
+
+} // namespace
+
 QString SettingsPath()
 {
     if (!settingsPathCache.isEmpty())
@@ -100,7 +112,7 @@ QString SettingsPath()
 void LoadSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     const PrintSettings defaults = DefaultSettings(printer);
     PrintSettings settings = defaults;
 
@@ -164,7 +176,7 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
 void SaveSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     // What the file holds now is what a text the file cannot hold falls back to.
     PrintSettings stored = DefaultSettings(printer);
     const SafeFileRead former = ReadRegularFile(path, MaxSettingsFileBytes);

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -193,13 +195,38 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
 
+namespace {
+
+// Whether the desktop has an application for web addresses. xdg-open starts, and so
+// QDesktopServices reports success, even where no browser is installed: nothing opens and
+// nobody is told. The user's BROWSER, or a default application xdg-mime knows, is one.
+bool WebAddressesHaveAnApplication()
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(u"xdg-mime"_s);
+    if (xdgMime.isEmpty())
+        return !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+    QProcess query;
+    query.start(xdgMime, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true; // no answer in time: let the desktop try
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 int SHInvokePrinterCommandA(HWND, int action, const QString &printerName, const QString &, int)
 {
     if (script().enabled) {
         script().printerCommands << QString::number(action) + u'|' + printerName;
         return script().printerCommandResult;
     }
-    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull())
+    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull() ||
+        !WebAddressesHaveAnApplication())
         return 0;
     return QDesktopServices::openUrl(PrinterSettingsUrl(printerName)) ? 1 : 0;
 }

@@ -81,7 +81,8 @@ constexpr int PRINTACTION_PROPERTIES = 1;
 
 // Action PRINTACTION_PROPERTIES opens the named printer's settings where the desktop can show
 // them: the page the scheduler keeps for the queue, through QDesktopServices (the desktop's
-// browser or printer tool). Returns 0 when the printer is unknown or nothing could open them.
+// browser or printer tool). Returns 0 when the printer is unknown or nothing could open them,
+// the desktop having no application for web addresses among them.
 int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
                             const QString &second, int modal);
 

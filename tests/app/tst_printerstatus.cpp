@@ -3,8 +3,11 @@
 // in for a missing scheduler, and the printer panel's プロパティ.
 #include "app/form1.h"
 #include "app/printerpanel.h"
+#include "data/settings.h"
+#include "data/userconfig.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
+#include "platform/print/cups/connection.h"
 #include "platform/print/pdffolder.h"
 #include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +37,9 @@ private slots:
     void batchAsksAboutThePaper();
     void propertiesButton_data();
     void propertiesButton();
+    void faceQueueOffersTheClosedFeed_data();
+    void faceQueueOffersTheClosedFeed();
+    void followsPastTheFirstMinute();
 };
 
 void TestPrinterStatus::pdfStandsInForAMissingScheduler()
@@ -190,7 +197,9 @@ void TestPrinterStatus::batchAsksAboutThePaper()
     if (jobs) {
         const QString job = Printer.LastDocument();
         QVERIFY(job.startsWith(u"Generic-"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 10000);
+        // The count stays on the line while the job is followed.
+        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"3 通: 完了: "_s + job,
+                                  10000);
     }
     Printer = PrinterItem{PdfPrinterName};
 }
@@ -232,6 +241,93 @@ void TestPrinterStatus::propertiesButton()
         QVERIFY2(messages[0].startsWith(expected), qPrintable(messages[0]));
     }
     QVERIFY(f.form().Frame1->isVisible()); // the panel stays open
+}
+
+void TestPrinterStatus::faceQueueOffersTheClosedFeed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("switched and printed") << vbYes << 1;
+    QTest::newRow("not printed") << vbNo << 0;
+}
+
+// A queue with the envelope's face alone: the question says so and offers ふたを閉じて; taken,
+// the printer is switched in the user's configuration and the face is printed under the
+// driver's own name.
+void TestPrinterStatus::faceQueueOffersTheClosedFeed()
+{
+    QFETCH(int, answer);
+    QFETCH(int, jobs);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    Module1::SetUserConfigPathForTest(config.filePath(u"emblaro.conf"_s));
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.WriteEnvelopePpd(u"faces.ppd"_s, false, false, true);
+    QVERIFY2(cups.AddDriverQueue(u"Faces"_s, ppd), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Faces"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::QueueMsgBoxAnswer(answer);
+    f.form().mnuFilePrint->trigger();
+    const QStringList told = PlatformScript::TakeMessages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(u"「Faces」"_s) && told[0].contains(u"120×260mm"_s) &&
+                 told[0].contains(u"120×235mm"_s) && told[0].contains(u"「ふたを閉じて」"_s),
+             qPrintable(told[0]));
+    const QStringList captured = cups.WaitForJobs(jobs, jobs ? 10000 : 300);
+    QCOMPARE(captured.size(), jobs);
+    QCOMPARE(Module1::FlapClosedFor(u"Faces"_s), jobs == 1);
+    QCOMPARE(Module1::GetSettings().FlapClosed, jobs == 1);
+    if (jobs) {
+        QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou3_120x235mm"_s),
+                 qPrintable(cups.CapturedOptions(captured[0])));
+        // Asked no more: the printer is set up for the face now.
+        f.form().mnuFilePrint->trigger();
+        QVERIFY(PlatformScript::TakeMessages().isEmpty());
+        QCOMPARE(cups.WaitForJobs(2).size(), 2);
+    }
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::SetUserConfigPathForTest(QString());
+}
+
+// A job longer than the first minute is followed to its end, looking less often after it; a
+// scheduler that cannot be asked meanwhile is told, and the line carries on once it answers.
+// The minute is shortened here, which the program allows for exactly this.
+void TestPrinterStatus::followsPastTheFirstMinute()
+{
+    qputenv("EMBLARO_JOB_QUICK_MS", "500");
+    qputenv("EMBLARO_JOB_SLOW_LOOK_MS", "300");
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddSlowQueue(u"Slow"_s, 5), qPrintable(cups.Problem()));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Slow"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuFilePrint->trigger();
+    const QString job = Printer.LastDocument();
+    QVERIFY(job.startsWith(u"Slow-"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"印刷中: "_s + job, 5000);
+    QTest::qWait(700); // past the shortened minute
+    SetCupsTimeoutMs(700);
+    QVERIFY(cups.Pause());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(),
+                              u"状態を確認できません: "_s + job, 5000);
+    QVERIFY(cups.Resume());
+    SetCupsTimeoutMs(0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 15000);
+    QCOMPARE(cups.CapturedJobs().size(), 1);
+    Printer = PrinterItem{PdfPrinterName};
+    qunsetenv("EMBLARO_JOB_QUICK_MS");
+    qunsetenv("EMBLARO_JOB_SLOW_LOOK_MS");
 }
 
 QTEST_MAIN(TestPrinterStatus)

@@ -124,7 +124,18 @@ bool CupsScheduler::WriteConfiguration()
         "fi\n"
         "if [ -n \"$6\" ]; then cat \"$6\" > /dev/null; else cat > /dev/null; fi\n"
         "exit 1\n";
-    return WriteFile(dir_.filePath(u"bin/backend/failing"_s), failing,
+    // Takes as many seconds as its device URI says (slow:/70), as a long job on a slow
+    // printer does, then captures the job.
+    const QByteArray slow = "#!/bin/sh\n"
+                            "if [ $# -eq 0 ]; then\n"
+                            "  echo 'direct slow \"Unknown\" \"Slow\"'\n"
+                            "  exit 0\n"
+                            "fi\n"
+                            "sleep \"${DEVICE_URI#slow:/}\"\n"
+                            "exec \"$(dirname \"$0\")/capture\" \"$@\"\n";
+    return WriteFile(dir_.filePath(u"bin/backend/slow"_s), slow,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+           WriteFile(dir_.filePath(u"bin/backend/failing"_s), failing,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
            WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
@@ -378,6 +389,12 @@ QString CupsScheduler::GenericPdfPpd()
 QString CupsScheduler::PaperTestPpd(bool generic)
 {
     return generic ? GenericPdfPpd() : WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+}
+
+bool CupsScheduler::AddSlowQueue(const QString &name, int seconds)
+{
+    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s,
+                              u"slow:/"_s + QString::number(seconds), u"-m"_s, u"raw"_s});
 }
 
 bool CupsScheduler::AddFailingQueue(const QString &name, const QString &errorPolicy)

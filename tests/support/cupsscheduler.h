@@ -54,6 +54,8 @@ public:
     // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
     // (callers QSKIP) when the Generic one is asked for and not installed.
     QString PaperTestPpd(bool generic);
+    // A raw queue whose backend takes `seconds` over each job before it captures it.
+    bool AddSlowQueue(const QString &name, int seconds);
     // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
     // the queue's printer-error-policy ("abort-job", "stop-printer", ...).
     bool AddFailingQueue(const QString &name, const QString &errorPolicy);
