@@ -76,12 +76,8 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     // The window appears without waiting for the scheduler: the default printer is found
     // meanwhile, and fills in the settings when it is known.
     auto *lookup = new DefaultPrinterLookup(this);
-    connect(lookup, &DefaultPrinterLookup::Found, this, [this, lookup](const QString &printer) {
-        PrintSettings settings = Module1::GetSettings();
-        if (settings.PrinterName.isEmpty()) {
-            settings.PrinterName = printer;
-            Module1::PutSettings(settings);
-        }
+    connect(lookup, &DefaultPrinterLookup::Found, this, [lookup](const QString &printer) {
+        Module1::FillDefaultPrinter(printer);
         lookup->deleteLater();
     });
     // The design's client area, the size the window returns to when it is restored.

@@ -94,6 +94,16 @@ QString DefaultPrinterIfKnown()
     return DefaultPrinterPending() ? QString() : Printer.DeviceName();
 }
 
+// Set when LoadSettings found no printer in redo.dat while the default was not yet known: the
+// "PDF" standing in is replaced by the default once it is.
+bool printerAwaitsDefault = false;
+
+bool NamesPrinter(QByteArrayView bytes)
+{
+    return ParseSettingsFile(bytes, u"1"_s).PrinterName ==
+           ParseSettingsFile(bytes, u"2"_s).PrinterName;
+}
+
 } // namespace
 
 QString SettingsPath()
@@ -117,13 +127,16 @@ void LoadSettings()
     PrintSettings settings = defaults;
 
     SafeFileRead read = ReadRegularFile(path, MaxSettingsFileBytes);
+    bool namesPrinter = read.status == SafeFileRead::Read && NamesPrinter(read.bytes);
     if (read.status == SafeFileRead::Missing) {
         // The first run that keeps its settings in the user's folder carries on from the file
         // the program had beside it.
         if (path != BesideProgram()) {
             const SafeFileRead beside = ReadRegularFile(BesideProgram(), MaxSettingsFileBytes);
-            if (beside.status == SafeFileRead::Read)
+            if (beside.status == SafeFileRead::Read) {
                 settings = ParseSettingsFile(beside.bytes, printer);
+                namesPrinter = NamesPrinter(beside.bytes);
+            }
         }
         // A folder that cannot take the file leaves these settings in force; the same failure
         // reaches the user when SaveSettings runs at exit.
@@ -146,9 +159,21 @@ void LoadSettings()
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
         // Start with the defaults, and leave whatever stands under the name untouched.
+        printerAwaitsDefault = printer.isEmpty();
         PutSettings(defaults);
         throw RuntimeError(LoadFailure(path, read.reason));
     }
+    printerAwaitsDefault = printer.isEmpty() && !namesPrinter;
+    PutSettings(settings);
+}
+
+void FillDefaultPrinter(const QString &printer)
+{
+    if (!printerAwaitsDefault)
+        return;
+    printerAwaitsDefault = false;
+    PrintSettings settings = GetSettings();
+    settings.PrinterName = printer;
     PutSettings(settings);
 }
 

@@ -38,6 +38,9 @@ void PutSettings(const PrintSettings &settings);
 // that is no regular file (a folder, a FIFO, a device) is left alone: the settings are the
 // defaults, and RuntimeError (in Japanese) says why.
 void LoadSettings();
+// Once the system's default printer is known: the printer of the settings when LoadSettings
+// ran before it was known and redo.dat named none. Otherwise nothing changes.
+void FillDefaultPrinter(const QString &printer);
 // The settings redo.dat holds, read from where LoadSettings reads them (on the first use of the
 // user's folder, from the file beside the program) and never written: for a run that only
 // prints. A missing file gives the defaults; a file that cannot be read (or is no regular file)
