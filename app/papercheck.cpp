@@ -2,6 +2,7 @@
 
 #include "data/settings.h"
 #include "data/userconfig.h"
+#include "envelope/feedpicture.h"
 #include "platform/dialogs.h"
 #include "platform/print/cups/connection.h"
 #include "platform/print/cups/paper.h"
@@ -60,12 +61,15 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &page)
     }
     if (check.takesOtherFeed) {
         const bool switchTo = !page->flapClosed;
+        // The picture and the words show the feed the switch would make.
         const QString question =
             OtherFeedMismatch(page->envelopeName, printer, page->uprightMm, page->otherFeedMm,
                               page->flapClosed) +
+            u"\n\n"_s + Module1::FeedAdvice(switchTo, page->senderSide) +
             u"\n\nこのプリンターの「封筒の差し込み」を「%1」に切り替えて印刷しますか？"_s.arg(
                 FeedName(switchTo));
-        if (MsgBox(question, vbYesNo | vbQuestion) != vbYes)
+        if (MsgBox(question, vbYesNo | vbQuestion,
+                   Module1::FeedPicture(page->envelopeSize, switchTo, page->senderSide)) != vbYes)
             return false;
         PrintSettings settings = Module1::GetSettings();
         settings.FlapClosed = switchTo;
@@ -79,7 +83,10 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &page)
     const QString nearest = NearestSizesText(check.nearestMm);
     if (!nearest.isEmpty())
         question += u'\n' + nearest;
-    return MsgBox(question + u"\n\nこのまま印刷しますか？"_s, vbYesNo | vbQuestion) == vbYes;
+    question += u"\n\n"_s + Module1::FeedAdvice(page->flapClosed, page->senderSide);
+    return MsgBox(question + u"\n\nこのまま印刷しますか？"_s, vbYesNo | vbQuestion,
+                  Module1::FeedPicture(page->envelopeSize, page->flapClosed, page->senderSide)) ==
+           vbYes;
 }
 
 QString PaperRefusal(const std::optional<Module1::EnvelopePage> &page)

@@ -50,11 +50,14 @@ QSizeF UprightMm(const EnvelopeSheet &sheet)
                   qMax(sheet.heightTwips, sheet.widthTwips) * mm);
 }
 
-EnvelopePage Page(const EnvelopeGeometry &size, int widthTwips, bool flapClosed)
+EnvelopePage Page(const EnvelopeGeometry &size, int widthTwips, bool flapClosed, bool sender)
 {
     return EnvelopePage{QString::fromUtf16(Names[size.index]),
                         UprightMm(Sheet(size, widthTwips, flapClosed)),
-                        UprightMm(Sheet(size, widthTwips, !flapClosed)), flapClosed};
+                        UprightMm(Sheet(size, widthTwips, !flapClosed)),
+                        flapClosed,
+                        float(size.index),
+                        sender};
 }
 constexpr int TwipsPerPoint = 20;
 
@@ -96,14 +99,14 @@ std::optional<EnvelopePage> AddresseePage(float envelopeSize, bool flapClosed)
 {
     int width = 0;
     const EnvelopeGeometry *size = SideSize(envelopeSize, false, width);
-    return size ? std::optional(Page(*size, width, flapClosed)) : std::nullopt;
+    return size ? std::optional(Page(*size, width, flapClosed, false)) : std::nullopt;
 }
 
 std::optional<EnvelopePage> SenderPage(float envelopeSize, bool flapClosed)
 {
     int width = 0;
     const EnvelopeGeometry *size = SideSize(envelopeSize, true, width);
-    return size ? std::optional(Page(*size, width, flapClosed)) : std::nullopt;
+    return size ? std::optional(Page(*size, width, flapClosed, true)) : std::nullopt;
 }
 
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize)

@@ -60,6 +60,8 @@ struct EnvelopePage
     QSizeF uprightMm;
     QSizeF otherFeedMm;
     bool flapClosed = false;
+    float envelopeSize = 0;
+    bool senderSide = false;
 };
 // The addressee side's page for `envelopeSize`; nothing when the size matches no envelope
 // (the print then keeps the printer's own page).

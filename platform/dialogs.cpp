@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +31,7 @@ struct Script
     std::intptr_t shellOpenResult = 33;
     OPENFILENAME lastOpen;
     QStringList messages;
+    QList<QImage> pictures; // one for each message, null when it had none
     int beeps = 0;
     QStringList shellOpens;
     QStringList printerCommands;
@@ -122,9 +125,15 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
 
 int MsgBox(const QString &prompt, int buttons)
 {
+    return MsgBox(prompt, buttons, QImage());
+}
+
+int MsgBox(const QString &prompt, int buttons, const QImage &picture)
+{
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (script().enabled) {
         script().messages << prompt;
+        script().pictures << picture;
         if (script().onMessage)
             script().onMessage(prompt);
         if (!yesNo)
@@ -154,6 +163,8 @@ int MsgBox(const QString &prompt, int buttons)
     }
     QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (!picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(picture));
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
         box.exec();
@@ -266,6 +277,11 @@ void QueueOpenFileAnswer(const QString &path)
 OPENFILENAME LastOpenFileRequest()
 {
     return script().lastOpen;
+}
+
+QList<QImage> TakeMessagePictures()
+{
+    return std::exchange(script().pictures, {});
 }
 
 QStringList TakeMessages()

@@ -4,6 +4,7 @@
 // picture box, list box, menus, screen, the exit on a signal). Widgets; it may use files/,
 // type/ and print/, which never use it.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,6 +65,8 @@ constexpr int vbNo = 7;
 // A modal message titled with the program's name: one OK button (vbOK), or with vbYesNo the
 // buttons はい and いいえ (vbYes, vbNo; closing the box is いいえ).
 int MsgBox(const QString &prompt, int buttons = vbOKOnly);
+// The same, with a picture beside the text in place of the icon.
+int MsgBox(const QString &prompt, int buttons, const QImage &picture);
 
 void Beep();
 
@@ -100,6 +103,8 @@ bool Enabled();
 void QueueOpenFileAnswer(const QString &path);
 OPENFILENAME LastOpenFileRequest();
 QStringList TakeMessages();
+// The pictures the messages were shown with, one for each (null for none), as TakeMessages.
+QList<QImage> TakeMessagePictures();
 int TakeBeeps();
 // Called with each message as it is raised, while the caller still waits for the box: what
 // the window shows at that moment can be looked at.

@@ -5,6 +5,7 @@
 #include "app/printerpanel.h"
 #include "data/settings.h"
 #include "data/userconfig.h"
+#include "envelope/feedpicture.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
 #include "platform/print/cups/connection.h"
@@ -274,7 +275,13 @@ void TestPrinterStatus::faceQueueOffersTheClosedFeed()
     PlatformScript::QueueMsgBoxAnswer(answer);
     f.form().mnuFilePrint->trigger();
     const QStringList told = PlatformScript::TakeMessages();
+    const QList<QImage> pictures = PlatformScript::TakeMessagePictures();
     QCOMPARE(told.size(), 1);
+    // With the picture of how to feed it closed, and the words of it.
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(!pictures[0].isNull());
+    QCOMPARE(pictures[0], Module1::FeedPicture(1, true, false));
+    QVERIFY2(told[0].contains(u"プリンターの説明書"_s), qPrintable(told[0]));
     QVERIFY2(told[0].contains(u"「Faces」"_s) && told[0].contains(u"120×260mm"_s) &&
                  told[0].contains(u"120×235mm"_s) && told[0].contains(u"「ふたを閉じて」"_s),
              qPrintable(told[0]));
