@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <arpa/inet.h>
 #include <csignal>
 #include <cups/cups.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +205,14 @@ bool CupsScheduler::IsRunning() const
 
 void CupsScheduler::Stop()
 {
+    if (ippeve_) {
+        ippeve_->terminate();
+        if (!ippeve_->waitForFinished(3000)) {
+            ippeve_->kill();
+            ippeve_->waitForFinished(2000);
+        }
+        ippeve_.reset();
+    }
     if (!cupsd_)
         return;
     Resume();
@@ -389,6 +400,107 @@ QString CupsScheduler::GenericPdfPpd()
 QString CupsScheduler::PaperTestPpd(bool generic)
 {
     return generic ? GenericPdfPpd() : WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+}
+
+namespace {
+
+sockaddr_in LocalAddress(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int FreeLocalPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address = LocalAddress(0);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+bool LocalPortListens(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_in address = LocalAddress(port);
+    const bool listens =
+        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return listens;
+}
+
+} // namespace
+
+QString CupsScheduler::DriverlessFolder() const
+{
+    return dir_.filePath(u"driverless"_s);
+}
+
+bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media)
+{
+    const QString program =
+        QStandardPaths::findExecutable(u"ippeveprinter"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
+    if (program.isEmpty()) {
+        problem_ = u"ippeveprinter is not installed (cups-ipp-utils)"_s;
+        return false;
+    }
+    // The ipp backend of the system sends the queue's jobs to it.
+    const QString backend = dir_.filePath(u"bin/backend/ipp"_s);
+    if (!QFileInfo::exists(backend) && !QFile::link(SystemServerBin + u"/backend/ipp"_s, backend)) {
+        problem_ = u"cannot link the ipp backend"_s;
+        return false;
+    }
+    // A free port now: one that the system hands out for a socket that is closed again.
+    const int port = FreeLocalPort();
+    if (port <= 0) {
+        problem_ = u"no free local port"_s;
+        return false;
+    }
+    if (!QDir().mkpath(DriverlessFolder()))
+        return false;
+    // With an attributes file ippeveprinter takes none of its own options for them (-f is
+    // refused): the file says what it prints too.
+    const QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
+                                  "\nATTR keyword media-default " + media.value(0).toUtf8() +
+                                  "\nATTR mimeMediaType document-format-supported "
+                                  "application/pdf,image/pwg-raster\n";
+    const QString attributesPath = dir_.filePath(u"driverless.conf"_s);
+    if (!WriteFile(attributesPath, attributes, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    ippeve_ = std::make_unique<QProcess>();
+    ippeve_->setProcessChannelMode(QProcess::MergedChannels);
+    ippeve_->start(program, {u"-p"_s, QString::number(port), u"-r"_s, u"off"_s, u"-k"_s, u"-d"_s,
+                             DriverlessFolder(), u"-a"_s, attributesPath, name});
+    const QString uri = u"ipp://localhost:%1/ipp/print"_s.arg(port);
+    QDeadlineTimer ready(5000);
+    for (;;) {
+        if (ippeve_->state() != QProcess::Running) {
+            ippeve_->waitForFinished(100);
+            problem_ = u"ippeveprinter did not start: "_s +
+                       QString::fromLocal8Bit(ippeve_->readAll()).trimmed();
+            ippeve_.reset();
+            return false;
+        }
+        if (LocalPortListens(port))
+            break;
+        if (ready.hasExpired()) {
+            problem_ = u"ippeveprinter does not listen on its port"_s;
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, uri, u"-m"_s, u"everywhere"_s});
 }
 
 bool CupsScheduler::AddSlowQueue(const QString &name, int seconds)

@@ -54,6 +54,13 @@ public:
     // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
     // (callers QSKIP) when the Generic one is asked for and not installed.
     QString PaperTestPpd(bool generic);
+    // A driverless queue, as most new printers appear: ippeveprinter (cups-ipp-utils) on a
+    // free local port, reporting `media` in its media-supported, keeping each document it
+    // gets in DriverlessFolder(), and a queue made from it with "-m everywhere". False, with
+    // the reason in Problem(), when ippeveprinter is missing or cannot run (it needs a running
+    // avahi-daemon even with its DNS-SD turned off): callers QSKIP with it.
+    bool AddDriverlessQueue(const QString &name, const QStringList &media);
+    QString DriverlessFolder() const;
     // A raw queue whose backend takes `seconds` over each job before it captures it.
     bool AddSlowQueue(const QString &name, int seconds);
     // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
@@ -89,6 +96,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> cupsd_;
+    std::unique_ptr<QProcess> ippeve_;
     QString problem_;
     QByteArray savedServer_;
     bool hadServer_ = false;

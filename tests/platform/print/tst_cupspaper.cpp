@@ -13,6 +13,7 @@
 #include "tests/support/pdfread.h"
 #include "tests/support/waitnotice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void envelopeThroughTheDriver();
     void faceQueues_data();
     void faceQueues();
+    void driverlessQueue();
     void paperCheckEdges();
     void stoppedSchedulerAnswersNothing_data();
     void stoppedSchedulerAnswersNothing();
@@ -265,6 +267,43 @@ void TestCupsPaper::faceQueues()
         QVERIFY2(qAbs(page->uprightMm.width() - box.right() - laid[0].box.top()) < 0.3,
                  qPrintable(at));
     }
+}
+
+// A driverless printer reporting jpn_chou3_120x235mm: the opened 長形３号 is refused with the
+// face offered, and the face goes out under the printer's own name at its size.
+void TestCupsPaper::driverlessQueue()
+{
+    if (!cups_->AddDriverlessQueue(u"Driverless"_s,
+                                   {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s}))
+        QSKIP(qPrintable(cups_->Problem()));
+    const std::optional<Module1::EnvelopePage> opened = Module1::AddresseePage(1, false);
+    const PaperCheck check =
+        CheckPrinterPapers(u"Driverless"_s, opened->uprightMm, opened->otherFeedMm);
+    QCOMPARE(check.fit, PaperFit::DoesNotTake);
+    QVERIFY(check.takesOtherFeed);
+
+    UseLayout(1);
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = true;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{u"Driverless"_s};
+    Module1::PrintFront(1);
+    Printer = PrinterItem{PdfPrinterName};
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    // What the printer kept of the job: a document of the face's size.
+    QString document;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList files =
+                QDir(cups_->DriverlessFolder()).entryInfoList(QDir::Files, QDir::Time);
+            document = files.isEmpty() ? QString() : files.first().filePath();
+            return !document.isEmpty() && ReadPdfPage(document).valid;
+        }(),
+        20000);
+    const PdfPageInfo out = ReadPdfPage(document);
+    QVERIFY2(qAbs(out.sizeMm.width() - 120) < 0.5 && qAbs(out.sizeMm.height() - 235) < 0.5,
+             qPrintable(u"%1 x %2"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height())));
 }
 
 void TestCupsPaper::paperCheckEdges()
