@@ -1,7 +1,7 @@
 // The arguments of the command-line printer. Each option is one row of the table below.
 #include "app/printoptions.h"
 
-#include "data/settingsfile.h"
+#include "app/numbertext.h"
 #include "platform/printer.h"
 
 #include <QHash>
@@ -25,12 +25,13 @@ std::optional<float> EnvelopeSizeOf(const QString &text)
     return found == names.constEnd() ? std::nullopt : std::optional<float>(*found);
 }
 
+// Read as the window reads its correction boxes, full-width digits and all.
 std::optional<float> Millimetres(const QString &text)
 {
-    const std::optional<float> value = ParseSettingsNumber(text);
+    const std::optional<double> value = TypedNumber(text);
     if (!value || std::fabs(*value) > MaxShiftMm)
         return std::nullopt;
-    return value;
+    return float(*value);
 }
 
 struct Option

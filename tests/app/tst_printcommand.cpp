@@ -216,6 +216,13 @@ void TestPrintCommand::options_data()
         << QStringList{u"a.csv"_s, u"--shift-left=-250"_s}
         << u"--shift-left の値「-250」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
         << -1.0f << QString();
+    QTest::newRow("shift in full-width, as the window reads it")
+        << QStringList{u"a.csv"_s, u"--shift-left"_s, u"－１．５"_s} << QString() << -1.0f
+        << QString();
+    QTest::newRow("shift in full-width, with a unit")
+        << QStringList{u"a.csv"_s, u"--shift-down"_s, u"１．５ｍｍ"_s}
+        << u"--shift-down の値「１．５ｍｍ」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
+        << -1.0f << QString();
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
                                 << -1.0f << QString();
