@@ -130,9 +130,9 @@ int Run(const PrintOptions &options)
     }
     if (options.records) {
         // The syntax first, before the book is read; the numbers once its size is known.
-        const RecordList syntax = ParseRecordList(*options.records, INT32_MAX);
-        if (!syntax.Ok()) {
-            Tell(u"--records: "_s + syntax.problem);
+        const QString problem = RecordListWritingProblem(*options.records);
+        if (!problem.isEmpty()) {
+            Tell(u"--records: "_s + problem);
             return BadArguments;
         }
     }

@@ -284,6 +284,9 @@ void TestPrintCommand::exitStatuses_data()
     QTest::newRow("entry past the end")
         << QStringList{u"book.csv"_s, out, u"--records"_s, u"20-26"_s} << 1
         << u"番号 26 の宛先はありません。住所録は 25 件です。"_s;
+    QTest::newRow("entry past the end, beyond 32 bits")
+        << QStringList{u"book.csv"_s, out, u"--records"_s, u"4294967297"_s} << 1
+        << u"番号 4294967297 の宛先はありません。住所録は 25 件です。"_s;
     QTest::newRow("sender side of 角形４号")
         << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
         << u"角形の封筒には差出人を印刷できません"_s;
