@@ -118,6 +118,31 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     return 1;
 }
 
+namespace {
+
+// A message box breaks Japanese prose anywhere, and would break a path there too: a line that
+// is a path (a message sets it apart on a line of its own) is kept whole.
+bool HasPathLine(const QString &prompt)
+{
+    return prompt.startsWith(u'/') || prompt.contains(u"\n/"_s);
+}
+
+QString BoxText(const QString &prompt)
+{
+    if (!HasPathLine(prompt))
+        return prompt;
+    QStringList lines;
+    for (const QString &line : prompt.split(u'\n')) {
+        const QString escaped = line.toHtmlEscaped();
+        lines << (line.startsWith(u'/')
+                      ? u"<span style=\"white-space:pre\">"_s + escaped + u"</span>"_s
+                      : escaped);
+    }
+    return lines.join(u"<br>"_s);
+}
+
+} // namespace
+
 int MsgBox(const QString &prompt, int buttons)
 {
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
@@ -150,8 +175,10 @@ int MsgBox(const QString &prompt, int buttons)
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
+    QMessageBox box(icon, ProgramTitle(), BoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (HasPathLine(prompt))
+        box.setTextFormat(Qt::RichText);
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
         box.exec();

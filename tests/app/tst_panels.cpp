@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void printerPanelText_data();
     void printerPanelText();
     void printerPanelButtons();
+    void pdfPrinterPropertiesNameTheFolder();
     void printerOkWithTypedName_data();
     void printerOkWithTypedName();
     void correctionShowsStoredShifts_data();
@@ -132,6 +134,25 @@ void TestPanels::printerPanelButtons()
     QTest::mouseClick(panel->Command3, Qt::LeftButton);
     QVERIFY(!panel->isVisible());
     QCOMPARE(Module1::GetSettings().PrinterName, before);
+}
+
+// The built-in printer has no settings; プロパティ says where its files go, with the folder on a
+// line of its own so that the box never breaks the path.
+void TestPanels::pdfPrinterPropertiesNameTheFolder()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PrinterPanel *panel = f.form().Frame1;
+    f.form().mnuFilePrinterSet->trigger();
+    panel->Combo1->setEditText(u"PDF"_s);
+    PlatformScript::TakeMessages();
+    QTest::mouseClick(panel->Command1, Qt::LeftButton);
+    QVERIFY(PlatformScript::TakePrinterCommands().isEmpty());
+    QCOMPARE(
+        PlatformScript::TakeMessages(),
+        QStringList{
+            u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに作成します。\n"_s +
+            QDir::homePath() + u"/PDF"_s});
 }
 
 void TestPanels::printerOkWithTypedName_data()
@@ -490,10 +511,13 @@ void TestPanels::dashSelectStores()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("Hangul") << u"가"_s;
-    QTest::newRow("euro sign") << u"€"_s;
-    QTest::newRow("accented letter") << u"é"_s;
-    QTest::newRow("box drawing of no Japanese table") << u"╌"_s;
+    QTest::addColumn<QString>("codePoint"); // named too: the font may have no glyph for it
+    QTest::newRow("Hangul") << u"가"_s << u"U+AC00"_s;
+    QTest::newRow("euro sign") << u"€"_s << u"U+20AC"_s;
+    QTest::newRow("accented letter") << u"é"_s << u"U+00E9"_s;
+    QTest::newRow("box drawing of no Japanese table") << u"╌"_s << u"U+254C"_s;
+    QTest::newRow("ideographic description, no glyph in the IPA faces")
+        << u"\u2FF0"_s << u"U+2FF0"_s;
 }
 
 // A dash that redo.dat cannot hold is refused at 選択 with a message; the panel stays open with
@@ -501,6 +525,7 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, codePoint);
     FormFixture f;
     QVERIFY(f.ShowAndWait());
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));
@@ -510,10 +535,11 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
     DashPanel *panel = f.form().Frame3;
     panel->Text1->setText(typed);
     QTest::mouseClick(panel->Command5, Qt::LeftButton);
-    QCOMPARE(
-        PlatformScript::TakeMessages(),
-        QStringList{
-            u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(typed)});
+    QCOMPARE(PlatformScript::TakeMessages(),
+             QStringList{
+                 u"「%1」（%2）は設定ファイル redo.dat の文字コード Shift_JIS で書けない"
+                 u"文字のため、ハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                     typed, codePoint)});
     QVERIFY(panel->isVisible());
     QVERIFY(panel->Text1->hasFocus());
     QCOMPARE(panel->Text1->text(), typed);
