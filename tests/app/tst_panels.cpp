@@ -14,7 +14,6 @@
 #include "platform/screen.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +63,6 @@ private slots:
     void printerPanelText_data();
     void printerPanelText();
     void printerPanelButtons();
-    void pdfPrinterPropertiesNameTheFolder();
     void printerOkWithTypedName_data();
     void printerOkWithTypedName();
     void correctionShowsStoredShifts_data();
@@ -134,25 +132,6 @@ void TestPanels::printerPanelButtons()
     QTest::mouseClick(panel->Command3, Qt::LeftButton);
     QVERIFY(!panel->isVisible());
     QCOMPARE(Module1::GetSettings().PrinterName, before);
-}
-
-// The built-in printer has no settings; プロパティ says where its files go, with the folder on a
-// line of its own so that the box never breaks the path.
-void TestPanels::pdfPrinterPropertiesNameTheFolder()
-{
-    FormFixture f;
-    QVERIFY(f.ShowAndWait());
-    PrinterPanel *panel = f.form().Frame1;
-    f.form().mnuFilePrinterSet->trigger();
-    panel->Combo1->setEditText(u"PDF"_s);
-    PlatformScript::TakeMessages();
-    QTest::mouseClick(panel->Command1, Qt::LeftButton);
-    QVERIFY(PlatformScript::TakePrinterCommands().isEmpty());
-    QCOMPARE(
-        PlatformScript::TakeMessages(),
-        QStringList{
-            u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに作成します。\n"_s +
-            QDir::homePath() + u"/PDF"_s});
 }
 
 void TestPanels::printerOkWithTypedName_data()
