@@ -16,6 +16,7 @@
 #include "platform/cups_job.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "platform/fonts.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
@@ -26,7 +27,6 @@
 #include "platform/termination.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -176,8 +176,7 @@ void Form1::OpenAddressBook(const QString &path)
     // A relative name is taken from the folder the program was started in, and kept whole so
     // the edit command finds the same file.
     QString notice;
-    const bool loaded =
-        Module1::LoadAddressBookFile(*List1, QFileInfo(path).absoluteFilePath(), &notice);
+    const bool loaded = Module1::LoadAddressBookFile(*List1, AbsoluteFileName(path), &notice);
     ShowOpenedBook(loaded, notice);
 }
 

@@ -2,6 +2,7 @@
 #include "app/printoptions.h"
 
 #include "app/numbertext.h"
+#include "platform/filename.h"
 #include "platform/printer.h"
 
 #include <QHash>
@@ -87,7 +88,9 @@ const Option Options[] = {
     }},
     {"--dash", true, [](PrintOptions &o, const QString &v, QString &p) {
         const QString dash = v.trimmed();
-        if (dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate()))
+        // A byte that is no UTF-8 is no character either, and would print as U+FFFD.
+        if ((dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate())) ||
+            HoldsUndecodedBytes(dash))
             return BadValue(u"--dash"_s, v, u"文字を１つ指定して下さい。"_s, p);
         o.dash = dash;
         return true;

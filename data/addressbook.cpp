@@ -5,6 +5,7 @@
 #include "data/addressfile.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
+#include "platform/filename.h"
 #include "platform/listbox.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ void EditAddressBook(HWND hwnd)
     // the file is, so it can be opened by hand.
     if (ShellExecuteA(hwnd, u"Open"_s, AddressFilePath, QString(), QString(), SW_SHOWMAXIMIZED) <=
         32)
-        MsgBox(CsvEditFailureMessage(QDir::toNativeSeparators(AddressFilePath)), vbExclamation);
+        MsgBox(CsvEditFailureMessage(ShownFileName(AddressFilePath)), vbExclamation);
 }
 
 } // namespace Module1

@@ -4,6 +4,7 @@
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/filename.h"
 #include "platform/printer.h"
 #include "platform/safefile.h"
 
@@ -40,8 +41,8 @@ QString BesideProgram()
 
 QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 {
-    QString text = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                   u"」を保存できませんでした（"_s + reason + u"）。"_s;
+    QString text = u"設定ファイル「"_s + ShownFileName(path) + u"」を保存できませんでした（"_s +
+                   reason + u"）。"_s;
     if (formerKept)
         text += u"以前の設定ファイルはそのまま残っています。"_s;
     return text;
@@ -49,8 +50,8 @@ QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 
 QString LoadFailure(const QString &path, const QString &reason)
 {
-    return u"設定ファイル「"_s + QDir::toNativeSeparators(path) + u"」を読み込めませんでした（"_s +
-           reason + u"）。既定の設定で起動します。"_s;
+    return u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s + reason +
+           u"）。既定の設定で起動します。"_s;
 }
 
 // Writes the settings in place of redo.dat in one step, so the file is either the old one or
@@ -154,8 +155,8 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
         break;
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
-        problem = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                  u"」を読み込めませんでした（"_s + read.reason + u"）。既定の設定を使います。"_s;
+        problem = u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s +
+                  read.reason + u"）。既定の設定を使います。"_s;
         break;
     }
     return DefaultSettings(defaultPrinter);

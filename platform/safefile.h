@@ -47,5 +47,29 @@ struct SafeFileReplace
 // overwritten in place instead, which is then the only way to keep it up to date.
 SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes);
 
+// Temporaries under a hidden name, for writers that give a file its final name only once it is
+// whole. A name is `prefix`, six random letters or digits, and `suffix`.
+QByteArray TemporaryName(const QByteArray &folder, const QByteArray &prefix,
+                         const QByteArray &suffix);
+
+struct LockedTemporary
+{
+    int fd = -1; // open for reading and writing; the caller closes it
+    QByteArray path;
+    int error = 0; // errno when fd < 0
+};
+
+// Creates a new temporary in `folder`, as readable as any new file of the user, and holds an
+// exclusive lock (flock) on it for as long as the descriptor is open: the sign to
+// RemoveStaleTemporaries that a writer is still at work on it.
+LockedTemporary CreateLockedTemporary(const QByteArray &folder, const QByteArray &prefix,
+                                      const QByteArray &suffix);
+
+// Removes the temporaries that writers killed before their rename left in `folder`: only
+// names of exactly that pattern, only regular files of this user (never through a link), and
+// only those on which no writer holds a lock.
+void RemoveStaleTemporaries(const QByteArray &folder, const QByteArray &prefix,
+                            const QByteArray &suffix);
+
 // The program may write to this file or create files in this folder.
 bool IsWritable(const QString &path);
