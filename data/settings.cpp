@@ -63,7 +63,14 @@ QStringList WriteSettingsFile(const PrintSettings &settings, const PrintSettings
     if (path != BesideProgram())
         QDir().mkpath(QFileInfo(path).absolutePath());
     const SettingsLine line = FormatSettingsLine(settings, stored);
-    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes);
+    // Overwritten in place, a shorter line is followed by blanks until the file is cut: a line
+    // of blanks after the last line end adds no complete set, so the file reads as the new one.
+    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes, ' ');
+    if (!replaced.ok && replaced.replacedUnsynced)
+        throw RuntimeError(
+            u"設定ファイル「%1」は新しい設定に置き換えましたが、フォルダーの変更をディスクに"
+            u"書き込めませんでした（%2）。コンピューターが突然止まると、以前の設定に"
+            u"戻ることがあります。"_s.arg(ShownFileName(path), replaced.reason));
     if (!replaced.ok)
         throw RuntimeError(
             SaveFailure(path, replaced.reason, replaced.hadFormer && replaced.formerIntact));

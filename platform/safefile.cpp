@@ -153,9 +153,14 @@ int WriteAll(int fd, QByteArrayView bytes, off_t offset, bool *wroteSome)
     return 0;
 }
 
+void (*beforeInPlaceCutHook)(const QString &) = nullptr;
+
 // Without a folder that can take a new file, a writable file is kept up to date in place.
-// The line is small and written with one call; a longer former tail is cut off afterwards.
-SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes, SafeFileReplace r)
+// The content is small and written with one call. A longer former file is cut to the new
+// length only afterwards; until then the filler stands where the former tail stood, so that a
+// reader that passes over it reads the new content, whenever the program is stopped.
+SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes,
+                                 std::optional<char> filler, SafeFileReplace r)
 {
     Descriptor fd(::open(target.path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -167,8 +172,19 @@ SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes, Saf
         r.reason = NotRegularReason(st.st_mode);
         return r;
     }
+    QByteArray padded;
+    QByteArrayView written = bytes;
+    if (filler && st.st_size > bytes.size()) {
+        padded = bytes.toByteArray() + QByteArray(qsizetype(st.st_size) - bytes.size(), *filler);
+        written = padded;
+    }
     bool wroteSome = false;
-    int error = WriteAll(fd.get(), bytes, 0, &wroteSome);
+    int error = WriteAll(fd.get(), written, 0, &wroteSome);
+    // The filled content reaches the disk before the cut, so that no crash finds a mix.
+    if (error == 0 && written.size() != bytes.size() && ::fdatasync(fd.get()) != 0)
+        error = errno;
+    if (error == 0 && beforeInPlaceCutHook)
+        beforeInPlaceCutHook(FileNameFromBytes(target.path));
     if (error == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
         error = errno;
     if (error == 0 && ::fdatasync(fd.get()) != 0)
@@ -247,7 +263,8 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
     return r;
 }
 
-SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
+SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes,
+                                   std::optional<char> filler)
 {
     SafeFileReplace r;
     const Target target = Inspect(FileNameBytes(path));
@@ -265,7 +282,7 @@ SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
         const int error = temporary.error;
         if (r.hadFormer && (error == EACCES || error == EPERM || error == EROFS) &&
             ::access(target.path.constData(), W_OK) == 0)
-            return OverwriteInPlace(target, bytes, r);
+            return OverwriteInPlace(target, bytes, filler, r);
         r.reason = SystemErrorText(error);
         return r;
     }
@@ -299,6 +316,7 @@ SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
     // A file system that cannot sync a folder says so with EINVAL; nothing more can be done.
     if (::fsync(folderFd.get()) != 0 && errno != EINVAL) {
         r.reason = LastSystemErrorText();
+        r.replacedUnsynced = true;
         return r;
     }
     error = fd.close();
@@ -401,6 +419,24 @@ void RemoveStaleTemporaries(const QByteArray &folder, const QByteArray &prefix,
             ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+SafeFileReplace OverwriteRegularFileInPlace(const QString &path, QByteArrayView bytes,
+                                            std::optional<char> filler)
+{
+    SafeFileReplace r;
+    const Target target = Inspect(FileNameBytes(path));
+    if (target.kind != Target::Regular) {
+        r.reason = target.kind == Target::None ? SystemErrorText(ENOENT) : target.reason;
+        return r;
+    }
+    r.hadFormer = true;
+    return OverwriteInPlace(target, bytes, filler, r);
+}
+
+void SetBeforeInPlaceCutHookForTest(void (*hook)(const QString &path))
+{
+    beforeInPlaceCutHook = hook;
 }
 
 bool IsWritable(const QString &path)
