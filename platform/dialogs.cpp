@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/printers.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -157,6 +158,12 @@ int MsgBox(const QString &prompt, int buttons)
         const int answer = script().msgBoxAnswers.front();
         script().msgBoxAnswers.pop_front();
         return answer;
+    }
+    // At logout nobody is left to answer: the message goes to standard error, and a question
+    // takes its cautious answer.
+    if (EndingBySignal()) {
+        ReportOnStandardError(prompt);
+        return yesNo ? vbNo : vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
