@@ -4,9 +4,11 @@
 
 #include "data/addressfile.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
 #include "platform/dialogs.h"
 #include "platform/filename.h"
 #include "platform/listbox.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <algorithm>
@@ -74,6 +76,51 @@ QString RecordLabel(std::int32_t n, const QString &name)
     return label;
 }
 
+namespace {
+
+const QString LastBookFolderKey = u"Recent/LastFolder"_s;
+
+bool SettingsBesideProgram()
+{
+    return SettingsPath() == AppFolder() + u"redo.dat"_s;
+}
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && OpenRegularFile(path).kind == FileKind::Folder;
+}
+
+} // namespace
+
+QString OpenDialogFolder()
+{
+    if (SettingsBesideProgram())
+        return AppFolder();
+    const QString opened =
+        AddressFilePath.isEmpty() ? QString() : FolderOfFileName(AddressFilePath);
+    if (IsFolder(opened))
+        return opened;
+    const QString kept = OpenUserConfig()->value(LastBookFolderKey).toString();
+    if (IsFolder(kept))
+        return kept;
+    return QDir::homePath();
+}
+
+void RememberBookFolder(const QString &bookPath)
+{
+    // Only where the dialog uses it; a run from the build folder writes no user file for it.
+    if (SettingsBesideProgram())
+        return;
+    const std::unique_ptr<QSettings> config = OpenUserConfig();
+    const QString folder = FolderOfFileName(AbsoluteFileName(bookPath));
+    if (config->value(LastBookFolderKey).toString() == folder)
+        return;
+    config->setValue(LastBookFolderKey, folder);
+    // A folder the dialog cannot start in next time costs nothing worth a message.
+    QString problem;
+    (void)SaveUserConfig(*config, problem);
+}
+
 QString ChooseAddressFile(HWND owner)
 {
     OPENFILENAME ofn;
@@ -85,7 +132,7 @@ QString ChooseAddressFile(HWND owner)
     ofn.nMaxFile = 256;
     ofn.lpstrFileTitle = Nuls(256);
     ofn.nMaxFileTitle = 256;
-    ofn.lpstrInitialDir = AppFolder();
+    ofn.lpstrInitialDir = OpenDialogFolder();
     ofn.lpstrTitle = u"ファイルを開く"_s;
     ofn.Flags = OpenFlags;
     if (GetOpenFileNameA(ofn) == 0)
@@ -117,6 +164,7 @@ bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice)
         return false;
     }
 
+    RememberBookFolder(path);
     List1.hide();
     List1.Clear();
     List1.AddItems(std::move(book.csv.labels));
