@@ -245,6 +245,15 @@ int Run(const PrintOptions &options)
 
 void PrintCommandLineHelp()
 {
+    // Where redo.dat is read depends on the program's folder, which Qt tells only once an
+    // application object exists; `emblaro --help` is answered before any is made.
+    int argc = 1;
+    char name[] = "emblaro";
+    char *argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
+    QCoreApplication::setApplicationName(u"Emblaro"_s);
     const QByteArray help = PrintCommandHelp().toUtf8();
     std::fwrite(help.constData(), 1, size_t(help.size()), stdout);
 }

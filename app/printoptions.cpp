@@ -2,6 +2,7 @@
 #include "app/printoptions.h"
 
 #include "app/numbertext.h"
+#include "data/settings.h"
 #include "platform/filename.h"
 #include "platform/printer.h"
 
@@ -215,8 +216,9 @@ QString PrintCommandHelp()
     return uR"(使い方: emblaro print 住所録.csv [オプション]
 
 住所録（CSV ファイル）の宛先を、まとめて１つの文書として印刷します。
-画面は使いません。指定しなかった設定は、プログラムと同じフォルダーの
-redo.dat から読みます（redo.dat は書き換えません）。
+画面は使いません。指定しなかった設定は、次の設定ファイルから読みます
+（このファイルは書き換えません）:
+  %1
 
 オプション:
   --side addressee|sender   印刷する面: addressee（宛名、既定）か sender（差出人）
@@ -244,5 +246,5 @@ redo.dat から読みます（redo.dat は書き換えません）。
   emblaro print 年賀状.csv --output 年賀状.pdf
   emblaro print 住所録.csv --records "1-20, 25, 40-" --size 1 --printer Office
   emblaro print 住所録.csv --side sender --size 長形４号 --shift-down 1.5
-)"_s;
+)"_s.arg(ShownFileName(Module1::SettingsPath()));
 }

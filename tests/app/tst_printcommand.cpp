@@ -419,6 +419,8 @@ void TestPrintCommand::helpIsJapanese()
         QVERIFY(help.out.startsWith(u"使い方: emblaro print"_s));
         QVERIFY(help.out.contains(u"例:"_s));
         QVERIFY(help.out.contains(u"--records"_s) && help.out.contains(u"--output"_s));
+        // The settings file it really reads: beside this program, whose folder can be written.
+        QVERIFY2(help.out.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help.out));
     }
     const Run version = Print({u"--version"_s});
     QCOMPARE(version.status, 0);
@@ -429,7 +431,9 @@ void TestPrintCommand::helpIsJapanese()
     process.start(program_, {u"--help"_s});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(u"使い方:"_s));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(help.startsWith(u"使い方:"_s));
+    QVERIFY2(help.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help));
 }
 
 // On a CUPS queue the batch is one job of a page per envelope, and the file goes nowhere else.

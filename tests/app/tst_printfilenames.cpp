@@ -1,6 +1,8 @@
 // The command-line printer and the names it is given: names in bytes that are no UTF-8 (a book
 // unpacked from a Windows zip) are used byte for byte and shown as "\xFF"; an --output name that
 // can never be written is refused before the book is read.
+#include "tests/data/privatemounts.h"
+
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
@@ -76,6 +78,8 @@ private slots:
     void namesInOtherBytes();
     void outputRefusedBeforeTheBook_data();
     void outputRefusedBeforeTheBook();
+    void helpNamesTheSettingsFileRead_data();
+    void helpNamesTheSettingsFileRead();
 
 private:
     QByteArray Path(const QByteArray &name) const { return folder_.toUtf8() + '/' + name; }
@@ -236,6 +240,44 @@ void TestPrintFileNames::outputRefusedBeforeTheBook()
              before);
     QVERIFY(!QDir(QDir::homePath() + u"/PDF"_s).exists() ||
             QDir(QDir::homePath() + u"/PDF"_s).isEmpty());
+}
+
+void TestPrintFileNames::helpNamesTheSettingsFileRead_data()
+{
+    QTest::addColumn<bool>("installed"); // the program's folder read-only, as /usr/bin is
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("from its own folder, emblaro --help") << false << QByteArray("--help");
+    QTest::newRow("installed, emblaro --help") << true << QByteArray("--help");
+    QTest::newRow("installed, emblaro print --help") << true << QByteArray("print");
+}
+
+void TestPrintFileNames::helpNamesTheSettingsFileRead()
+{
+    QFETCH(bool, installed);
+    QFETCH(QByteArray, command);
+    const QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    RUN_WITH_PRIVATE_MOUNTS(shared.path());
+
+    const QString config = PrivateMounts::Folder() + u"/config"_s;
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    if (installed) {
+        const QString failure = PrivateMounts::BindReadOnly(folder_);
+        if (!failure.isEmpty())
+            QSKIP(qPrintable(u"no read-only bind mount here: "_s + failure));
+    }
+    const QStringList arguments = command == "print" ? QStringList{u"print"_s, u"--help"_s}
+                                                     : QStringList{QString::fromUtf8(command)};
+    const QString read = installed ? config + u"/Emblaro/redo.dat"_s : folder_ + u"/redo.dat"_s;
+
+    QProcess process;
+    process.start(QString::fromUtf8(program_), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(help.contains(u"次の設定ファイルから読みます"_s), qPrintable(help));
+    QVERIFY2(help.contains(u"\n  "_s + read + u'\n'), qPrintable(help));
+    QVERIFY(!help.contains(u"プログラムと同じフォルダー"_s));
 }
 
 QTEST_GUILESS_MAIN(TestPrintFileNames)
