@@ -1,7 +1,7 @@
 #include "app/form1.h"
 #include "app/printcommand.h"
 #include "app/translations.h"
-#include "platform/filename.h"
+#include "platform/files/filename.h"
 #include "platform/termination.h"
 
 #include <QApplication>

@@ -11,11 +11,11 @@
 #include "data/settings.h"
 #include "data/settingsfile.h"
 #include "envelope/batchprint.h"
-#include "platform/errors.h"
-#include "platform/filename.h"
-#include "platform/oserror.h"
-#include "platform/outputpath.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/files/filename.h"
+#include "platform/files/oserror.h"
+#include "platform/files/outputpath.h"
+#include "platform/print/printer.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,8 +3,9 @@
 
 #include "app/numbertext.h"
 #include "data/settings.h"
-#include "platform/filename.h"
-#include "platform/printer.h"
+#include "data/settingsfile.h"
+#include "platform/files/filename.h"
+#include "platform/print/printer.h"
 
 #include <QHash>
 #include <cmath>

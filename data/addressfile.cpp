@@ -1,8 +1,8 @@
 #include "data/addressfile.h"
 
-#include "platform/filename.h"
-#include "platform/oserror.h"
-#include "platform/regularfile.h"
+#include "platform/files/filename.h"
+#include "platform/files/oserror.h"
+#include "platform/files/regularfile.h"
 
 #include <QByteArray>
 #include <cerrno>

@@ -3,10 +3,10 @@
 
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/filename.h"
-#include "platform/printer.h"
-#include "platform/safefile.h"
+#include "platform/files/errors.h"
+#include "platform/files/filename.h"
+#include "platform/files/safefile.h"
+#include "platform/print/printer.h"
 
 #include <QCoreApplication>
 #include <QDir>

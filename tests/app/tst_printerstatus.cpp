@@ -5,8 +5,8 @@
 #include "app/printerpanel.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printer.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QComboBox>
@@ -201,8 +201,8 @@ void TestPrinterStatus::propertiesButton_data()
     QTest::addColumn<int>("opened"); // what the desktop answers
     QTest::addColumn<QString>("commands");
     QTest::addColumn<QString>("told");
+    // The folder on a line of its own, which the box never breaks.
     QTest::newRow("PDF") << PdfPrinterName << 1 << QString()
-                         // The folder on a line of its own, which the box never breaks.
                          << u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに"
                             u"作成します。\n%1"_s;
     QTest::newRow("CUPS queue") << u"Cap"_s << 1 << u"1|Cap"_s << QString();
