@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -119,30 +120,22 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     return 1;
 }
 
-namespace {
-
-// A message box breaks Japanese prose anywhere, and would break a path there too: a line that
-// is a path (a message sets it apart on a line of its own) is kept whole.
-bool HasPathLine(const QString &prompt)
+QString MessageBoxText(const QString &prompt)
 {
-    return prompt.startsWith(u'/') || prompt.contains(u"\n/"_s);
-}
-
-QString BoxText(const QString &prompt)
-{
-    if (!HasPathLine(prompt))
+    const QStringList lines = prompt.split(u'\n');
+    const auto isPath = [](const QString &line) { return line.startsWith(u'/'); };
+    if (std::none_of(lines.cbegin(), lines.cend(), isPath))
         return prompt;
-    QStringList lines;
-    for (const QString &line : prompt.split(u'\n')) {
-        const QString escaped = line.toHtmlEscaped();
-        lines << (line.startsWith(u'/')
-                      ? u"<span style=\"white-space:pre\">"_s + escaped + u"</span>"_s
-                      : escaped);
+    QString text;
+    for (const QString &line : lines) {
+        // A paragraph of its own per line, without the paragraph's spacing: a line break
+        // inside a paragraph cannot be kept from wrapping.
+        text += isPath(line) ? u"<p style=\"margin:0; white-space:pre\">"_s
+                             : u"<p style=\"margin:0\">"_s;
+        text += line.toHtmlEscaped() + u"</p>"_s;
     }
-    return lines.join(u"<br>"_s);
+    return text;
 }
-
-} // namespace
 
 int MsgBox(const QString &prompt, int buttons)
 {
@@ -182,9 +175,9 @@ int MsgBox(const QString &prompt, int buttons)
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), BoxText(prompt), QMessageBox::NoButton,
+    QMessageBox box(icon, ProgramTitle(), MessageBoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    if (HasPathLine(prompt))
+    if (MessageBoxText(prompt) != prompt)
         box.setTextFormat(Qt::RichText);
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
