@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,6 +79,7 @@ private slots:
     void namesInOtherBytes();
     void outputRefusedBeforeTheBook_data();
     void outputRefusedBeforeTheBook();
+    void killedRunsTemporaryGoesAtTheNextRun();
     void helpNamesTheSettingsFileRead_data();
     void helpNamesTheSettingsFileRead();
 
@@ -240,6 +242,46 @@ void TestPrintFileNames::outputRefusedBeforeTheBook()
              before);
     QVERIFY(!QDir(QDir::homePath() + u"/PDF"_s).exists() ||
             QDir(QDir::homePath() + u"/PDF"_s).isEmpty());
+}
+
+// On a file system without nameless files (the preloaded shim refuses O_TMPFILE, as vfat, NFS
+// and CIFS do) a run killed in the middle of its batch leaves its hidden temporary; the next run
+// into the same folder removes it.
+void TestPrintFileNames::killedRunsTemporaryGoesAtTheNextRun()
+{
+    QFile fixture(QStringLiteral(EMBLARO_SOURCE_DIR "/tests/app/fixtures/book25.csv"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QFile big(folder_ + u"/big.csv"_s);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.write(fixture.readAll().repeated(400)) > 0); // 10,000 envelopes
+    big.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_PRELOAD"_s, QStringLiteral(EMBLARO_NOTMPFILE));
+    const auto hidden = [this] {
+        return QDir(folder_).entryList({u".Emblaro-*.tmp"_s}, QDir::Files | QDir::Hidden);
+    };
+
+    QProcess killed;
+    killed.setProcessEnvironment(environment);
+    killed.setWorkingDirectory(folder_);
+    killed.start(QString::fromUtf8(program_), {u"print"_s, u"big.csv"_s, u"--output=a.pdf"_s});
+    QVERIFY(killed.waitForStarted());
+    QVERIFY2(QTest::qWaitFor([&] { return !hidden().isEmpty(); }, 20000),
+             "the run wrote no hidden temporary");
+    QCOMPARE(::kill(pid_t(killed.processId()), SIGKILL), 0);
+    QVERIFY(killed.waitForFinished(10000));
+    const QStringList left = hidden();
+    QCOMPARE(left.size(), 1);
+    QVERIFY(!QFile::exists(folder_ + u"/a.pdf"_s));
+
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setWorkingDirectory(folder_);
+    next.start(QString::fromUtf8(program_), {u"print"_s, u"book.csv"_s, u"--output=b.pdf"_s});
+    QVERIFY(next.waitForFinished(30000));
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY(QFile::exists(folder_ + u"/b.pdf"_s));
+    QCOMPARE(hidden(), QStringList());
 }
 
 void TestPrintFileNames::helpNamesTheSettingsFileRead_data()
