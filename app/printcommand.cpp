@@ -15,9 +15,9 @@
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
+#include "platform/files/outputpath.h"
 #include "platform/print/cups/connection.h"
 #include "platform/print/cups/job.h"
-#include "platform/files/outputpath.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
 
