@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
@@ -41,6 +42,7 @@ private slots:
     void faceQueueOffersTheClosedFeed_data();
     void faceQueueOffersTheClosedFeed();
     void followsPastTheFirstMinute();
+    void stoppedSchedulerCostsOneWait();
 };
 
 void TestPrinterStatus::pdfStandsInForAMissingScheduler()
@@ -336,6 +338,36 @@ void TestPrinterStatus::followsPastTheFirstMinute()
     Printer = PrinterItem{PdfPrinterName};
     qunsetenv("EMBLARO_JOB_QUICK_MS");
     qunsetenv("EMBLARO_JOB_SLOW_LOOK_MS");
+}
+
+// A scheduler stopped with SIGSTOP: the paper check waits for it once and says so; the print
+// is not sent to wait for it a second time.
+void TestPrinterStatus::stoppedSchedulerCostsOneWait()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Cap"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    SetCupsTimeoutMs(1000);
+    QVERIFY(cups.Pause());
+    QElapsedTimer clock;
+    clock.start();
+    f.form().mnuFilePrint->trigger();
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups.Resume());
+    SetCupsTimeoutMs(0);
+    const QStringList told = PlatformScript::TakeMessages();
+    QCOMPARE(
+        told,
+        QStringList{
+            u"プリンター「Cap」に印刷できません（印刷システムが 1 秒待っても応答しません）。"_s});
+    QVERIFY2(took < 1900, qPrintable(QString::number(took)));
+    QCOMPARE(cups.WaitForJobs(1, 500).size(), 0);
+    Printer = PrinterItem{PdfPrinterName};
 }
 
 QTEST_MAIN(TestPrinterStatus)
