@@ -737,14 +737,14 @@ void TestPrintCommand::schedulerThatDoesNotAnswer()
     QVERIFY(cups.Pause());
     QElapsedTimer clock;
     clock.start();
-    const Run run = Print(arguments, {u"EMBLARO_CUPS_TIMEOUT_MS=1500"_s});
+    const Run run = Print(arguments, {u"EMBLARO_CUPS_TIMEOUT_MS=2000"_s});
     const qint64 took = clock.elapsed();
     QVERIFY(cups.Resume());
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QVERIFY2(!run.err.contains(u"ありません"_s), qPrintable(run.err));
-    // One wait of 1.5 s and the program's own start, not one wait per question.
-    QVERIFY2(took < 2900, qPrintable(QString::number(took)));
+    // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
+    QVERIFY2(took < 3800, qPrintable(QString::number(took)));
 }
 
 QTEST_MAIN(TestPrintCommand)

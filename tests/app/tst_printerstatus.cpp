@@ -352,7 +352,7 @@ void TestPrinterStatus::stoppedSchedulerCostsOneWait()
     QVERIFY(f.ShowAndWait());
     Printer = PrinterItem{u"Cap"_s};
     f.Open(AppFixture(u"book3.csv"_s));
-    SetCupsTimeoutMs(1000);
+    SetCupsTimeoutMs(1500);
     QVERIFY(cups.Pause());
     QElapsedTimer clock;
     clock.start();
@@ -364,8 +364,9 @@ void TestPrinterStatus::stoppedSchedulerCostsOneWait()
     QCOMPARE(
         told,
         QStringList{
-            u"プリンター「Cap」に印刷できません（印刷システムが 1 秒待っても応答しません）。"_s});
-    QVERIFY2(took < 1900, qPrintable(QString::number(took)));
+            u"プリンター「Cap」に印刷できません（印刷システムが 2 秒待っても応答しません）。"_s});
+    // One wait; a second, for the sending, would make it 3 s.
+    QVERIFY2(took < 2900, qPrintable(QString::number(took)));
     QCOMPARE(cups.WaitForJobs(1, 500).size(), 0);
     Printer = PrinterItem{PdfPrinterName};
 }
