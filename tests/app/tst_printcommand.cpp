@@ -506,7 +506,8 @@ void TestPrintCommand::queueWithoutTheEnvelopesPaper()
     if (status == 3) {
         // The envelope (長形４号 in redo.dat) and the printer by name, and the way out.
         QVERIFY2(run.err.contains(u"長形４号"_s) && run.err.contains(u"「Office」"_s) &&
-                     run.err.contains(u"--ignore-paper-size"_s),
+                     run.err.contains(u"--ignore-paper-size"_s) &&
+                     run.err.contains(u"近い大きさの用紙: "_s),
                  qPrintable(run.err));
     } else {
         QVERIFY2(run.err.startsWith(u"3 通を送りました: Office-"_s), qPrintable(run.err));

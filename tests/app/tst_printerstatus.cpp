@@ -116,6 +116,10 @@ void TestPrinterStatus::paperQuestion()
         QVERIFY2(told[0].contains(u"長形３号"_s) && told[0].contains(u"「Generic」"_s) &&
                      told[0].contains(u"印刷しますか"_s),
                  qPrintable(told[0]));
+        // The printer's own sizes nearest the envelope, and how to feed it, drawn.
+        QVERIFY2(told[0].contains(u"近い大きさの用紙: "_s), qPrintable(told[0]));
+        const QList<QImage> pictures = PlatformScript::TakeMessagePictures();
+        QVERIFY(pictures.size() == 1 && !pictures[0].isNull());
     } else {
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
     }
