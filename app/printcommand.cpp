@@ -126,8 +126,8 @@ QString ChoosePrinter(const QString &name, bool asked, int &status)
             status = PrintFailed;
             return SchedulerProblem(CupsTrouble::NoAnswer, name);
         }
+        // The default printer was not found either: the run says where the envelopes went.
         Printer = PrinterItem{PdfPrinterName};
-        Tell(u"警告: 印刷システムに接続できないため、PDF に保存します。"_s);
         return QString();
     }
     if (!asked) {

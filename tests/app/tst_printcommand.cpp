@@ -719,6 +719,8 @@ void TestPrintCommand::schedulerThatDoesNotAnswer_data()
     // The PDF it falls back to is told.
     QTest::newRow("default printer")
         << QStringList{u"book.csv"_s} << false << 0 << u"印刷システムに接続できないため、PDF"_s;
+    QTest::newRow("redo.dat's printer")
+        << QStringList{u"book.csv"_s} << true << 0 << u"印刷システムに接続できないため、PDF"_s;
 }
 
 // A scheduler stopped with SIGSTOP takes connections and never answers: one wait, whatever is
@@ -733,6 +735,12 @@ void TestPrintCommand::schedulerThatDoesNotAnswer()
     if (!cups.Start())
         QSKIP(qPrintable(cups.Problem()));
     QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    if (withRedoDat && arguments.size() == 1) {
+        // redo.dat names the queue, which cannot be asked about now.
+        PrintSettings settings = DefaultSettings(u"Cap"_s);
+        settings.EnvelopeSize = 0;
+        QVERIFY(WriteFile(Path(u"redo.dat"_s), FormatSettingsLine(settings)));
+    }
     if (!withRedoDat)
         QVERIFY(QFile::remove(Path(u"redo.dat"_s)));
     QVERIFY(cups.Pause());
@@ -744,6 +752,7 @@ void TestPrintCommand::schedulerThatDoesNotAnswer()
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QVERIFY2(!run.err.contains(u"ありません"_s), qPrintable(run.err));
+    QCOMPARE(run.err.count(u"印刷システム"_s), 1); // told once
     // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
     QVERIFY2(took < 3800, qPrintable(QString::number(took)));
 }
