@@ -14,8 +14,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
-                         std::int32_t bookCount)
-    : QDialog(parent), bookCount_(bookCount)
+                         std::int32_t bookCount, std::optional<RecordList> unmarked)
+    : QDialog(parent), bookCount_(bookCount),
+      unmarked_(unmarked ? std::move(*unmarked) : AllRecords(bookCount)),
+      marked_(bookCount - unmarked_.Count())
 {
     setObjectName(u"BatchDialog"_s);
     setWindowTitle(u"一括印刷"_s);
@@ -47,12 +49,15 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     EntryText = new QLineEdit(entryBox);
     EntryText->setObjectName(u"EntryText"_s);
     EntryText->setPlaceholderText(u"1-20, 25, 40-"_s);
+    MarkedNote = new QLabel(MarkedLeftOutText(marked_), entryBox);
+    MarkedNote->setObjectName(u"MarkedNote"_s);
     Problem = new QLabel(entryBox);
     Problem->setObjectName(u"Problem"_s);
     Problem->setWordWrap(true);
     Problem->setStyleSheet(u"color: #b00000"_s);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
+    entryLayout->addWidget(MarkedNote);
     auto *chosenRow = new QHBoxLayout;
     chosenRow->addWidget(ChosenEntries);
     chosenRow->addWidget(EntryText, 1);
@@ -104,8 +109,7 @@ Module1::EnvelopeSide BatchDialog::Side() const
 
 RecordList BatchDialog::Records() const
 {
-    return AllEntries->isChecked() ? AllRecords(bookCount_)
-                                   : ParseRecordList(EntryText->text(), bookCount_);
+    return AllEntries->isChecked() ? unmarked_ : ParseRecordList(EntryText->text(), bookCount_);
 }
 
 void BatchDialog::Update()
@@ -113,6 +117,7 @@ void BatchDialog::Update()
     const RecordList records = Records();
     Problem->setText(records.problem);
     Problem->setVisible(!records.Ok());
+    MarkedNote->setVisible(AllEntries->isChecked() && marked_ > 0);
     Count->setText(records.Ok() ? u"封筒の数: %1 通"_s.arg(records.Count()) : u"封筒の数: －"_s);
     PrintButton->setEnabled(records.Ok() && records.Count() > 0);
 }

@@ -319,7 +319,8 @@ void Form1::mnuFileBatchPrint_Click()
     if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
         return;
     const PrintSettings settings = Module1::GetSettings();
-    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount());
+    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount(),
+                       UnmarkedRecords(Module1::AddressBook));
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     const RecordList records = dialog.Records();
