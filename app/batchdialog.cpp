@@ -1,5 +1,6 @@
 #include "app/batchdialog.h"
 
+#include "app/dialogparts.h"
 #include "envelope/geometry.h"
 
 #include <QButtonGroup>
@@ -51,10 +52,7 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     EntryText->setPlaceholderText(u"1-20, 25, 40-"_s);
     MarkedNote = new QLabel(MarkedLeftOutText(marked_), entryBox);
     MarkedNote->setObjectName(u"MarkedNote"_s);
-    Problem = new QLabel(entryBox);
-    Problem->setObjectName(u"Problem"_s);
-    Problem->setWordWrap(true);
-    Problem->setStyleSheet(u"color: #b00000"_s);
+    Problem = NewProblemLabel(entryBox, u"Problem"_s);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
     entryLayout->addWidget(MarkedNote);
@@ -72,15 +70,8 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
                              this);
     PrinterLine->setObjectName(u"PrinterLine"_s);
 
-    PrintButton = new QPushButton(u"印刷"_s, this);
-    PrintButton->setObjectName(u"PrintButton"_s);
-    PrintButton->setDefault(true);
-    CancelButton = new QPushButton(u"キャンセル"_s, this);
-    CancelButton->setObjectName(u"CancelButton"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons =
+        NewButtonRow(*this, u"印刷"_s, u"PrintButton"_s, PrintButton, CancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(sideBox);
@@ -96,8 +87,6 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
             ChosenEntries->setChecked(true);
         Update();
     });
-    connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Update();
 }
 

@@ -11,6 +11,7 @@
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
+#include "data/tableopen.h"
 #include "envelope/addressee.h"
 #include "envelope/commands.h"
 #include "platform/cups_job.h"
@@ -167,7 +168,12 @@ void Form1::RedrawPreview()
 void Form1::mnuFileOpen_Click()
 {
     QString notice;
-    const bool loaded = Module1::LoadAddressBook(*List1, &notice);
+    Module1::BookOpened opened;
+    bool loaded = Module1::OpenAddressBook(*List1, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, Module1::AddressFilePath, &notice);
+    else
+        KeepOpened(loaded, opened, Module1::AddressFilePath);
     ShowOpenedBook(loaded, notice);
 }
 
@@ -176,8 +182,13 @@ void Form1::OpenAddressBook(const QString &path)
     // A relative name is taken from the folder the program was started in, and kept whole so
     // the edit command finds the same file.
     QString notice;
-    const bool loaded =
-        Module1::LoadAddressBookFile(*List1, QFileInfo(path).absoluteFilePath(), &notice);
+    Module1::BookOpened opened;
+    const QString whole = QFileInfo(path).absoluteFilePath();
+    bool loaded = Module1::OpenAddressBookFile(*List1, whole, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, whole, &notice);
+    else
+        KeepOpened(loaded, opened, whole);
     ShowOpenedBook(loaded, notice);
 }
 
