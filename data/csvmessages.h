@@ -2,7 +2,7 @@
 
 #include "data/csvreader.h"
 #include "data/tablebook.h"
-#include "platform/regularfile.h"
+#include "platform/files/regularfile.h"
 
 #include <QString>
 #include <vector>
