@@ -2,7 +2,9 @@
 
 #include "data/ansitable.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,18 +71,44 @@ std::optional<QString> Decoded(QByteArrayView bytes, bool utf8)
     return text;
 }
 
-// One space between the parts that are there.
-QString JoinedName(std::initializer_list<const QString *> parts)
+// The parts one after another, with one space between them when spaced: in the store's blocks
+// when there is one, else in a string of its own.
+QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStore *store)
 {
-    QString joined;
-    for (const QString *part : parts) {
-        if (part->isEmpty())
-            continue;
-        if (!joined.isEmpty())
-            joined += u' ';
-        joined += *part;
+    qsizetype units = 0;
+    int present = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        units += parts[i].size();
+        present += !parts[i].isEmpty();
     }
-    return joined;
+    if (present == 0)
+        return QString();
+    if (spaced)
+        units += present - 1;
+    QString heap;
+    char16_t *const start =
+        store ? store->text.reserve(units)
+              : reinterpret_cast<char16_t *>((heap = QString(units, Qt::Uninitialized)).data());
+    char16_t *out = start;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        if (spaced && out != start)
+            *out++ = u' ';
+        out = std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out);
+    }
+    return store ? store->text.take(units) : heap;
+}
+
+QString Text(QStringView view, TableStore *store)
+{
+    return Joined(&view, 1, false, store);
+}
+
+// A part of a name as the cell holds it, without the spaces around.
+QStringView Trimmed(QStringView cell)
+{
+    return cell.front().isSpace() || cell.back().isSpace() ? cell.trimmed() : cell;
 }
 
 const std::shared_ptr<const TableFields> &NoTableFields()
@@ -193,113 +221,154 @@ std::optional<TableHeader> TableHeaderOf(QByteArrayView firstRow, bool utf8)
     return header;
 }
 
+std::shared_ptr<const TableFields> TableStore::add(TableFields &&fields)
+{
+    // A block is never grown past the room made for it, so the entries never move.
+    if (!block_ || block_->size() == block_->capacity()) {
+        block_ = std::make_shared<std::vector<TableFields>>();
+        block_->reserve(BlockEntries);
+    }
+    block_->push_back(std::move(fields));
+    return std::shared_ptr<const TableFields>(block_, &block_->back());
+}
+
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow)
 {
-    AddressRecord record;
-    TableFields table;
-    QString name, middle;
-    QString addressParts[4];
-    JointName numbered[MaxJointNames];
-    QString jointWhole[MaxJointNames];
+    const std::vector<QStringView> views(cells.cbegin(), cells.cend());
+    return TableRecordOf(views, roles, jointOverflow, nullptr);
+}
+
+AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
+                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
+                            TableStore *store)
+{
+    // The cells are looked at where they stand; only what the entry keeps is copied, once.
+    QStringView postal, company, department, title, name, family, given, middle, honorific;
+    QVarLengthArray<std::pair<int, QStringView>, 8> address; // (rank, part)
+    QVarLengthArray<QStringView, 4> building;
+    struct JointCells
+    {
+        QStringView whole, family, given, honorific;
+    } numbered[MaxJointNames];
     std::vector<JointName> joints;
-    const auto first = [](QString &field, const QString &value) {
+    bool marked = false;
+    const auto first = [](QStringView &field, QStringView value) {
         if (field.isEmpty())
             field = value;
     };
-    const qsizetype n = std::min<qsizetype>(cells.size(), qsizetype(roles.size()));
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString &cell = cells[i];
+    const std::size_t n = std::min(cells.size(), roles.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const QStringView cell = cells[i];
         if (cell.isEmpty())
             continue;
-        const ColumnRole role = roles[std::size_t(i)];
+        const ColumnRole role = roles[i];
         const int rank = AddressRank(role.field);
         if (rank >= 0) {
-            addressParts[rank] += cell;
+            address.push_back({rank, cell});
             continue;
         }
         switch (role.field) {
         case ColumnField::PostalCode:
-            first(record.PostalCode, cell);
+            first(postal, cell);
             break;
         case ColumnField::Address2:
-            record.Address2 += cell;
+            building.push_back(cell);
             break;
         case ColumnField::Company:
-            first(record.Company, cell);
+            first(company, cell);
             break;
         case ColumnField::Department:
-            first(record.Department, cell);
+            first(department, cell);
             break;
         case ColumnField::Title:
-            first(record.Title, cell);
+            first(title, cell);
             break;
         case ColumnField::Name:
             first(name, cell);
             break;
         case ColumnField::FamilyName:
-            first(table.FamilyName, cell.trimmed());
+            first(family, Trimmed(cell));
             break;
         case ColumnField::GivenName:
-            first(table.GivenName, cell.trimmed());
+            first(given, Trimmed(cell));
             break;
         case ColumnField::MiddleName:
-            first(middle, cell.trimmed());
+            first(middle, Trimmed(cell));
             break;
         case ColumnField::Honorific:
-            first(table.Honorific, cell.trimmed());
+            first(honorific, Trimmed(cell));
             break;
         case ColumnField::JointNames: {
             qsizetype start = 0;
             for (qsizetype j = 0; j <= cell.size(); ++j) {
                 if (j < cell.size() && !IsJointSeparator(cell[j]))
                     continue;
-                const QString one = cell.mid(start, j - start).trimmed();
+                const QStringView one = cell.sliced(start, j - start).trimmed();
                 if (!one.isEmpty())
-                    joints.push_back(JointName{QString(), one, QString()});
+                    joints.push_back(JointName{QString(), Text(one, store), QString()});
                 start = j + 1;
             }
             break;
         }
         case ColumnField::Mark:
-            table.DoNotPrint = table.DoNotPrint || IsDoNotPrintMark(cell);
+            marked = marked || IsDoNotPrintMark(cell);
             break;
         case ColumnField::JointWhole:
-            first(jointWhole[role.joint], cell.trimmed());
+            first(numbered[role.joint].whole, Trimmed(cell));
             break;
         case ColumnField::JointFamily:
-            first(numbered[role.joint].Family, cell.trimmed());
+            first(numbered[role.joint].family, Trimmed(cell));
             break;
         case ColumnField::JointGiven:
-            first(numbered[role.joint].Given, cell.trimmed());
+            first(numbered[role.joint].given, Trimmed(cell));
             break;
         case ColumnField::JointHonorific:
-            first(numbered[role.joint].Honorific, cell.trimmed());
+            first(numbered[role.joint].honorific, Trimmed(cell));
             break;
         default:
             break;
         }
     }
-    for (const QString &part : addressParts)
-        record.Address1 += part;
-    if (!middle.isEmpty())
-        table.GivenName = JoinedName({&table.GivenName, &middle});
-    record.Name = name.isEmpty() ? JoinedName({&table.FamilyName, &table.GivenName}) : name;
-    for (int k = 0; k < MaxJointNames; ++k) {
-        JointName &joint = numbered[k];
-        if (joint.Given.isEmpty())
-            joint.Given = jointWhole[k];
-        if (!joint.Family.isEmpty() || !joint.Given.isEmpty())
-            joints.push_back(std::move(joint));
+
+    AddressRecord record;
+    record.PostalCode = Text(postal, store);
+    // The parts in the order an address is written; two columns of one part in the file's order.
+    std::stable_sort(address.begin(), address.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QVarLengthArray<QStringView, 8> parts;
+    for (const auto &part : address)
+        parts.push_back(part.second);
+    record.Address1 = Joined(parts.data(), parts.size(), false, store);
+    record.Address2 = Joined(building.data(), building.size(), false, store);
+    record.Company = Text(company, store);
+    record.Department = Text(department, store);
+    record.Title = Text(title, store);
+
+    TableFields table;
+    table.FamilyName = Text(family, store);
+    const QStringView givenParts[] = {given, middle};
+    table.GivenName = Joined(givenParts, 2, true, store);
+    const QStringView nameParts[] = {family, given, middle};
+    record.Name = name.isEmpty() ? Joined(nameParts, 3, true, store) : Text(name, store);
+    table.Honorific = Text(honorific, store);
+    for (const JointCells &joint : numbered) {
+        const QStringView jointGiven = joint.given.isEmpty() ? joint.whole : joint.given;
+        if (!joint.family.isEmpty() || !jointGiven.isEmpty())
+            joints.push_back(JointName{Text(joint.family, store), Text(jointGiven, store),
+                                       Text(joint.honorific, store)});
     }
     jointOverflow = joints.size() > std::size_t(MaxJointNames);
     if (jointOverflow)
         joints.resize(MaxJointNames);
     table.JointNames = std::move(joints);
+    table.DoNotPrint = marked;
 
     if (table.FamilyName.isEmpty() && table.GivenName.isEmpty() && table.Honorific.isEmpty() &&
         table.JointNames.empty() && !table.DoNotPrint)
         record.Table = NoTableFields();
+    else if (store)
+        record.Table = store->add(std::move(table));
     else
         record.Table = std::make_shared<const TableFields>(std::move(table));
     return record;
@@ -325,7 +394,7 @@ TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &pres
         read_.csv.records.reserve(likely);
         read_.csv.labels.reserve(qsizetype(likely));
     }
-    cells_.reserve(header.cells.size());
+    cells_.reserve(std::size_t(header.cells.size()));
     // Two cells of one name: which of them holds the field cannot be told.
     for (qsizetype i = 0; i < header.cells.size(); ++i) {
         if (header.roles[std::size_t(i)].field == ColumnField::Unused)
@@ -375,16 +444,22 @@ void TableCsvStream::tell(TableProblemKind kind, qsizetype line)
 
 void TableCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd end)
 {
-    if (cells_.isEmpty())
+    if (spans_.empty())
         rowLine_ = line;
     if (end == CsvValueEnd::FileEndInQuotes)
         read_.csv.problems.push_back(CsvProblem{CsvProblemKind::UnclosedQuote, line});
-    const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
-    char16_t *out = text_.reserve(raw.size());
+    const qsizetype at = qsizetype(rowText_.size());
     qsizetype units = 0;
-    if (const std::optional<CsvProblem> problem = DecodeCsvValue(raw, utf8_, line, out, units))
-        return refuse(problem->kind, problem->line);
-    cells_.push_back(text_.take(units));
+    if (!bytes.empty()) {
+        // Decoded into the row's buffer; only what the entry keeps is copied from there.
+        const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
+        rowText_.resize(rowText_.size() + bytes.size());
+        if (const std::optional<CsvProblem> problem =
+                DecodeCsvValue(raw, utf8_, line, rowText_.data() + at, units))
+            return refuse(problem->kind, problem->line);
+        rowText_.resize(std::size_t(at + units));
+    }
+    spans_.push_back({at, units});
     if (end != CsvValueEnd::Comma)
         endRow();
 }
@@ -393,18 +468,35 @@ void TableCsvStream::endRow()
 {
     if (read_.csv.refused)
         return;
-    QStringList cells = std::move(cells_);
-    cells_ = QStringList();
-    cells_.reserve(header_.cells.size());
+    // The buffers keep their room from row to row.
+    struct Clear
+    {
+        TableCsvStream &stream;
+        ~Clear()
+        {
+            stream.rowText_.clear();
+            stream.spans_.clear();
+        }
+    } clear{*this};
     if (!headerPassed_) {
         headerPassed_ = true;
         return;
     }
+    cells_.clear();
+    bool hasText = false;
+    for (const auto &[at, units] : spans_) {
+        cells_.push_back(QStringView(rowText_.data() + at, units));
+        hasText = hasText || units > 0;
+    }
     // A row of nothing but commas is as empty as a blank line: spreadsheets write them.
-    if (std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.isEmpty(); }))
+    if (!hasText)
         return;
-    if (read_.sample.size() < std::size_t(SampleRows))
-        read_.sample.push_back(cells);
+    if (read_.sample.size() < std::size_t(SampleRows)) {
+        QStringList sample;
+        for (const QStringView cell : cells_)
+            sample << cell.toString();
+        read_.sample.push_back(sample);
+    }
     if (sampleOnly_) {
         if (read_.sample.size() >= std::size_t(SampleRows))
             stopped_ = true;
@@ -412,21 +504,30 @@ void TableCsvStream::endRow()
     }
     if (read_.csv.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, rowLine_, std::int64_t(maxEntries_));
-    if (cells.size() < header_.cells.size()) {
+    const std::size_t columns = std::size_t(header_.cells.size());
+    if (cells_.size() < columns) {
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else if (cells.size() > header_.cells.size()) {
-        const bool more = std::any_of(cells.cbegin() + header_.cells.size(), cells.cend(),
-                                      [](const QString &c) { return !c.isEmpty(); });
-        if (more)
-            tell(TableProblemKind::LongRow, rowLine_);
+    } else if (std::any_of(cells_.cbegin() + std::ptrdiff_t(columns), cells_.cend(),
+                           [](QStringView c) { return !c.isEmpty(); })) {
+        tell(TableProblemKind::LongRow, rowLine_);
     }
     bool overflow = false;
-    read_.csv.records.push_back(TableRecordOf(cells, header_.roles, overflow));
+    read_.csv.records.push_back(TableRecordOf(cells_, header_.roles, overflow, &store_));
     if (overflow)
         tell(TableProblemKind::TooManyJointNames, rowLine_);
-    const std::size_t n = read_.csv.records.size();
-    read_.csv.labels.push_back(TableRecordLabel(std::int32_t(std::min<std::size_t>(n, INT32_MAX)),
-                                                read_.csv.records.back()));
+    AddressRecord &record = read_.csv.records.back();
+    const std::int32_t n = std::int32_t(std::min<std::size_t>(read_.csv.records.size(), INT32_MAX));
+    if (TableFieldsOf(record).DoNotPrint) {
+        read_.csv.labels.push_back(TableRecordLabel(n, record));
+    } else {
+        // As in the seven-value book: the name is the tail of its label, stored once.
+        char16_t *out = store_.text.reserve(Module1::RecordNumberUnits + record.Name.size());
+        const qsizetype numberUnits = Module1::WriteRecordNumber(n, out);
+        std::copy(record.Name.utf16(), record.Name.utf16() + record.Name.size(), out + numberUnits);
+        QString label = store_.text.take(numberUnits + record.Name.size());
+        record.Name = TextArena::Tail(label, numberUnits);
+        read_.csv.labels.push_back(std::move(label));
+    }
 }
 
 TableRead TableCsvStream::finish()

@@ -7,8 +7,10 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Address books with a header row, as other programs and spreadsheets write them: a *table
@@ -100,8 +102,27 @@ private:
 // The file's header, when its first row makes it a table book; the roles by the names alone.
 std::optional<TableHeader> TableHeaderOf(QByteArrayView firstRow, bool utf8);
 
+// Where the entries of a whole book keep what they make of their cells: joined texts as slices
+// of a few large blocks, and the table fields in blocks of many entries, each entry's pointer
+// sharing its block. A book of 100,000 entries then costs a few hundred allocations instead of
+// a million small ones.
+class TableStore
+{
+public:
+    TextArena text;
+    std::shared_ptr<const TableFields> add(TableFields &&fields);
+
+private:
+    static constexpr std::size_t BlockEntries = 1024;
+    std::shared_ptr<std::vector<TableFields>> block_;
+};
+
 // The entry a row of cells makes with these roles. jointOverflow is set when the row gives more
-// than five joint names (the first five are kept). mark: the label's ending for a marked entry.
+// than five joint names (the first five are kept). store: where a book's entries keep their
+// texts and fields (none: each entry its own).
+AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
+                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
+                            TableStore *store = nullptr);
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow);
 
@@ -132,14 +153,17 @@ private:
 
     TableHeader header_;
     TableRead read_;
-    TextArena text_;
+    TableStore store_;
+    // The row being read: its cells' text one after another, and where each cell stands.
+    std::vector<char16_t> rowText_;
+    std::vector<std::pair<qsizetype, qsizetype>> spans_;
+    std::vector<QStringView> cells_;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;
     bool headerPassed_ = false;
     bool stopped_ = false;
     qsizetype rowLine_ = 0;
-    QStringList cells_;
     CsvSplitter<TableCsvStream> split_{*this};
 };
 

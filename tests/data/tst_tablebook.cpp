@@ -313,8 +313,8 @@ void TableBookTest::choiceKeepsFinerRoles()
     QCOMPARE(int(roles[2].joint), 1);
     QCOMPARE(int(roles[3].field), int(ColumnField::Address2));
     bool overflow = true;
-    const AddressRecord record =
-        TableRecordOf({u"千代田区"_s, u"東京都"_s, u"山田"_s, u"ビル"_s}, roles, overflow);
+    const AddressRecord record = TableRecordOf(
+        QStringList{u"千代田区"_s, u"東京都"_s, u"山田"_s, u"ビル"_s}, roles, overflow);
     QVERIFY(!overflow);
     QCOMPARE(Describe(record), u"|東京都千代田区|ビル||||#||#山田//#-"_s);
 }
