@@ -15,6 +15,8 @@ constexpr qsizetype MaxHeaderBytes = 64 * 1024;
 
 constexpr QByteArrayView Bom("\xEF\xBB\xBF", 3);
 
+constexpr int AddressRanks = 4;
+
 // Where an address part goes in Address1: the parts join in the order an address is written.
 int AddressRank(ColumnField field)
 {
@@ -334,11 +336,11 @@ AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
     AddressRecord record;
     record.PostalCode = Text(postal, store);
     // The parts in the order an address is written; two columns of one part in the file's order.
-    std::stable_sort(address.begin(), address.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QVarLengthArray<QStringView, 8> parts;
-    for (const auto &part : address)
-        parts.push_back(part.second);
+    for (int rank = 0; rank < AddressRanks; ++rank)
+        for (const auto &part : address)
+            if (part.first == rank)
+                parts.push_back(part.second);
     record.Address1 = Joined(parts.data(), parts.size(), false, store);
     record.Address2 = Joined(building.data(), building.size(), false, store);
     record.Company = Text(company, store);
@@ -448,16 +450,19 @@ void TableCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd
         rowLine_ = line;
     if (end == CsvValueEnd::FileEndInQuotes)
         read_.csv.problems.push_back(CsvProblem{CsvProblemKind::UnclosedQuote, line});
-    const qsizetype at = qsizetype(rowText_.size());
+    const qsizetype at = rowText_.size();
     qsizetype units = 0;
     if (!bytes.empty()) {
-        // Decoded into the row's buffer; only what the entry keeps is copied from there.
+        // Decoded into the row's buffer; only what the entry keeps is copied from there. The
+        // buffer's room is kept from row to row, and never cleared before it is written.
         const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
-        rowText_.resize(rowText_.size() + bytes.size());
-        if (const std::optional<CsvProblem> problem =
-                DecodeCsvValue(raw, utf8_, line, rowText_.data() + at, units))
+        if (rowText_.capacity() < at + raw.size())
+            rowText_.reserve(std::max(2 * rowText_.capacity(), at + raw.size()));
+        rowText_.resize(at + raw.size());
+        if (const std::optional<CsvProblem> problem = DecodeCsvValue(
+                raw, utf8_, line, reinterpret_cast<char16_t *>(rowText_.data()) + at, units))
             return refuse(problem->kind, problem->line);
-        rowText_.resize(std::size_t(at + units));
+        rowText_.truncate(at + units);
     }
     spans_.push_back({at, units});
     if (end != CsvValueEnd::Comma)
@@ -474,7 +479,7 @@ void TableCsvStream::endRow()
         TableCsvStream &stream;
         ~Clear()
         {
-            stream.rowText_.clear();
+            stream.rowText_.truncate(0);
             stream.spans_.clear();
         }
     } clear{*this};
@@ -485,7 +490,7 @@ void TableCsvStream::endRow()
     cells_.clear();
     bool hasText = false;
     for (const auto &[at, units] : spans_) {
-        cells_.push_back(QStringView(rowText_.data() + at, units));
+        cells_.push_back(QStringView(rowText_.constData() + at, units));
         hasText = hasText || units > 0;
     }
     // A row of nothing but commas is as empty as a blank line: spreadsheets write them.

@@ -155,7 +155,7 @@ private:
     TableRead read_;
     TableStore store_;
     // The row being read: its cells' text one after another, and where each cell stands.
-    std::vector<char16_t> rowText_;
+    QString rowText_;
     std::vector<std::pair<qsizetype, qsizetype>> spans_;
     std::vector<QStringView> cells_;
     std::size_t maxEntries_;

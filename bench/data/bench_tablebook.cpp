@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -118,6 +119,9 @@ void WriteBooks(const QTemporaryDir &dir)
     TablePath = dir.filePath(u"table.csv"_s);
     Write(SevenValuePath, seven);
     Write(TablePath, table);
+    std::printf("files: seven values %.1f MiB, postcard kit layout %.1f MiB\n",
+                double(QFileInfo(SevenValuePath).size()) / (1 << 20),
+                double(QFileInfo(TablePath).size()) / (1 << 20));
 }
 
 // The book read as the open command reads it; the time of the reading alone.
