@@ -102,6 +102,9 @@ public:
                               std::size_t maxEntries = MaxAddressBookEntries);
     // The next bytes of the file. False once the file is refused: what follows can change
     // nothing, and need not be read.
+    // The splitter holds on to the reader: it stays where it was made.
+    AddressCsvStream(const AddressCsvStream &) = delete;
+    AddressCsvStream &operator=(const AddressCsvStream &) = delete;
     bool feed(QByteArrayView bytes);
     // The result, once the last bytes have been fed.
     CsvRead finish();

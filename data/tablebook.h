@@ -138,6 +138,9 @@ public:
     // address column, only the sample is read and the file is refused with NeedsColumns.
     TableCsvStream(const TableHeader &header, const CsvPrescan &prescan,
                    std::size_t maxEntries = MaxAddressBookEntries);
+    // The splitter holds on to the reader: it stays where it was made.
+    TableCsvStream(const TableCsvStream &) = delete;
+    TableCsvStream &operator=(const TableCsvStream &) = delete;
     bool feed(QByteArrayView bytes);
     TableRead finish();
 
