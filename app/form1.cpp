@@ -15,6 +15,7 @@
 #include "envelope/commands.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/picturebox.h"
@@ -26,7 +27,6 @@
 #include "platform/type/fonts.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -182,7 +182,7 @@ void Form1::OpenAddressBook(const QString &path)
     // the edit command finds the same file.
     QString notice;
     Module1::BookOpened opened;
-    const QString whole = QFileInfo(path).absoluteFilePath();
+    const QString whole = AbsoluteFileName(path);
     bool loaded = Module1::OpenAddressBookFile(*List1, whole, &notice, opened);
     if (opened.needsColumns)
         loaded = ChooseColumns(opened, whole, &notice);

@@ -46,5 +46,6 @@ PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings store
 std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
                                          QString &unknown);
 
-// The Japanese help of the command line, with examples.
+// The Japanese help of the command line, with examples, naming the settings file where the
+// run reads it (beside the program, or in the user's configuration folder when installed).
 QString PrintCommandHelp();
