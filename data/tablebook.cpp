@@ -237,11 +237,18 @@ std::shared_ptr<const TableFields> TableStore::add(TableFields &&fields)
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow)
 {
-    const std::vector<QStringView> views(cells.cbegin(), cells.cend());
-    return TableRecordOf(views, roles, jointOverflow, nullptr);
+    const QString text = cells.join(QString());
+    std::vector<CellSpan> spans;
+    qsizetype at = 0;
+    for (const QString &cell : cells) {
+        spans.push_back(CellSpan{at, cell.size()});
+        at += cell.size();
+    }
+    return TableRecordOf(reinterpret_cast<const char16_t *>(text.utf16()), spans.data(),
+                         spans.size(), roles, jointOverflow, nullptr);
 }
 
-AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
+AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
                             const std::vector<ColumnRole> &roles, bool &jointOverflow,
                             TableStore *store)
 {
@@ -259,11 +266,11 @@ AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
         if (field.isEmpty())
             field = value;
     };
-    const std::size_t n = std::min(cells.size(), roles.size());
+    const std::size_t n = std::min(count, roles.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const QStringView cell = cells[i];
-        if (cell.isEmpty())
+        if (cells[i].units == 0)
             continue;
+        const QStringView cell(text + cells[i].at, cells[i].units);
         const ColumnRole role = roles[i];
         const int rank = AddressRank(role.field);
         if (rank >= 0) {
@@ -396,7 +403,7 @@ TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &pres
         read_.csv.records.reserve(likely);
         read_.csv.labels.reserve(qsizetype(likely));
     }
-    cells_.reserve(std::size_t(header.cells.size()));
+    spans_.reserve(std::size_t(header.cells.size()));
     // Two cells of one name: which of them holds the field cannot be told.
     for (qsizetype i = 0; i < header.cells.size(); ++i) {
         if (header.roles[std::size_t(i)].field == ColumnField::Unused)
@@ -464,7 +471,11 @@ void TableCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd
             return refuse(problem->kind, problem->line);
         rowText_.truncate(at + units);
     }
-    spans_.push_back({at, units});
+    // Written member by member: a pair built aside and copied in stalls on every cell.
+    CellSpan &span = spans_.emplace_back();
+    span.at = at;
+    span.units = units;
+    rowHasText_ = rowHasText_ || units > 0;
     if (end != CsvValueEnd::Comma)
         endRow();
 }
@@ -481,25 +492,21 @@ void TableCsvStream::endRow()
         {
             stream.rowText_.truncate(0);
             stream.spans_.clear();
+            stream.rowHasText_ = false;
         }
     } clear{*this};
     if (!headerPassed_) {
         headerPassed_ = true;
         return;
     }
-    cells_.clear();
-    bool hasText = false;
-    for (const auto &[at, units] : spans_) {
-        cells_.push_back(QStringView(rowText_.constData() + at, units));
-        hasText = hasText || units > 0;
-    }
     // A row of nothing but commas is as empty as a blank line: spreadsheets write them.
-    if (!hasText)
+    if (!rowHasText_)
         return;
+    const char16_t *text = reinterpret_cast<const char16_t *>(rowText_.utf16());
     if (read_.sample.size() < std::size_t(SampleRows)) {
         QStringList sample;
-        for (const QStringView cell : cells_)
-            sample << cell.toString();
+        for (const CellSpan &cell : spans_)
+            sample << QStringView(text + cell.at, cell.units).toString();
         read_.sample.push_back(sample);
     }
     if (sampleOnly_) {
@@ -510,14 +517,15 @@ void TableCsvStream::endRow()
     if (read_.csv.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, rowLine_, std::int64_t(maxEntries_));
     const std::size_t columns = std::size_t(header_.cells.size());
-    if (cells_.size() < columns) {
+    if (spans_.size() < columns) {
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else if (std::any_of(cells_.cbegin() + std::ptrdiff_t(columns), cells_.cend(),
-                           [](QStringView c) { return !c.isEmpty(); })) {
+    } else if (std::any_of(spans_.cbegin() + std::ptrdiff_t(columns), spans_.cend(),
+                           [](const CellSpan &c) { return c.units > 0; })) {
         tell(TableProblemKind::LongRow, rowLine_);
     }
     bool overflow = false;
-    read_.csv.records.push_back(TableRecordOf(cells_, header_.roles, overflow, &store_));
+    read_.csv.records.push_back(
+        TableRecordOf(text, spans_.data(), spans_.size(), header_.roles, overflow, &store_));
     if (overflow)
         tell(TableProblemKind::TooManyJointNames, rowLine_);
     AddressRecord &record = read_.csv.records.back();

@@ -120,11 +120,20 @@ private:
 // The entry a row of cells makes with these roles. jointOverflow is set when the row gives more
 // than five joint names (the first five are kept). store: where a book's entries keep their
 // texts and fields (none: each entry its own).
-AddressRecord TableRecordOf(const std::vector<QStringView> &cells,
-                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
-                            TableStore *store = nullptr);
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow);
+
+// Where a cell of a row stands in the row's text.
+struct CellSpan
+{
+    qsizetype at = 0;
+    qsizetype units = 0;
+};
+
+// The same for a row whose cells lie one after another in text, as the reader keeps them.
+AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
+                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
+                            TableStore *store);
 
 // The text of List1 for entry n of a table book: the number, the name, and 「（印刷しない）」
 // for an entry the book marks.
@@ -159,8 +168,8 @@ private:
     TableStore store_;
     // The row being read: its cells' text one after another, and where each cell stands.
     QString rowText_;
-    std::vector<std::pair<qsizetype, qsizetype>> spans_;
-    std::vector<QStringView> cells_;
+    std::vector<CellSpan> spans_;
+    bool rowHasText_ = false;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;
