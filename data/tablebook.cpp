@@ -530,7 +530,7 @@ void TableCsvStream::endRow()
         tell(TableProblemKind::TooManyJointNames, rowLine_);
     AddressRecord &record = read_.csv.records.back();
     const std::int32_t n = std::int32_t(std::min<std::size_t>(read_.csv.records.size(), INT32_MAX));
-    if (TableFieldsOf(record).DoNotPrint) {
+    if (record.Table->DoNotPrint) { // every entry of a table book has its fields
         read_.csv.labels.push_back(TableRecordLabel(n, record));
     } else {
         // As in the seven-value book: the name is the tail of its label, stored once.
