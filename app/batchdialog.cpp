@@ -3,6 +3,7 @@
 #include "envelope/geometry.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,13 +52,22 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     Problem->setObjectName(u"Problem"_s);
     Problem->setWordWrap(true);
     Problem->setStyleSheet(u"color: #b00000"_s);
+    // The message has its room from the start: shown into a dialog already laid out, it would
+    // be cut at its edges, and the dialog would grow under the pointer and move 印刷.
+    auto *problemRoom = new QWidget(entryBox);
+    problemRoom->setObjectName(u"ProblemRoom"_s);
+    auto *problemLayout = new QVBoxLayout(problemRoom);
+    problemLayout->setContentsMargins(0, 0, 0, 0);
+    problemLayout->addWidget(Problem);
+    problemLayout->addStretch(1);
+    ReserveRoomForProblems(*problemRoom);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
     auto *chosenRow = new QHBoxLayout;
     chosenRow->addWidget(ChosenEntries);
     chosenRow->addWidget(EntryText, 1);
     entryLayout->addLayout(chosenRow);
-    entryLayout->addWidget(Problem);
+    entryLayout->addWidget(problemRoom);
     AllEntries->setChecked(true);
 
     Count = new QLabel(this);
@@ -94,6 +104,27 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Update();
+}
+
+void BatchDialog::ReserveRoomForProblems(QWidget &room)
+{
+    // Every kind of message the number box gives, with the longest numbers a book can have.
+    QStringList samples;
+    for (const QString &text : {u"5-2"_s, u"abc-def"_s, u"2147483647"_s, u"0"_s, QString()})
+        samples << ParseRecordList(text, bookCount_).problem;
+    const QFontMetrics metrics = Problem->fontMetrics();
+    int longest = 0;
+    for (const QString &sample : samples)
+        longest = qMax(longest, metrics.horizontalAdvance(sample));
+    // Two lines for the longest of them, with a character to spare where a line breaks.
+    const int width = longest / 2 + metrics.horizontalAdvance(u'あ') * 2;
+    int height = 0;
+    for (const QString &sample : samples) {
+        Problem->setText(sample);
+        height = qMax(height, Problem->heightForWidth(width));
+    }
+    Problem->clear();
+    room.setMinimumSize(width, height);
 }
 
 Module1::EnvelopeSide BatchDialog::Side() const
