@@ -52,10 +52,14 @@ public:
     // The open command for a file named without the dialog (on the command line): the same
     // steps as mnuFileOpen_Click once the dialog has answered path.
     void OpenAddressBook(const QString &path);
+    // An item of 最近使った住所録: opens the book, or, when it is gone, says so and takes it
+    // off the list.
+    void OpenRecentBook(const QString &path);
 
     QWidget *Client = nullptr; // the inside of the window, the origin of every twips place
     ListBox *List1 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *ListHint = nullptr; // where the record list will be, until a book is open
     PictureBox *Picture1 = nullptr;
     PrinterPanel *Frame1 = nullptr;
     EnvelopeSizePanel *Frame2 = nullptr;
@@ -81,6 +85,7 @@ public:
     QAction *mnuSelectFutoBar = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
+    QMenu *mnuFileRecent = nullptr; // filled each time it opens
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -98,6 +103,10 @@ private:
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
+    void FillRecentMenu();
+    // Whether a print command of that side has an entry to print. When not, the reason is put
+    // in the status line: the command itself stays as quiet as designed.
+    bool ReadyToPrint(Module1::EnvelopeSide side);
 
     std::int32_t currentRecord_ = 0;
     bool unloaded_ = false;

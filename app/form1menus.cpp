@@ -51,6 +51,11 @@ void Form1::CreateMenus()
     mnuFileBatchPrint = AddItem(mnuFile, u"mnuFileBatchPrint"_s, u"一括印刷(&A)…"_s);
     mnuFileBar1 = AddSeparator(mnuFile, u"mnuFileBar1"_s);
     mnuFileExit = AddItem(mnuFile, u"mnuFileExit"_s, u"終了(&X)"_s);
+    // Items of our own go below the design's.
+    AddSeparator(mnuFile, u"mnuFileBar2"_s);
+    mnuFileRecent = mnuFile->addMenu(u"最近使った住所録(&R)"_s);
+    mnuFileRecent->setObjectName(u"mnuFileRecent"_s);
+    mnuFileRecent->menuAction()->setObjectName(u"mnuFileRecent"_s);
 
     mnuSelect = AddMenu(bar, u"mnuSelect"_s, u"選択(&S)"_s);
     mnuSelectFutoSize = AddItem(mnuSelect, u"mnuSelectFutoSize"_s, u"封筒ｻｲｽﾞ選択(&S)"_s);
@@ -72,4 +77,5 @@ void Form1::CreateMenus()
     connect(mnuSelectFontName, &QAction::triggered, this, &Form1::mnuSelectFontName_Click);
     connect(mnuSelectFutoBar, &QAction::triggered, this, &Form1::mnuSelectFutoBar_Click);
     connect(mnuEditAddres, &QAction::triggered, this, &Form1::mnuEditAddres_Click);
+    connect(mnuFileRecent, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
 }
