@@ -7,9 +7,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -63,6 +67,26 @@ QStringList QtFilters(const QString &filter)
     return filters;
 }
 
+// Qt's file dialog sizes its columns for English: the type and date columns and the places on
+// the left were cut (「CSV…」, 「25 Dec…」, 「コンピュー…」). Each column now takes the room
+// its entries need, a long name scrolls the list sideways instead of being cut, and the places
+// list is as wide as its names.
+void GiveColumnsTheirRoom(QFileDialog &dialog)
+{
+    if (auto *view = dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto *places = dialog.findChild<QListView *>(u"sidebar"_s)) {
+        places->setTextElideMode(Qt::ElideNone);
+        const int wanted = places->sizeHintForColumn(0) + places->frameWidth() * 2 +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        places->setMinimumWidth(qMax(places->minimumWidth(), wanted));
+    }
+}
+
 QString ProgramTitle()
 {
     const QString name = QCoreApplication::applicationName();
@@ -87,6 +111,7 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(const OPENFILENAME &ofn)
     const QString initialName = ofn.lpstrFile.section(QChar(0), 0, 0);
     if (!initialName.isEmpty())
         dialog->selectFile(initialName);
+    GiveColumnsTheirRoom(*dialog);
     return dialog;
 }
 
