@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/desktopapps.h"
 #include "platform/printers.h"
 
 #include <QApplication>
@@ -214,6 +215,14 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     }
     if (verb.compare(u"Open"_s, Qt::CaseInsensitive) != 0)
         return 0;
+    // The opener would report success even with nothing to open the file with. This program's
+    // own entry offers to open CSV files too, but as a book to print, not to edit.
+    const QString own = (QGuiApplication::desktopFileName().isEmpty()
+                             ? QCoreApplication::applicationName().toLower()
+                             : QGuiApplication::desktopFileName()) +
+                        u".desktop"_s;
+    if (!ApplicationRegisteredFor(MimeTypesOf(file), DesktopFoldersFromEnvironment(), {own}))
+        return SE_ERR_NOASSOC;
     // A file URL: the path is never parsed by a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
