@@ -1,7 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/desktopapps.h"
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
