@@ -264,12 +264,12 @@ void Form1::OpenRecentBook(const QString &path)
 {
     if (!QFileInfo::exists(path)) {
         QString problem;
-        Module1::ForgetRecentBook(path, problem);
-        QString message = u"住所録「%1」が見つかりません。移動したか削除された可能性があります。\n"
-                          u"最近使った住所録から外しました。"_s.arg(QDir::toNativeSeparators(path));
-        if (!problem.isEmpty())
-            message += u'\n' + problem;
-        MsgBox(message, vbExclamation);
+        const bool forgotten = Module1::ForgetRecentBook(path, problem);
+        // Taken off the list only when the list could be written without it.
+        MsgBox(u"住所録「%1」が見つかりません。移動したか削除された可能性があります。\n"_s.arg(
+                   QDir::toNativeSeparators(path)) +
+                   (forgotten ? u"最近使った住所録から外しました。"_s : problem),
+               vbExclamation);
         return;
     }
     OpenAddressBook(path);
