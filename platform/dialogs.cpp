@@ -2,6 +2,7 @@
 
 #include "platform/desktopapps.h"
 #include "platform/print/printers.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -144,6 +146,23 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     return 1;
 }
 
+QString MessageBoxText(const QString &prompt)
+{
+    const QStringList lines = prompt.split(u'\n');
+    const auto isPath = [](const QString &line) { return line.startsWith(u'/'); };
+    if (std::none_of(lines.cbegin(), lines.cend(), isPath))
+        return prompt;
+    QString text;
+    for (const QString &line : lines) {
+        // A paragraph of its own per line, without the paragraph's spacing: a line break
+        // inside a paragraph cannot be kept from wrapping.
+        text += isPath(line) ? u"<p style=\"margin:0; white-space:pre\">"_s
+                             : u"<p style=\"margin:0\">"_s;
+        text += line.toHtmlEscaped() + u"</p>"_s;
+    }
+    return text;
+}
+
 int MsgBox(const QString &prompt, int buttons)
 {
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
@@ -158,6 +177,12 @@ int MsgBox(const QString &prompt, int buttons)
         const int answer = script().msgBoxAnswers.front();
         script().msgBoxAnswers.pop_front();
         return answer;
+    }
+    // At logout nobody is left to answer: the message goes to standard error, and a question
+    // takes its cautious answer.
+    if (EndingBySignal()) {
+        ReportOnStandardError(prompt);
+        return yesNo ? vbNo : vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
@@ -176,8 +201,10 @@ int MsgBox(const QString &prompt, int buttons)
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
+    QMessageBox box(icon, ProgramTitle(), MessageBoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (MessageBoxText(prompt) != prompt)
+        box.setTextFormat(Qt::RichText);
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
         box.exec();
