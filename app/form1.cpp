@@ -9,9 +9,12 @@
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
+#include "data/addressbook.h"
 #include "data/addressbookwindow.h"
+#include "data/recentbooks.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/batchprint.h"
 #include "envelope/commands.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
@@ -26,8 +29,12 @@
 #include "platform/termination.h"
 #include "platform/type/fonts.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -40,6 +47,17 @@ constexpr std::uintptr_t AboutItemId = 10;
 QString AboutLine()
 {
     return u"Emblaro 縦書き封筒宛名印刷"_s;
+}
+
+// The design's caption, then the name of the book listed.
+QString WindowTitle(const QString &book)
+{
+    return book.isEmpty() ? u"Emblaro"_s : u"Emblaro - "_s + QFileInfo(book).fileName();
+}
+
+QString NoBookReason()
+{
+    return u"住所録が開かれていません。ﾌｧｲﾙ → 開く で住所録を開いて下さい。"_s;
 }
 
 void StopFollowingJobs(QStatusBar &statusLine)
@@ -69,7 +87,7 @@ void FollowJob(QStatusBar &statusLine, const QString &document, const QString &l
 Form1::Form1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(u"Form1"_s);
-    setWindowTitle(u"Emblaro"_s);
+    setWindowTitle(WindowTitle(QString()));
     setWindowIcon(EmblaroIcon());
     CreateMenus();
     CreateControls();
@@ -101,6 +119,20 @@ void Form1::CreateControls()
     List1->Move(375, 4725, 1290, 1425);
     List1->hide();
     connect(List1, &ListBox::Click, this, &Form1::List1_Click);
+
+    // The list is hidden until a book is open; its place says how to open one, in the
+    // colours of a list that holds nothing yet.
+    ListHint = new QLabel(u"ﾌｧｲﾙ → 開く で住所録を開きます"_s, Client);
+    ListHint->setObjectName(u"ListHint"_s);
+    ListHint->setFont(List1->font());
+    ListHint->setFrameStyle(List1->frameStyle());
+    ListHint->setAutoFillBackground(true);
+    ListHint->setBackgroundRole(QPalette::Base);
+    ListHint->setForegroundRole(QPalette::PlaceholderText);
+    ListHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ListHint->setMargin(Screen.PixelsY(120));
+    ListHint->setWordWrap(true);
+    ListHint->setGeometry(Screen.PixelRect(200, 3400, 4000, 5400));
 
     Label2 = new QLabel(Client);
     Label2->setObjectName(u"Label2"_s);
@@ -215,9 +247,50 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
         RedrawPreview();
         List1->SetListIndex(0);
     }
+    if (loaded) {
+        setWindowTitle(WindowTitle(Module1::AddressFilePath));
+        QString problem;
+        // Not remembering it spoils nothing of the open itself: the line says so, no box.
+        if (!Module1::RememberRecentBook(Module1::AddressFilePath, problem))
+            statusBar()->showMessage(problem);
+    }
+    ListHint->setVisible(!BookShown());
     // A book loaded with problems is told over the new book, not over the old one's preview.
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation);
+}
+
+void Form1::FillRecentMenu()
+{
+    mnuFileRecent->clear();
+    const QStringList books = Module1::RecentBooks();
+    if (books.isEmpty()) {
+        mnuFileRecent->addAction(u"（なし）"_s)->setEnabled(false);
+        return;
+    }
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        // The number is the access key; an ampersand of the path is shown as one.
+        const QString path = books[i];
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(u'&', u"&&"_s);
+        QAction *item = mnuFileRecent->addAction(u"&%1 %2"_s.arg(i + 1).arg(shown));
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecentBook(path); });
+    }
+}
+
+void Form1::OpenRecentBook(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QString problem;
+        const bool forgotten = Module1::ForgetRecentBook(path, problem);
+        // Taken off the list only when the list could be written without it.
+        MsgBox(u"住所録「%1」が見つかりません。移動したか削除された可能性があります。\n"_s.arg(
+                   QDir::toNativeSeparators(path)) +
+                   (forgotten ? u"最近使った住所録から外しました。"_s : problem),
+               vbExclamation);
+        return;
+    }
+    OpenAddressBook(path);
 }
 
 void Form1::List1_Click()
@@ -303,13 +376,26 @@ template <typename Command> void Form1::RunPrintCommand(Command command)
     }
 }
 
+bool Form1::ReadyToPrint(Module1::EnvelopeSide side)
+{
+    QString reason;
+    if (!BookShown())
+        reason = NoBookReason();
+    else if (currentRecord_ < 1)
+        reason = u"住所録に宛先がありません。"_s;
+    else if (side == Module1::EnvelopeSide::Sender && Module1::GetSettings().EnvelopeSize > 1)
+        reason = Module1::SideProblem(side, Module1::GetSettings()); // no sender side
+    if (reason.isEmpty())
+        return true;
+    StopFollowingJobs(*statusBar());
+    statusBar()->showMessage(reason);
+    return false;
+}
+
 bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 {
-    // The line stops telling of the last job before the question is put; a command that
-    // prints nothing (no book, no entry on view) asks nothing.
+    // The line stops telling of the last job before the question is put.
     StopFollowingJobs(*statusBar());
-    if (!BookShown() || currentRecord_ < 1)
-        return true;
     TakePrinterFlap();
     const PrintSettings settings = Module1::GetSettings();
     return PaperAccepted(SidePage(side, settings.EnvelopeSize, settings.FlapClosed));
@@ -317,18 +403,23 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 
 void Form1::mnuFilePrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+    if (ReadyToPrint(Module1::EnvelopeSide::Addressee) &&
+        PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
         RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Sender))
+    if (ReadyToPrint(Module1::EnvelopeSide::Sender) &&
+        PaperAcceptedFor(Module1::EnvelopeSide::Sender))
         RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
 }
 
 void Form1::mnuSenderPrintPreview_Click()
 {
+    // The command runs as designed (on the 角形 sizes it hides the preview box); the line
+    // says why nothing more came of it.
+    ReadyToPrint(Module1::EnvelopeSide::Sender);
     RunPrintCommand(
         [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
 }
@@ -336,7 +427,7 @@ void Form1::mnuSenderPrintPreview_Click()
 void Form1::mnuFileBatchPrint_Click()
 {
     // Like the other print commands: only once a book is open, and not while a batch runs.
-    if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
+    if (BatchRunning() || !ReadyToPrint(Module1::EnvelopeSide::Addressee))
         return;
     TakePrinterFlap();
     PrintSettings settings = Module1::GetSettings();

@@ -64,10 +64,14 @@ public:
     // The open command for a file named without the dialog (on the command line): the same
     // steps as mnuFileOpen_Click once the dialog has answered path.
     void OpenAddressBook(const QString &path);
+    // An item of 最近使った住所録: opens the book, or, when it is gone, says so and takes it
+    // off the list.
+    void OpenRecentBook(const QString &path);
 
     QWidget *Client = nullptr; // the inside of the window, the origin of every twips place
     ListBox *List1 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *ListHint = nullptr; // where the record list will be, until a book is open
     PictureBox *Picture1 = nullptr;
     PrinterPanel *Frame1 = nullptr;
     EnvelopeSizePanel *Frame2 = nullptr;
@@ -95,6 +99,7 @@ public:
     QAction *mnuSelectFutoBar = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
+    QMenu *mnuFileRecent = nullptr; // filled each time it opens
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -118,6 +123,10 @@ private:
     bool ChooseColumns(const Module1::BookOpened &opened, const QString &path, QString *notice);
     // After an open: which book with a header row is on view, for 列の割り当て.
     void KeepOpened(bool loaded, const Module1::BookOpened &opened, const QString &path);
+    void FillRecentMenu();
+    // Whether a print command of that side has an entry to print. When not, the reason is put
+    // in the status line: the command itself stays as quiet as designed.
+    bool ReadyToPrint(Module1::EnvelopeSide side);
 
     std::int32_t currentRecord_ = 0;
     // The table book on view (its header and first entries) and its file; null for a book of

@@ -51,11 +51,14 @@ void Form1::CreateMenus()
     mnuFileBatchPrint = AddItem(mnuFile, u"mnuFileBatchPrint"_s, u"一括印刷(&A)…"_s);
     mnuFileBar1 = AddSeparator(mnuFile, u"mnuFileBar1"_s);
     mnuFileExit = AddItem(mnuFile, u"mnuFileExit"_s, u"終了(&X)"_s);
-    // Below the designed items, so theirs keep their places; offered while a book with a
+    // Items of our own go below the design's: 列の割り当て is offered while a book with a
     // header row is on view.
     mnuFileBar2 = AddSeparator(mnuFile, u"mnuFileBar2"_s);
     mnuFileColumns = AddItem(mnuFile, u"mnuFileColumns"_s, u"列の割り当て(&M)…"_s);
     mnuFileColumns->setEnabled(false);
+    mnuFileRecent = mnuFile->addMenu(u"最近使った住所録(&R)"_s);
+    mnuFileRecent->setObjectName(u"mnuFileRecent"_s);
+    mnuFileRecent->menuAction()->setObjectName(u"mnuFileRecent"_s);
 
     mnuSelect = AddMenu(bar, u"mnuSelect"_s, u"選択(&S)"_s);
     mnuSelectFutoSize = AddItem(mnuSelect, u"mnuSelectFutoSize"_s, u"封筒ｻｲｽﾞ選択(&S)"_s);
@@ -78,4 +81,5 @@ void Form1::CreateMenus()
     connect(mnuSelectFontName, &QAction::triggered, this, &Form1::mnuSelectFontName_Click);
     connect(mnuSelectFutoBar, &QAction::triggered, this, &Form1::mnuSelectFutoBar_Click);
     connect(mnuEditAddres, &QAction::triggered, this, &Form1::mnuEditAddres_Click);
+    connect(mnuFileRecent, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
 }

@@ -13,7 +13,7 @@ packages=(
   libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth openbox x11-utils imagemagick
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db gzip
 )
 
 missing=()

@@ -70,6 +70,8 @@ private slots:
     void menuItemWaitsForABook();
     void dialogChecksAsTyped_data();
     void dialogChecksAsTyped();
+    void problemHasItsRoom_data();
+    void problemHasItsRoom();
     void kakugataHasNoSenderSide();
     void markedEntriesLeftOutOfAll();
     void printsTheChosenEntries();
@@ -183,6 +185,53 @@ void TestBatchWindow::markedEntriesLeftOutOfAll()
     plain.show();
     QVERIFY(plain.MarkedNote->isHidden());
     QCOMPARE(plain.Count->text(), u"封筒の数: 5 通"_s);
+}
+
+void TestBatchWindow::problemHasItsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    // A book of 25 entries.
+    QTest::newRow("first above last") << u"5-2"_s;
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("past the end") << u"999"_s;
+    QTest::newRow("open range past the end") << u"40-"_s;
+}
+
+// The message is shown whole, inside the dialog, and the dialog neither grows nor keeps a gap:
+// 印刷 stays where it was before the message came and after it went.
+void TestBatchWindow::problemHasItsRoom()
+{
+    QFETCH(QString, text);
+    BatchDialog dialog(nullptr, WithSize(1), u"PDF"_s, 25);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize size = dialog.size();
+    const QRect button(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)),
+                       dialog.PrintButton->size());
+
+    dialog.EntryText->insert(text);
+    QCoreApplication::processEvents();
+    QLabel *problem = dialog.Problem;
+    QVERIFY(problem->isVisible());
+    QVERIFY(!problem->text().isEmpty());
+    QVERIFY2(problem->heightForWidth(problem->width()) <= problem->height(),
+             qPrintable(u"%1 needs %2 px at %3, has %4"_s.arg(problem->text())
+                            .arg(problem->heightForWidth(problem->width()))
+                            .arg(problem->width())
+                            .arg(problem->height())));
+    const QRect place(problem->mapTo(&dialog, QPoint(0, 0)), problem->size());
+    QVERIFY(dialog.rect().contains(place));
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(QRect(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)), dialog.PrintButton->size()),
+             button);
+
+    dialog.EntryText->clear();
+    dialog.AllEntries->setChecked(true);
+    QCoreApplication::processEvents();
+    QVERIFY(problem->isHidden());
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(QRect(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)), dialog.PrintButton->size()),
+             button);
 }
 
 void TestBatchWindow::kakugataHasNoSenderSide()
