@@ -6,12 +6,14 @@
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
+#include "app/honorificdialog.h"
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/batchprint.h"
 #include "envelope/commands.h"
 #include "platform/cups_job.h"
 #include "platform/dialogs.h"
@@ -122,6 +124,7 @@ void Form1::Form_Load()
     } catch (const RuntimeError &error) {
         MsgBox(error.Description(), vbExclamation);
     }
+    Module1::SetCurrentHonorific(Module1::ReadStoredHonorific());
     AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
     DrawMenuBar(this);
     Fonts->Fill();
@@ -160,8 +163,17 @@ void Form1::RedrawPreview()
 {
     // A selection handled while the preview lets events run draws its own entry; the preview
     // it interrupted then leaves the box to it.
-    if (currentRecord_ >= 1)
-        Module1::PreviewFront(currentRecord_, *Picture1);
+    if (currentRecord_ < 1)
+        return;
+    QStringList unfit;
+    Module1::PreviewFront(currentRecord_, *Picture1, &unfit);
+    TellUnfit(unfit);
+}
+
+void Form1::TellUnfit(const QStringList &fields)
+{
+    if (!fields.isEmpty())
+        statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
 }
 
 void Form1::mnuFileOpen_Click()
@@ -251,6 +263,20 @@ void Form1::mnuSelectFontName_Click()
     Fonts->OpenOrClose();
 }
 
+void Form1::mnuSelectHonorific_Click()
+{
+    HonorificDialog dialog(this, Module1::CurrentHonorific());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    Module1::SetCurrentHonorific(dialog.Chosen());
+    // Kept at once, as the file keeps every setting beyond redo.dat; a file that cannot be
+    // written is told, and the choice holds for this run all the same.
+    QString problem;
+    if (!Module1::StoreHonorific(dialog.Chosen(), problem))
+        MsgBox(problem, vbExclamation);
+    RedrawPreview();
+}
+
 void Form1::mnuSelectFutoBar_Click()
 {
     if (!BookShown())
@@ -309,8 +335,11 @@ void Form1::mnuSenderPrint_Click()
 
 void Form1::mnuSenderPrintPreview_Click()
 {
-    RunPrintCommand(
-        [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
+    QStringList unfit;
+    RunPrintCommand([this, &unfit] {
+        Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_, &unfit);
+    });
+    TellUnfit(unfit);
 }
 
 void Form1::mnuFileBatchPrint_Click()
@@ -337,8 +366,11 @@ void Form1::mnuFileBatchPrint_Click()
     const BatchOutcome outcome = RunBatchInWindow(this, dialog.Side(), records, settings);
     Client->setEnabled(true);
     menuBar()->setEnabled(true);
-    // The entries were normalised as printed; the one on view is drawn as it now reads.
+    // The one on view is drawn again as the window had it.
     RedrawPreview();
+    // Every entry that did not fit is listed, whatever became of the batch.
+    if (!outcome.unfit.empty())
+        MsgBox(Module1::UnfitSummary(outcome.unfit), vbExclamation);
     if (!outcome.error.isEmpty()) {
         MsgBox(outcome.error, vbExclamation);
         statusBar()->showMessage(u"一括印刷はできませんでした。"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <cstdint>
 
 namespace Module1 {
@@ -47,6 +48,7 @@ public:
     void mnuSelectFutoSize_Click();
     void mnuSelectFontName_Click();
     void mnuSelectFutoBar_Click();
+    void mnuSelectHonorific_Click();
     void mnuEditAddres_Click();
     void List1_Click();
     // The open command for a file named without the dialog (on the command line): the same
@@ -79,6 +81,7 @@ public:
     QAction *mnuSelectFutoSize = nullptr;
     QAction *mnuSelectFontName = nullptr;
     QAction *mnuSelectFutoBar = nullptr;
+    QAction *mnuSelectHonorific = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
 
@@ -98,6 +101,8 @@ private:
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
+    // Names on the status line the fields of the entry on view that did not fit.
+    void TellUnfit(const QStringList &fields);
 
     std::int32_t currentRecord_ = 0;
     bool unloaded_ = false;

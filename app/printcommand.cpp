@@ -11,6 +11,7 @@
 #include "data/settings.h"
 #include "data/settingsfile.h"
 #include "envelope/batchprint.h"
+#include "envelope/honorific.h"
 #include "platform/errors.h"
 #include "platform/oserror.h"
 #include "platform/printer.h"
@@ -145,6 +146,7 @@ int Run(const PrintOptions &options)
         StoredSettings(printerGiven ? PdfPrinterName : DefaultPrinterName());
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
+    Module1::SetCurrentHonorific(options.honorific.value_or(Module1::ReadStoredHonorific()));
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {
@@ -184,14 +186,17 @@ int Run(const PrintOptions &options)
         Printer.SetOutputFile(QFileInfo(options.output).absoluteFilePath(), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     QString where;
+    std::vector<Module1::UnfitEntry> unfit;
     try {
         where = Module1::PrintBatch(
-            options.side, records, settings, [terminal](std::int64_t done, std::int64_t total) {
+            options.side, records, settings,
+            [terminal](std::int64_t done, std::int64_t total) {
                 if (terminal)
                     std::fprintf(stderr, "\r印刷中 %lld/%lld", static_cast<long long>(done),
                                  static_cast<long long>(total));
                 return !interrupted.load();
-            });
+            },
+            &unfit);
     } catch (const RuntimeError &error) {
         if (terminal)
             std::fputs("\n", stderr);
@@ -206,6 +211,9 @@ int Run(const PrintOptions &options)
         Tell(u"中断しました。何も印刷していません。"_s);
         return PrintFailed;
     }
+    // Printed all the same, up to the room's end: told, and still a success.
+    for (const Module1::UnfitEntry &entry : unfit)
+        Tell(u"警告: "_s + Module1::UnfitMessage(entry));
     Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
     return Printed;
 }

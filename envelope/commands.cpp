@@ -33,10 +33,10 @@ void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord)
 }
 
 void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
-                                 std::int32_t CurrentRecord)
+                                 std::int32_t CurrentRecord, QStringList *unfit)
 {
     if (BookIsOpen(List1))
-        PreviewSender(Picture1, CurrentRecord);
+        PreviewSender(Picture1, CurrentRecord, unfit);
 }
 
 } // namespace Module1

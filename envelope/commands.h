@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 
 class PictureBox;
@@ -13,6 +14,6 @@ namespace Module1 {
 void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
 void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
 void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
-                                 std::int32_t CurrentRecord);
+                                 std::int32_t CurrentRecord, QStringList *unfit = nullptr);
 
 } // namespace Module1

@@ -90,7 +90,7 @@ void TestForm1::menuTree()
         u"mnuFileExit|終了(&X)]"_s,
         u"mnuSelect|選択(&S)"_s,
         u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
-        u"mnuSelectFutoBar|｜文字の選択(&S)]"_s,
+        u"mnuSelectFutoBar|｜文字の選択(&S),mnuSelectHonorific|敬称(&K)…]"_s,
         u"mnuEdit|編集(&E)"_s,
         u"[mnuEditAddres|住所録の編集(&E)]"_s,
     };
@@ -297,8 +297,8 @@ void TestForm1::bookBeyondSixteenBits()
     QCOMPARE(f.form().CurrentRecord(), 40000);
     QCOMPARE(f.form().Label2->text(), Status(40000, 40000));
     QVERIFY(f.form().Label2->width() >= f.form().Label2->sizeHint().width());
-    // The entry previewed is the last one: the preview normalised its name in place.
-    QVERIFY(Module1::BookEntry(40000)->Name != u"山田40000"_s);
+    // The entry previewed is the last one; the preview normalised a copy, the book is as read.
+    QCOMPARE(Module1::BookEntry(40000)->Name, u"山田40000"_s);
     QCOMPARE(Module1::BookEntry(39999)->Name, u"山田39999"_s);
 }
 
