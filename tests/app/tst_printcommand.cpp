@@ -219,6 +219,10 @@ void TestPrintCommand::options_data()
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
                                 << -1.0f << QString();
+    QTest::newRow("unknown honorific")
+        << QStringList{u"a.csv"_s, u"--honorific"_s, u"さん"_s}
+        << u"--honorific の値「さん」は使えません。なし、様、殿、先生、御中、自動 のどれかを指定して下さい。"_s
+        << -1.0f << QString();
     QTest::newRow("flag with a value")
         << QStringList{u"a.csv"_s, u"--force=yes"_s} << u"--force には値を付けられません。"_s
         << -1.0f << QString();
@@ -269,6 +273,13 @@ void TestPrintCommand::exitStatuses_data()
         << u"4 通を印刷しました"_s;
     QTest::newRow("printed, with a warning about the book")
         << QStringList{u"short.csv"_s, out} << 0 << u"警告"_s;
+    QTest::newRow("printed, with an honorific")
+        << QStringList{u"book.csv"_s, out, u"--honorific=自動"_s} << 0 << u"25 通を印刷しました"_s;
+    // Printed up to the room's end all the same: a warning, and a success.
+    QTest::newRow("printed, an address that does not fit")
+        << QStringList{u"long.csv"_s, out} << 0
+        << u"警告: 2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。\n"
+           u"2 通を印刷しました"_s;
     QTest::newRow("no book") << QStringList{} << 1 << u"CSV ファイルを指定して下さい"_s;
     QTest::newRow("unknown option") << QStringList{u"book.csv"_s, u"--copies=2"_s} << 1
                                     << u"「--copies」というオプションはありません"_s;
@@ -303,6 +314,9 @@ void TestPrintCommand::exitStatuses()
     QVERIFY(WriteFile(Path(u"short.csv"_s), "100-0001,A,B,C\r\n"));
     QVERIFY(QDir().mkpath(Path(u"folder.csv"_s)));
     QVERIFY(WriteFile(Path(u"binary.csv"_s), QByteArray("a,b\0c,d\r\n", 9)));
+    QVERIFY(WriteFile(Path(u"long.csv"_s), (u"100-0001,東京,,,,,山田\r\n100-0001,"_s +
+                                            QString(200, u'東') + u",,,,,山田\r\n"_s)
+                                               .toUtf8()));
     const QStringList before = FilesBut(dir_.path(), {});
 
     const Run run = Print(arguments);
