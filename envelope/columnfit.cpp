@@ -24,6 +24,27 @@ qsizetype KeptUnits(const QString &text, qsizetype units)
     return units;
 }
 
+// How much of a piece needs shaping at all: the whole of a short one; of a long one, a prefix
+// that already runs past the room at the smallest size, found from a guess of one em a
+// character and doubled until it does.
+qsizetype Reach(const ColumnPiece &piece, const QString &face, double smallest, double roomMm)
+{
+    constexpr qsizetype Short = 64;
+    const QString &text = piece.text;
+    if (text.size() <= Short)
+        return text.size();
+    qsizetype units = qMax(Short, qsizetype(roomMm / (smallest * MmPerPoint)) + 2);
+    for (;;) {
+        const qsizetype prefix = KeptUnits(text, units);
+        if (prefix >= text.size())
+            return text.size();
+        if (ShapeRun(text.left(prefix), RunFont{face, smallest * MmPerPoint, piece.bold})
+                .Advance() > roomMm)
+            return prefix;
+        units *= 2;
+    }
+}
+
 } // namespace
 
 QString ColumnPrefix(const QString &text, qsizetype units)
@@ -55,26 +76,36 @@ double PiecesLength(const std::vector<ColumnPiece> &pieces, const QString &face,
     return length;
 }
 
-ColumnFit FitColumn(const std::vector<ColumnPiece> &pieces, const QString &face, double points,
+ColumnFit FitColumn(const std::vector<ColumnPiece> &asGiven, const QString &face, double points,
                     double roomMm, double floorScale)
 {
+    const double smallest = points * floorScale;
     ColumnFit fit;
-    for (const ColumnPiece &piece : pieces)
+    // Only what could stand in the room at the smallest size is ever shaped: a longer value
+    // costs no more than one that just fills its column.
+    std::vector<ColumnPiece> pieces = asGiven;
+    bool trimmed = false;
+    for (ColumnPiece &piece : pieces) {
+        const qsizetype reach = Reach(piece, face, smallest, roomMm);
+        trimmed = trimmed || reach < piece.text.size();
+        piece.text.truncate(reach);
         fit.kept.push_back(piece.text.size());
+    }
     const double full = PiecesLength(pieces, face, points);
     // The usual case: the column is set exactly as the table has it.
-    if (full <= roomMm || full <= 0)
+    if (!trimmed && (full <= roomMm || full <= 0))
         return fit;
 
-    const double smallest = points * floorScale;
     // Lengths grow with the size; the size the room allows, made a plain one below it, then
     // stepped down while shaping rounds it past the room.
-    double size = std::floor(points * roomMm / full / PointStep) * PointStep;
-    size = qMax(size, smallest);
-    while (size > smallest && PiecesLength(pieces, face, size) > roomMm)
+    double size = qMax(smallest, std::floor(points * roomMm / full / PointStep) * PointStep);
+    double length = PiecesLength(pieces, face, size);
+    while (size > smallest && length > roomMm) {
         size = qMax(smallest, size - PointStep);
+        length = PiecesLength(pieces, face, size);
+    }
     fit.scale = size / points;
-    if (PiecesLength(pieces, face, size) <= roomMm)
+    if (length <= roomMm)
         return fit;
 
     // At the smallest size: keep what fits from the start, a piece at a time, the last piece
@@ -82,19 +113,32 @@ ColumnFit FitColumn(const std::vector<ColumnPiece> &pieces, const QString &face,
     fit.fits = false;
     std::vector<qsizetype> kept(pieces.size(), 0);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        kept[k] = pieces[k].text.size();
-        if (PiecesLength(pieces, face, size, kept) <= roomMm)
+        const QString &text = pieces[k].text;
+        const auto lengthWith = [&](qsizetype units) {
+            kept[k] = KeptUnits(text, units);
+            return PiecesLength(pieces, face, size, kept);
+        };
+        double high = lengthWith(text.size());
+        if (high <= roomMm)
             continue;
-        qsizetype low = 0, high = pieces[k].text.size();
-        while (low < high) {
-            const qsizetype mid = (low + high + 1) / 2;
-            kept[k] = KeptUnits(pieces[k].text, mid);
-            if (PiecesLength(pieces, face, size, kept) <= roomMm)
-                low = mid;
-            else
-                high = mid - 1;
+        // Between a count that fits and one that does not, guessed from the lengths: with
+        // ideographs of one em each, the first guess is the answer.
+        qsizetype fitting = 0, over = text.size();
+        double low = lengthWith(0);
+        while (over - fitting > 1) {
+            const double share = (roomMm - low) / qMax(high - low, 1e-9);
+            const qsizetype guess =
+                qBound(fitting + 1, fitting + qsizetype(double(over - fitting) * share), over - 1);
+            const double at = lengthWith(guess);
+            if (at <= roomMm) {
+                fitting = guess;
+                low = at;
+            } else {
+                over = guess;
+                high = at;
+            }
         }
-        kept[k] = KeptUnits(pieces[k].text, low);
+        kept[k] = KeptUnits(text, fitting);
         break;
     }
     fit.kept = kept;
