@@ -40,25 +40,21 @@ void UseChou3()
 }
 
 // Each click normalises a copy of the entry again and draws it from a cleared box.
-void PreviewFrontChou3(benchmark::State &state)
+void PreviewEntry(benchmark::State &state, const AddressRecord &entry)
 {
     UseChou3();
-    StoreAddressBook({TypicalEntry()});
+    StoreAddressBook({entry});
     PictureBox box;
     PreviewFront(1, box); // the faces are loaded once, at the first preview
     for (auto _ : state)
         PreviewFront(1, box);
 }
-BENCHMARK(PreviewFrontChou3)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->DisplayAggregatesOnly();
 
 // The whole print command: page set-up, every column and box, and the PDF written to ~/PDF.
-void PrintFrontChou3(benchmark::State &state)
+void PrintEntry(benchmark::State &state, const AddressRecord &entry)
 {
     UseChou3();
-    StoreAddressBook({TypicalEntry()});
+    StoreAddressBook({entry});
     PictureBox box;
     PreviewFront(1, box); // the faces are loaded once, as a preview comes before a print
     int files = 0;
@@ -72,7 +68,6 @@ void PrintFrontChou3(benchmark::State &state)
         }
     }
 }
-BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly();
 
 // An Address1 of 50 MB, as a stray quote in a big file makes: only what a column can show is
 // normalised, shaped and drawn, so preview and print cost what an ordinary entry costs. The
@@ -91,37 +86,34 @@ void ReportPeakMemory(benchmark::State &state)
     state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
+void PreviewFrontChou3(benchmark::State &state)
+{
+    PreviewEntry(state, TypicalEntry());
+}
+void PrintFrontChou3(benchmark::State &state)
+{
+    PrintEntry(state, TypicalEntry());
+}
 void PreviewFrontHugeAddress1(benchmark::State &state)
 {
-    UseChou3();
-    StoreAddressBook({HugeEntry()});
-    PictureBox box;
-    PreviewFront(1, box);
-    for (auto _ : state)
-        PreviewFront(1, box);
+    PreviewEntry(state, HugeEntry());
     ReportPeakMemory(state);
 }
+void PrintFrontHugeAddress1(benchmark::State &state)
+{
+    PrintEntry(state, HugeEntry());
+    ReportPeakMemory(state);
+}
+
+BENCHMARK(PreviewFrontChou3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly();
 BENCHMARK(PreviewFrontHugeAddress1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->DisplayAggregatesOnly();
-
-void PrintFrontHugeAddress1(benchmark::State &state)
-{
-    UseChou3();
-    StoreAddressBook({HugeEntry()});
-    int files = 0;
-    for (auto _ : state) {
-        PrintFront(1);
-        if (++files == 200) {
-            state.PauseTiming();
-            QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
-            files = 0;
-            state.ResumeTiming();
-        }
-    }
-    ReportPeakMemory(state);
-}
 BENCHMARK(PrintFrontHugeAddress1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
