@@ -1,8 +1,10 @@
 // The main window: its menus, start-up, the open command, the record list and the exit.
 #include "app/fontlist.h"
 #include "app/form1.h"
+#include "app/honorificdialog.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
+#include "envelope/honorific.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +63,7 @@ class TestForm1 : public QObject
     Q_OBJECT
 private slots:
     void menuTree();
+    void honorificCommand();
     void startUp();
     void fontListHoldsVerticalNames();
     void openShowsFirstEntry();
@@ -388,6 +392,49 @@ void TestForm1::selectionDuringPreviewDrawsLatestEntry()
     QCOMPARE(f.form().CurrentRecord(), 8);
     QCOMPARE(f.form().Label2->text(), Status(8, 25));
     QVERIFY(f.Preview() == eighth);
+}
+
+// 選択 → 敬称: the dialog marks the setting in force; the choice holds at once, the preview is
+// drawn again with it, and the next start reads it back from the user configuration file.
+void TestForm1::honorificCommand()
+{
+    using Module1::HonorificMode;
+    QString problem;
+    QVERIFY2(Module1::StoreHonorific(HonorificMode::None, problem), qPrintable(problem));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QImage before = f.Preview();
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::None);
+
+    bool markedNone = false;
+    PlatformScript::QueueDialogAnswer([&markedNone](QDialog &d) {
+        auto &dialog = static_cast<HonorificDialog &>(d);
+        markedNone = dialog.Choices.size() == 6 && dialog.Choices[0]->isChecked();
+        dialog.Choices[1]->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    f.form().mnuSelectHonorific->trigger();
+    QVERIFY(markedNone);
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+    QCOMPARE(Module1::ReadStoredHonorific(), HonorificMode::Sama);
+    QVERIFY(f.Preview() != before);
+
+    // Cancelled, nothing changes.
+    PlatformScript::QueueDialogAnswer([](QDialog &d) {
+        static_cast<HonorificDialog &>(d).Choices[5]->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    f.form().mnuSelectHonorific->trigger();
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+
+    Module1::SetCurrentHonorific(HonorificMode::None);
+    {
+        FormFixture next;
+        QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+    }
+    QVERIFY2(Module1::StoreHonorific(HonorificMode::None, problem), qPrintable(problem));
+    Module1::SetCurrentHonorific(HonorificMode::None);
 }
 
 QTEST_MAIN(TestForm1)
