@@ -6,7 +6,7 @@
 #include "envelope/columnfit.h"
 #include "envelope/entrytext.h"
 #include "envelope/geometry.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <array>
 #include <cmath>

@@ -3,7 +3,7 @@
 // runs past.
 #include "envelope/columnfit.h"
 
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 #include "envelope/entrytext.h"
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
-#include "platform/textrender.h"
+#include "platform/print/printer.h"
+#include "platform/type/textrender.h"
 
 #include <array>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 #include "printedpage.h"
 
