@@ -61,10 +61,13 @@ struct FrontText
     float columnStart; // mm along from the table's place to where the column begins
     float inColumn;    // mm along from the column's start (an honorific, a joint given name)
     float across;      // mm across from the table's place, away from the address
+    float begin;       // mm from the page's flap edge to the column's start on paper
+    float end;         // and to where the text ends
 };
 
 struct FrontPlan
 {
+    float flapMm = 0; // the page's long side less the envelope's face
     std::vector<FrontText> texts;
     QStringList unfit; // the fields that did not fit, in Japanese, in the order of the columns
 };

@@ -111,27 +111,46 @@ void PreviewFront(std::int32_t n, PictureBox &box, QStringList *unfit)
             bool nameMeasured = false;
             const float e =
                 l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
+            // A column set smaller on paper ends where the paper's does, halved, from the
+            // face's top: drawn at this table's size it would run past the picture.
+            std::array<double, 6> fittedRatio{};
+            const auto startOf = [&](const FrontText &t, const Place &p) -> float {
+                if (t.column == FrontColumn::Title)
+                    return titleStart = l.base + e;
+                if (t.column != FrontColumn::Name)
+                    return p.Y;
+                if (!nameMeasured) {
+                    nameMeasured = true;
+                    // Measured in the box's current face, which the last preview left at
+                    // "ＭＳ 明朝", at the size the title was drawn in.
+                    const FrontText &title = TitleOf(plan);
+                    box.FontSize = float(l.title.points * title.scale);
+                    const double w = box.TextWidth(title.text);
+                    nameStart = float(RoundHalfEven(w + TitleGap)) + titleStart;
+                }
+                return nameStart;
+            };
             for (const FrontText &t : plan.texts) {
                 const Place &p = ColumnOf(l, t.column);
-                const double points = p.points * t.scale;
-                const double ratio = points / t.points;
-                float start = p.Y;
-                if (t.column == FrontColumn::Title) {
-                    start = titleStart = l.base + e;
-                } else if (t.column == FrontColumn::Name) {
-                    if (!nameMeasured) {
-                        nameMeasured = true;
-                        // Measured in the box's current face, which the last preview left at
-                        // "ＭＳ 明朝", at the size the title was drawn in.
-                        const FrontText &title = TitleOf(plan);
-                        box.FontSize = float(l.title.points * title.scale);
-                        const double w = box.TextWidth(title.text);
-                        nameStart = float(RoundHalfEven(w + TitleGap)) + titleStart;
+                const float start = startOf(t, p);
+                double &ratio = fittedRatio[std::size_t(t.column)];
+                if (ratio == 0) {
+                    ratio = p.points * t.scale / t.points;
+                    if (t.scale < 1) {
+                        double end = 0;
+                        const double paperStart = t.begin;
+                        for (const FrontText &o : plan.texts) {
+                            if (o.column == t.column)
+                                end = qMax(end, double(o.end));
+                        }
+                        const double room = (end - plan.flapMm) / 2 - start;
+                        if (end > paperStart)
+                            ratio = qMin(ratio, room / (end - paperStart));
                     }
-                    start = nameStart;
                 }
-                PreviewFittedText(box, points, F, t.bold, start + float(t.inColumn * ratio),
-                                  p.X - float(t.across * ratio), t.text);
+                PreviewFittedText(box, t.points * ratio, F, t.bold,
+                                  start + float(t.inColumn * ratio), p.X - float(t.across * ratio),
+                                  t.text);
             }
             SetPreviewPosition(box, l.postal.X, l.postal.Y);
             box.FontName = u"ＭＳ 明朝"_s;

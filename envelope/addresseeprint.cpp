@@ -59,6 +59,8 @@ constexpr double HonorificGapEms = 0.25;
 // names keeps them apart as names.
 constexpr double JointPitchEms = 1.5;
 constexpr std::size_t MostJointNames = 5;
+// The flap: the page's long side with the flap opened less the face the preview box shows.
+constexpr std::array<float, 4> FlapMm = {18, 25, 33, 38};
 
 // Where the honorific goes: after the name, after the organisation (the department, or the
 // company without one), or nowhere.
@@ -166,14 +168,16 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     const FrontLayout &l = Layouts[std::size_t(size->index)];
     const double pageLong = size->pageHeight / TwipsPerMillimetre;
     const double pageShort = size->pageWidth / TwipsPerMillimetre;
+    plan.flapMm = FlapMm[std::size_t(size->index)];
     const Honorifics honorifics = ChooseHonorifics(entry, mode);
     const bool organisationOnDepartment = ColumnPresent(entry.Department);
 
     const auto add = [&](FrontColumn column, const QString &text, double points, bool bold,
                          float start, double inColumn, double across) {
-        const double table = double(ColumnOf(l, column).points);
-        plan.texts.push_back(
-            {column, text, points, bold, points / table, start, float(inColumn), float(across)});
+        const Column &c = ColumnOf(l, column);
+        const double end = c.a + start + inColumn + ColumnLength(text, F, points, bold);
+        plan.texts.push_back({column, text, points, bold, points / double(c.points), start,
+                              float(inColumn), float(across), c.a + start, float(end)});
     };
     // A column of its own: the text and, for the organisation, its honorific after it.
     const auto single = [&](FrontColumn column, const QString &text, bool bold, float start,
