@@ -27,7 +27,8 @@ qsizetype KeptUnits(const QString &text, qsizetype units)
 // How much of a piece needs shaping at all: the whole of a short one; of a long one, a prefix
 // that already runs past the room at the smallest size, found from a guess of one em a
 // character and doubled until it does.
-qsizetype Reach(const ColumnPiece &piece, const QString &face, double smallest, double roomMm)
+qsizetype Reach(const ColumnPiece &piece, const QString &face, double smallest, double roomMm,
+                double &reachedMm)
 {
     constexpr qsizetype Short = 64;
     const QString &text = piece.text;
@@ -38,8 +39,9 @@ qsizetype Reach(const ColumnPiece &piece, const QString &face, double smallest, 
         const qsizetype prefix = KeptUnits(text, units);
         if (prefix >= text.size())
             return text.size();
-        if (ShapeRun(text.left(prefix), RunFont{face, smallest * MmPerPoint, piece.bold})
-                .Advance() > roomMm)
+        reachedMm =
+            ShapeRun(text.left(prefix), RunFont{face, smallest * MmPerPoint, piece.bold}).Advance();
+        if (reachedMm > roomMm)
             return prefix;
         units *= 2;
     }
@@ -85,24 +87,31 @@ ColumnFit FitColumn(const std::vector<ColumnPiece> &asGiven, const QString &face
     // costs no more than one that just fills its column.
     std::vector<ColumnPiece> pieces = asGiven;
     bool trimmed = false;
+    double reachedMm = 0;
     for (ColumnPiece &piece : pieces) {
-        const qsizetype reach = Reach(piece, face, smallest, roomMm);
+        const qsizetype reach = Reach(piece, face, smallest, roomMm, reachedMm);
         trimmed = trimmed || reach < piece.text.size();
         piece.text.truncate(reach);
         fit.kept.push_back(piece.text.size());
     }
-    const double full = PiecesLength(pieces, face, points);
-    // The usual case: the column is set exactly as the table has it.
-    if (!trimmed && (full <= roomMm || full <= 0))
-        return fit;
-
-    // Lengths grow with the size; the size the room allows, made a plain one below it, then
-    // stepped down while shaping rounds it past the room.
-    double size = qMax(smallest, std::floor(points * roomMm / full / PointStep) * PointStep);
-    double length = PiecesLength(pieces, face, size);
-    while (size > smallest && length > roomMm) {
-        size = qMax(smallest, size - PointStep);
+    double size = smallest;
+    double length = 0;
+    if (trimmed) {
+        // Runs past the room even at the smallest size: straight to the cut.
+        length = pieces.size() == 1 ? reachedMm : PiecesLength(pieces, face, size);
+    } else {
+        const double full = PiecesLength(pieces, face, points);
+        // The usual case: the column is set exactly as the table has it.
+        if (full <= roomMm || full <= 0)
+            return fit;
+        // Lengths grow with the size; the size the room allows, made a plain one below it,
+        // then stepped down while shaping rounds it past the room.
+        size = qMax(smallest, std::floor(points * roomMm / full / PointStep) * PointStep);
         length = PiecesLength(pieces, face, size);
+        while (size > smallest && length > roomMm) {
+            size = qMax(smallest, size - PointStep);
+            length = PiecesLength(pieces, face, size);
+        }
     }
     fit.scale = size / points;
     if (length <= roomMm)
@@ -118,7 +127,8 @@ ColumnFit FitColumn(const std::vector<ColumnPiece> &asGiven, const QString &face
             kept[k] = KeptUnits(text, units);
             return PiecesLength(pieces, face, size, kept);
         };
-        double high = lengthWith(text.size());
+        double high = k + 1 == pieces.size() ? length : lengthWith(text.size());
+        kept[k] = text.size();
         if (high <= roomMm)
             continue;
         // Between a count that fits and one that does not, guessed from the lengths: with

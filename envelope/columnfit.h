@@ -12,7 +12,7 @@ constexpr double FarEdgeMarginMm = 8;
 constexpr double SmallestScale = 0.6;
 // No column of any envelope holds this many code units even at its smallest size; the rest of a
 // longer value (a stray quote can make one of megabytes) is never normalised, shaped or drawn.
-constexpr qsizetype MaxColumnUnits = 1024;
+constexpr qsizetype MaxColumnUnits = 512;
 
 // One piece of a column: a text in its own weight, `gapEms` of its size after the piece before.
 struct ColumnPiece
