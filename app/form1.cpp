@@ -176,6 +176,16 @@ void Form1::TellUnfit(const QStringList &fields)
         statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
 }
 
+void Form1::TellUnfitAfterPrint(const QStringList &fields)
+{
+    // After where the page went, which the line has just told.
+    if (fields.isEmpty())
+        return;
+    const QString told = statusBar()->currentMessage();
+    statusBar()->showMessage((told.isEmpty() ? QString() : told + u"　"_s) +
+                             Module1::UnfitMessage({currentRecord_, fields}));
+}
+
 void Form1::mnuFileOpen_Click()
 {
     QString notice;
@@ -323,14 +333,22 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 
 void Form1::mnuFilePrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
-        RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
+    if (!PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuFilePrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Sender))
-        RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
+    if (!PaperAcceptedFor(Module1::EnvelopeSide::Sender))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuSenderPrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrintPreview_Click()

@@ -110,6 +110,7 @@ private:
     void ShowOpenedBook(bool loaded, const QString &notice);
     // Names on the status line the fields of the entry on view that did not fit.
     void TellUnfit(const QStringList &fields);
+    void TellUnfitAfterPrint(const QStringList &fields);
 
     std::int32_t currentRecord_ = 0;
     bool unloaded_ = false;

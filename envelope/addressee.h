@@ -14,8 +14,9 @@ struct PrintSettings;
 namespace Module1 {
 
 // Prints the addressee side of entry n as one page. n of 0 does nothing; a number that names
-// no entry prints nothing. RuntimeError from the printer reaches the caller.
-void PrintFront(std::int32_t n);
+// no entry prints nothing. RuntimeError from the printer reaches the caller. `unfit` gets the
+// fields that did not fit.
+void PrintFront(std::int32_t n, QStringList *unfit = nullptr);
 // The layout of PrintFront: sets up Printer's page for the envelope size of `settings` and
 // draws the entry, as the book holds it, onto the page being printed, ending nothing. Every
 // print of the addressee side, one envelope or a batch, goes through it. False, with nothing

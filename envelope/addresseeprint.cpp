@@ -289,14 +289,14 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     return plan;
 }
 
-void PrintFront(std::int32_t n)
+void PrintFront(std::int32_t n, QStringList *unfit)
 {
     if (n == 0)
         return;
     // A number that names no entry begins no document: there is nothing to print.
     if (!BookEntry(n))
         return;
-    LayOutFront(*BookEntry(n), GetSettings(), CurrentHonorific());
+    LayOutFront(*BookEntry(n), GetSettings(), CurrentHonorific(), unfit);
     Printer.EndDoc();
 }
 

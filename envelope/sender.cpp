@@ -112,7 +112,7 @@ constexpr std::array<float, 2> FlapMm = {18, 25};
 
 } // namespace
 
-void PrintSender(std::int32_t n)
+void PrintSender(std::int32_t n, QStringList *unfit)
 {
     if (n == 0)
         return;
@@ -121,7 +121,7 @@ void PrintSender(std::int32_t n)
     // A number that names no entry begins no document.
     if (!BookEntry(n))
         return;
-    LayOutSender(*BookEntry(n), GetSettings());
+    LayOutSender(*BookEntry(n), GetSettings(), unfit);
     Printer.EndDoc();
 }
 

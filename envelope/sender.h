@@ -11,7 +11,7 @@ struct PrintSettings;
 namespace Module1 {
 
 // The sender on the back of 長形 envelopes; the 角形 sizes have no sender side.
-void PrintSender(std::int32_t n);
+void PrintSender(std::int32_t n, QStringList *unfit = nullptr);
 // The layout of PrintSender, shared by every print of the sender side: sets up Printer's page
 // and draws the entry onto the page being printed, ending nothing. False, with nothing drawn,
 // for the 角形 sizes.

@@ -326,8 +326,16 @@ void TestBatchWindow::whatDidNotFitIsTold()
     QVERIFY(PlatformScript::TakeMessages().isEmpty());
     QVERIFY(f.form().statusBar()->currentMessage().isEmpty());
     f.form().List1->SetListIndex(1);
+    const QString told = u"2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。"_s;
+    QCOMPARE(f.form().statusBar()->currentMessage(), told);
+    // The single print tells where the page went, and then the same. PDF names go by the
+    // second: one second on, the page cannot take the name of an earlier test's.
+    QTest::qWait(1100);
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
     QCOMPARE(f.form().statusBar()->currentMessage(),
-             u"2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。"_s);
+             u"PDFを保存しました: "_s + Printer.LastDocument() + u"　"_s + told);
+    QDir(PdfFolder()).removeRecursively();
 
     PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
     f.form().mnuFileBatchPrint->trigger();
