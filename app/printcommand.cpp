@@ -146,7 +146,9 @@ int Run(const PrintOptions &options)
         StoredSettings(printerGiven ? PdfPrinterName : DefaultPrinterName());
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
-    Module1::SetCurrentHonorific(options.honorific.value_or(Module1::ReadStoredHonorific()));
+    // The window's setting unless one is given; the file is only read.
+    Module1::SetCurrentHonorific(options.honorific ? *options.honorific
+                                                   : Module1::ReadStoredHonorific());
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {

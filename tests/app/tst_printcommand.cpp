@@ -110,6 +110,7 @@ private slots:
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
+    void honorificFromOptionOrWindow();
     void cupsQueueGetsOneJob();
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
@@ -413,6 +414,30 @@ void TestPrintCommand::existingOutputIsKept()
     const Run forced = Print({u"book.csv"_s, u"--output"_s, u"mine.pdf"_s, u"--force"_s});
     QCOMPARE(forced.status, 0);
     QCOMPARE(PdfPageCount(Path(u"mine.pdf"_s)), 25);
+}
+
+// --honorific prints the word it names; without it, the window's setting in the user
+// configuration file holds, and the file is left as it was.
+void TestPrintCommand::honorificFromOptionOrWindow()
+{
+    const QString config = QDir::homePath() + u"/.config/Emblaro/emblaro.conf"_s;
+    QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+    QVERIFY(WriteFile(config, QByteArray("[Layout]\nHonorific=\xe5\xbe\xa1\xe4\xb8\xad\n")));
+    const QByteArray stored = ReadFile(config);
+
+    const Run given = Print({u"book.csv"_s, u"--records"_s, u"1"_s, u"--output"_s, u"a.pdf"_s,
+                             u"--honorific"_s, u"様"_s});
+    QCOMPARE(given.status, 0);
+    const QString a = ReadPdfText(Path(u"a.pdf"_s));
+    QVERIFY2(a.contains(u"様"_s) && !a.contains(u"御中"_s), qPrintable(a));
+
+    // Entry 2 has a company and a department: 御中 follows the department.
+    const Run stored2 = Print({u"book.csv"_s, u"--records"_s, u"2"_s, u"--output"_s, u"b.pdf"_s});
+    QCOMPARE(stored2.status, 0);
+    const QString b = ReadPdfText(Path(u"b.pdf"_s));
+    QVERIFY2(b.contains(u"御中"_s) && !b.contains(u"様"_s), qPrintable(b));
+    QCOMPARE(ReadFile(config), stored);
+    QFile::remove(config);
 }
 
 void TestPrintCommand::helpIsJapanese()
