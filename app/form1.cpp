@@ -17,6 +17,7 @@
 #include "envelope/commands.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/picturebox.h"
@@ -28,7 +29,6 @@
 #include "platform/type/fonts.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -198,8 +198,7 @@ void Form1::OpenAddressBook(const QString &path)
     // A relative name is taken from the folder the program was started in, and kept whole so
     // the edit command finds the same file.
     QString notice;
-    const bool loaded =
-        Module1::LoadAddressBookFile(*List1, QFileInfo(path).absoluteFilePath(), &notice);
+    const bool loaded = Module1::LoadAddressBookFile(*List1, AbsoluteFileName(path), &notice);
     ShowOpenedBook(loaded, notice);
 }
 

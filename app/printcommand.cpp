@@ -13,11 +13,12 @@
 #include "envelope/batchprint.h"
 #include "envelope/honorific.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/files/oserror.h"
+#include "platform/files/outputpath.h"
 #include "platform/print/printer.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <atomic>
 #include <cerrno>
@@ -52,7 +53,9 @@ void QuietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
 
 void Tell(const QString &message)
 {
-    const QByteArray bytes = (message.endsWith(u'\n') ? message : message + u'\n').toUtf8();
+    // A name given in bytes that are no UTF-8 shows them as "\xFF".
+    const QString shown = EscapedText(message);
+    const QByteArray bytes = (shown.endsWith(u'\n') ? shown : shown + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -121,19 +124,47 @@ QString FontProblem(const QString &font)
     return u"縦書きのフォント「%1」はありません。"_s.arg(font.mid(1));
 }
 
+// Checked before anything is read, so that a name that can never be written is told at once:
+// an existing file is never replaced without --force, and a folder or a link to nowhere never.
+QString OutputProblem(const PrintOptions &options)
+{
+    if (options.output.isEmpty())
+        return QString();
+    const QString shown = ShownFileName(options.output);
+    const OutputPath output = InspectOutputPath(options.output);
+    switch (output.kind) {
+    case OutputPath::Free:
+        return QString();
+    case OutputPath::Existing:
+        return options.force
+                   ? QString()
+                   : u"PDF ファイル「%1」は既にあります。置き換えるときは --force を付けて下さい。"_s
+                         .arg(shown);
+    case OutputPath::Folder:
+        return u"--output の「%1」はフォルダーです。PDF ファイルの名前を指定して下さい。"_s.arg(
+            shown);
+    case OutputPath::BrokenLink:
+        return u"--output の「%1」はリンク先のないシンボリックリンクです。別の名前を指定して下さい。"_s
+            .arg(shown);
+    case OutputPath::TooLong:
+        return u"--output のファイル名「%1」は長すぎます（このフォルダーでは %2 バイトまでです）。"_s
+            .arg(shown)
+            .arg(output.maxNameBytes);
+    }
+    return QString();
+}
+
 int Run(const PrintOptions &options)
 {
-    // Checked before anything is read: an existing file is never replaced without --force.
-    if (!options.output.isEmpty() && !options.force && QFileInfo::exists(options.output)) {
-        Tell(u"PDF ファイル「%1」は既にあります。置き換えるときは --force を付けて下さい。"_s.arg(
-            options.output));
+    if (const QString problem = OutputProblem(options); !problem.isEmpty()) {
+        Tell(problem);
         return BadArguments;
     }
     if (options.records) {
         // The syntax first, before the book is read; the numbers once its size is known.
-        const RecordList syntax = ParseRecordList(*options.records, INT32_MAX);
-        if (!syntax.Ok()) {
-            Tell(u"--records: "_s + syntax.problem);
+        const QString problem = RecordListWritingProblem(*options.records);
+        if (!problem.isEmpty()) {
+            Tell(u"--records: "_s + problem);
             return BadArguments;
         }
     }
@@ -185,7 +216,7 @@ int Run(const PrintOptions &options)
         }
     }
     if (!options.output.isEmpty())
-        Printer.SetOutputFile(QFileInfo(options.output).absoluteFilePath(), options.force);
+        Printer.SetOutputFile(AbsoluteFileName(options.output), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     QString where;
     std::vector<Module1::UnfitEntry> unfit;
@@ -224,6 +255,15 @@ int Run(const PrintOptions &options)
 
 void PrintCommandLineHelp()
 {
+    // Where redo.dat is read depends on the program's folder, which Qt tells only once an
+    // application object exists; `emblaro --help` is answered before any is made.
+    int argc = 1;
+    char name[] = "emblaro";
+    char *argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
+    QCoreApplication::setApplicationName(u"Emblaro"_s);
     const QByteArray help = PrintCommandHelp().toUtf8();
     std::fwrite(help.constData(), 1, size_t(help.size()), stdout);
 }
@@ -232,7 +272,8 @@ int RunPrintCommand(int argc, char *argv[], const char *version)
 {
     QStringList arguments;
     for (int i = 2; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        // Names are kept byte for byte, UTF-8 or not: a book named in code page 932 opens too.
+        arguments << FileNameFromBytes(argv[i]);
     PrintOptions options;
     QString problem;
     if (!ParsePrintOptions(arguments, options, problem)) {

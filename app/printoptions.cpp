@@ -1,7 +1,10 @@
 // The arguments of the command-line printer. Each option is one row of the table below.
 #include "app/printoptions.h"
 
+#include "app/numbertext.h"
+#include "data/settings.h"
 #include "data/settingsfile.h"
+#include "platform/files/filename.h"
 #include "platform/print/printer.h"
 
 #include <QHash>
@@ -25,12 +28,13 @@ std::optional<float> EnvelopeSizeOf(const QString &text)
     return found == names.constEnd() ? std::nullopt : std::optional<float>(*found);
 }
 
+// Read as the window reads its correction boxes, full-width digits and all.
 std::optional<float> Millimetres(const QString &text)
 {
-    const std::optional<float> value = ParseSettingsNumber(text);
+    const std::optional<double> value = TypedNumber(text);
     if (!value || std::fabs(*value) > MaxShiftMm)
         return std::nullopt;
-    return value;
+    return float(*value);
 }
 
 struct Option
@@ -86,7 +90,9 @@ const Option Options[] = {
     }},
     {"--dash", true, [](PrintOptions &o, const QString &v, QString &p) {
         const QString dash = v.trimmed();
-        if (dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate()))
+        // A byte that is no UTF-8 is no character either, and would print as U+FFFD.
+        if ((dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate())) ||
+            HoldsUndecodedBytes(dash))
             return BadValue(u"--dash"_s, v, u"文字を１つ指定して下さい。"_s, p);
         o.dash = dash;
         return true;
@@ -217,8 +223,9 @@ QString PrintCommandHelp()
     return uR"(使い方: emblaro print 住所録.csv [オプション]
 
 住所録（CSV ファイル）の宛先を、まとめて１つの文書として印刷します。
-画面は使いません。指定しなかった設定は、プログラムと同じフォルダーの
-redo.dat から読みます（redo.dat は書き換えません）。
+画面は使いません。指定しなかった設定は、次の設定ファイルから読みます
+（このファイルは書き換えません）:
+  %1
 
 オプション:
   --side addressee|sender   印刷する面: addressee（宛名、既定）か sender（差出人）
@@ -248,5 +255,5 @@ redo.dat から読みます（redo.dat は書き換えません）。
   emblaro print 年賀状.csv --output 年賀状.pdf
   emblaro print 住所録.csv --records "1-20, 25, 40-" --size 1 --printer Office
   emblaro print 住所録.csv --side sender --size 長形４号 --shift-down 1.5
-)"_s;
+)"_s.arg(ShownFileName(Module1::SettingsPath()));
 }

@@ -35,5 +35,6 @@ bool ParsePrintOptions(const QStringList &arguments, PrintOptions &options, QStr
 // The settings the run prints with: `stored` (from redo.dat) with the options laid over it.
 PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings stored);
 
-// The Japanese help of the command line, with examples.
+// The Japanese help of the command line, with examples, naming the settings file where the
+// run reads it (beside the program, or in the user's configuration folder when installed).
 QString PrintCommandHelp();

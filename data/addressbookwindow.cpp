@@ -4,7 +4,10 @@
 
 #include "data/addressfile.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
 #include "platform/dialogs.h"
+#include "platform/files/filename.h"
+#include "platform/files/regularfile.h"
 #include "platform/listbox.h"
 
 #include <QDir>
@@ -32,6 +35,51 @@ QString FilterList()
 
 } // namespace
 
+namespace {
+
+const QString LastBookFolderKey = u"Recent/LastFolder"_s;
+
+bool SettingsBesideProgram()
+{
+    return SettingsPath() == AppFolder() + u"redo.dat"_s;
+}
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && OpenRegularFile(path).kind == FileKind::Folder;
+}
+
+} // namespace
+
+QString OpenDialogFolder()
+{
+    if (SettingsBesideProgram())
+        return AppFolder();
+    const QString opened =
+        AddressFilePath.isEmpty() ? QString() : FolderOfFileName(AddressFilePath);
+    if (IsFolder(opened))
+        return opened;
+    const QString kept = OpenUserConfig()->value(LastBookFolderKey).toString();
+    if (IsFolder(kept))
+        return kept;
+    return QDir::homePath();
+}
+
+void RememberBookFolder(const QString &bookPath)
+{
+    // Only where the dialog uses it; a run from the build folder writes no user file for it.
+    if (SettingsBesideProgram())
+        return;
+    const std::unique_ptr<QSettings> config = OpenUserConfig();
+    const QString folder = FolderOfFileName(AbsoluteFileName(bookPath));
+    if (config->value(LastBookFolderKey).toString() == folder)
+        return;
+    config->setValue(LastBookFolderKey, folder);
+    // A folder the dialog cannot start in next time costs nothing worth a message.
+    QString problem;
+    (void)SaveUserConfig(*config, problem);
+}
+
 QString ChooseAddressFile(HWND owner)
 {
     OPENFILENAME ofn;
@@ -43,7 +91,7 @@ QString ChooseAddressFile(HWND owner)
     ofn.nMaxFile = 256;
     ofn.lpstrFileTitle = Nuls(256);
     ofn.nMaxFileTitle = 256;
-    ofn.lpstrInitialDir = AppFolder();
+    ofn.lpstrInitialDir = OpenDialogFolder();
     ofn.lpstrTitle = u"ファイルを開く"_s;
     ofn.Flags = OpenFlags;
     if (GetOpenFileNameA(ofn) == 0)
@@ -75,6 +123,7 @@ bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice)
         return false;
     }
 
+    RememberBookFolder(path);
     List1.hide();
     List1.Clear();
     List1.AddItems(std::move(book.csv.labels));
@@ -97,7 +146,7 @@ void EditAddressBook(HWND hwnd)
     // the file is, so it can be opened by hand.
     if (ShellExecuteA(hwnd, u"Open"_s, AddressFilePath, QString(), QString(), SW_SHOWMAXIMIZED) <=
         32)
-        MsgBox(CsvEditFailureMessage(QDir::toNativeSeparators(AddressFilePath)), vbExclamation);
+        MsgBox(CsvEditFailureMessage(ShownFileName(AddressFilePath)), vbExclamation);
 }
 
 } // namespace Module1

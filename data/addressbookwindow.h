@@ -10,6 +10,14 @@ class ListBox;
 
 namespace Module1 {
 
+// The folder the open dialog starts in. A program whose settings lie beside it (run from its
+// build folder) starts in its own folder. An installed one, whose folder holds nothing of the
+// user's, starts in the folder of the last book opened, kept in the user's configuration file
+// from run to run, or else in the home folder.
+QString OpenDialogFolder();
+// Keeps the folder of a book just opened, for OpenDialogFolder.
+void RememberBookFolder(const QString &bookPath);
+
 // The open dialog, modal to owner (Form1); the chosen path when it ends in ".csv" in any case,
 // otherwise empty.
 QString ChooseAddressFile(HWND owner = nullptr);

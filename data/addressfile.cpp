@@ -1,10 +1,10 @@
 #include "data/addressfile.h"
 
+#include "platform/files/filename.h"
 #include "platform/files/oserror.h"
 #include "platform/files/regularfile.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <cerrno>
 #include <unistd.h>
 
@@ -81,7 +81,7 @@ AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size
 AddressBookRead ReadAddressBookFile(const QString &path)
 {
     AddressBookRead book;
-    const QString fileName = QFileInfo(path).fileName();
+    const QString fileName = ShownFileName(LastPartOfFileName(path));
     const OpenedFile file = OpenRegularFile(path);
     switch (file.kind) {
     case FileKind::Regular:

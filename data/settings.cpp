@@ -4,6 +4,7 @@
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/files/safefile.h"
 #include "platform/print/printer.h"
 
@@ -40,8 +41,8 @@ QString BesideProgram()
 
 QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 {
-    QString text = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                   u"」を保存できませんでした（"_s + reason + u"）。"_s;
+    QString text = u"設定ファイル「"_s + ShownFileName(path) + u"」を保存できませんでした（"_s +
+                   reason + u"）。"_s;
     if (formerKept)
         text += u"以前の設定ファイルはそのまま残っています。"_s;
     return text;
@@ -49,8 +50,8 @@ QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 
 QString LoadFailure(const QString &path, const QString &reason)
 {
-    return u"設定ファイル「"_s + QDir::toNativeSeparators(path) + u"」を読み込めませんでした（"_s +
-           reason + u"）。既定の設定で起動します。"_s;
+    return u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s + reason +
+           u"）。既定の設定で起動します。"_s;
 }
 
 // Writes the settings in place of redo.dat in one step, so the file is either the old one or
@@ -62,7 +63,14 @@ QStringList WriteSettingsFile(const PrintSettings &settings, const PrintSettings
     if (path != BesideProgram())
         QDir().mkpath(QFileInfo(path).absolutePath());
     const SettingsLine line = FormatSettingsLine(settings, stored);
-    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes);
+    // Overwritten in place, a shorter line is followed by blanks until the file is cut: a line
+    // of blanks after the last line end adds no complete set, so the file reads as the new one.
+    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes, ' ');
+    if (!replaced.ok && replaced.replacedUnsynced)
+        throw RuntimeError(
+            u"設定ファイル「%1」は新しい設定に置き換えましたが、フォルダーの変更をディスクに"
+            u"書き込めませんでした（%2）。コンピューターが突然止まると、以前の設定に"
+            u"戻ることがあります。"_s.arg(ShownFileName(path), replaced.reason));
     if (!replaced.ok)
         throw RuntimeError(
             SaveFailure(path, replaced.reason, replaced.hadFormer && replaced.formerIntact));
@@ -154,8 +162,8 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
         break;
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
-        problem = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                  u"」を読み込めませんでした（"_s + read.reason + u"）。既定の設定を使います。"_s;
+        problem = u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s +
+                  read.reason + u"）。既定の設定を使います。"_s;
         break;
     }
     return DefaultSettings(defaultPrinter);

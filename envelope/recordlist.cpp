@@ -69,8 +69,12 @@ std::int64_t RecordList::Count() const
     return count;
 }
 
-RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
+namespace {
+
+// `bookCount` < 0: the size of the book is not known yet, and only the writing is checked.
+RecordList Parse(const QString &text, std::int32_t bookCount)
 {
+    const bool counted = bookCount >= 0;
     RecordList list;
     QString folded(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -82,12 +86,14 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
             list.problem = Unreadable(item);
         } else if (value == 0) {
             list.problem = u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
-        } else if (value > bookCount) {
+        } else if (counted && value > bookCount) {
             list.problem = u"番号 %1 の宛先はありません。住所録は %2 件です。"_s.arg(
                 value == INT64_MAX ? digits.toString() : QString::number(value),
                 QString::number(bookCount));
         } else {
-            return std::int32_t(value);
+            // A number too large for any book is still well written; it is told against the
+            // book's size once that is known.
+            return std::int32_t(qMin<std::int64_t>(value, INT32_MAX));
         }
         return 0;
     };
@@ -110,7 +116,7 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
         std::int32_t last = first;
         if (dash >= 0) {
             const QStringView tail = QStringView(plain).mid(dash + 1).trimmed();
-            last = tail.isEmpty() ? bookCount : number(tail, item);
+            last = tail.isEmpty() ? (counted ? bookCount : first) : number(tail, item);
             if (!last)
                 return list;
             if (last < first) {
@@ -124,6 +130,18 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
     if (list.ranges.empty())
         list.problem = u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
     return list;
+}
+
+} // namespace
+
+RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
+{
+    return Parse(text, qMax(bookCount, 0));
+}
+
+QString RecordListWritingProblem(const QString &text)
+{
+    return Parse(text, -1).problem;
 }
 
 RecordList AllRecords(std::int32_t bookCount)

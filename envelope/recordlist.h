@@ -30,5 +30,10 @@ struct RecordList
 // range that runs backwards or text that is no number give a message naming it.
 RecordList ParseRecordList(const QString &text, std::int32_t bookCount);
 
+// The problem of the list's writing alone, before the book's size is known: text that is no
+// number, a 0, a range that runs backwards. Empty when it is well written; numbers past the end
+// of the book are told by ParseRecordList.
+QString RecordListWritingProblem(const QString &text);
+
 // Every entry of the book, in order.
 RecordList AllRecords(std::int32_t bookCount);

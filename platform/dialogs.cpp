@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/print/printers.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -11,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -118,6 +120,23 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     return 1;
 }
 
+QString MessageBoxText(const QString &prompt)
+{
+    const QStringList lines = prompt.split(u'\n');
+    const auto isPath = [](const QString &line) { return line.startsWith(u'/'); };
+    if (std::none_of(lines.cbegin(), lines.cend(), isPath))
+        return prompt;
+    QString text;
+    for (const QString &line : lines) {
+        // A paragraph of its own per line, without the paragraph's spacing: a line break
+        // inside a paragraph cannot be kept from wrapping.
+        text += isPath(line) ? u"<p style=\"margin:0; white-space:pre\">"_s
+                             : u"<p style=\"margin:0\">"_s;
+        text += line.toHtmlEscaped() + u"</p>"_s;
+    }
+    return text;
+}
+
 int MsgBox(const QString &prompt, int buttons)
 {
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
@@ -132,6 +151,12 @@ int MsgBox(const QString &prompt, int buttons)
         const int answer = script().msgBoxAnswers.front();
         script().msgBoxAnswers.pop_front();
         return answer;
+    }
+    // At logout nobody is left to answer: the message goes to standard error, and a question
+    // takes its cautious answer.
+    if (EndingBySignal()) {
+        ReportOnStandardError(prompt);
+        return yesNo ? vbNo : vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
@@ -150,8 +175,10 @@ int MsgBox(const QString &prompt, int buttons)
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
+    QMessageBox box(icon, ProgramTitle(), MessageBoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (MessageBoxText(prompt) != prompt)
+        box.setTextFormat(Qt::RichText);
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
         box.exec();

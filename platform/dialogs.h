@@ -64,6 +64,10 @@ constexpr int vbNo = 7;
 // A modal message titled with the program's name: one OK button (vbOK), or with vbYesNo the
 // buttons はい and いいえ (vbYes, vbNo; closing the box is いいえ).
 int MsgBox(const QString &prompt, int buttons = vbOKOnly);
+// The text a message box shows for the prompt. A box breaks Japanese prose anywhere, and would
+// break a path there too: a line that is a path (a message sets it apart on a line of its own)
+// is kept whole, as rich text. A prompt without such a line is shown as it is.
+QString MessageBoxText(const QString &prompt);
 
 void Beep();
 

@@ -490,10 +490,13 @@ void TestPanels::dashSelectStores()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("Hangul") << u"가"_s;
-    QTest::newRow("euro sign") << u"€"_s;
-    QTest::newRow("accented letter") << u"é"_s;
-    QTest::newRow("box drawing of no Japanese table") << u"╌"_s;
+    QTest::addColumn<QString>("codePoint"); // named too: the font may have no glyph for it
+    QTest::newRow("Hangul") << u"가"_s << u"U+AC00"_s;
+    QTest::newRow("euro sign") << u"€"_s << u"U+20AC"_s;
+    QTest::newRow("accented letter") << u"é"_s << u"U+00E9"_s;
+    QTest::newRow("box drawing of no Japanese table") << u"╌"_s << u"U+254C"_s;
+    QTest::newRow("ideographic description, no glyph in the IPA faces")
+        << u"\u2FF0"_s << u"U+2FF0"_s;
 }
 
 // A dash that redo.dat cannot hold is refused at 選択 with a message; the panel stays open with
@@ -501,6 +504,7 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, codePoint);
     FormFixture f;
     QVERIFY(f.ShowAndWait());
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));
@@ -510,10 +514,11 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
     DashPanel *panel = f.form().Frame3;
     panel->Text1->setText(typed);
     QTest::mouseClick(panel->Command5, Qt::LeftButton);
-    QCOMPARE(
-        PlatformScript::TakeMessages(),
-        QStringList{
-            u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(typed)});
+    QCOMPARE(PlatformScript::TakeMessages(),
+             QStringList{
+                 u"「%1」（%2）は設定ファイル redo.dat の文字コード Shift_JIS で書けない"
+                 u"文字のため、ハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                     typed, codePoint)});
     QVERIFY(panel->isVisible());
     QVERIFY(panel->Text1->hasFocus());
     QCOMPARE(panel->Text1->text(), typed);

@@ -217,6 +217,13 @@ void TestPrintCommand::options_data()
         << QStringList{u"a.csv"_s, u"--shift-left=-250"_s}
         << u"--shift-left の値「-250」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
         << -1.0f << QString();
+    QTest::newRow("shift in full-width, as the window reads it")
+        << QStringList{u"a.csv"_s, u"--shift-left"_s, u"－１．５"_s} << QString() << -1.0f
+        << QString();
+    QTest::newRow("shift in full-width, with a unit")
+        << QStringList{u"a.csv"_s, u"--shift-down"_s, u"１．５ｍｍ"_s}
+        << u"--shift-down の値「１．５ｍｍ」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
+        << -1.0f << QString();
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
                                 << -1.0f << QString();
@@ -289,6 +296,9 @@ void TestPrintCommand::exitStatuses_data()
     QTest::newRow("entry past the end")
         << QStringList{u"book.csv"_s, out, u"--records"_s, u"20-26"_s} << 1
         << u"番号 26 の宛先はありません。住所録は 25 件です。"_s;
+    QTest::newRow("entry past the end, beyond 32 bits")
+        << QStringList{u"book.csv"_s, out, u"--records"_s, u"4294967297"_s} << 1
+        << u"番号 4294967297 の宛先はありません。住所録は 25 件です。"_s;
     QTest::newRow("sender side of 角形４号")
         << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
         << u"角形の封筒には差出人を印刷できません"_s;
@@ -448,6 +458,8 @@ void TestPrintCommand::helpIsJapanese()
         QVERIFY(help.out.startsWith(u"使い方: emblaro print"_s));
         QVERIFY(help.out.contains(u"例:"_s));
         QVERIFY(help.out.contains(u"--records"_s) && help.out.contains(u"--output"_s));
+        // The settings file it really reads: beside this program, whose folder can be written.
+        QVERIFY2(help.out.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help.out));
     }
     const Run version = Print({u"--version"_s});
     QCOMPARE(version.status, 0);
@@ -458,7 +470,9 @@ void TestPrintCommand::helpIsJapanese()
     process.start(program_, {u"--help"_s});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(u"使い方:"_s));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(help.startsWith(u"使い方:"_s));
+    QVERIFY2(help.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help));
 }
 
 // On a CUPS queue the batch is one job of a page per envelope, and the file goes nowhere else.

@@ -201,9 +201,10 @@ void TestPrinterStatus::propertiesButton_data()
     QTest::addColumn<int>("opened"); // what the desktop answers
     QTest::addColumn<QString>("commands");
     QTest::addColumn<QString>("told");
+    // The folder on a line of its own, which the box never breaks.
     QTest::newRow("PDF") << PdfPrinterName << 1 << QString()
-                         << u"プリンター「PDF」は、印刷するたびに PDF ファイルを「%1」フォルダーに"
-                            u"作成します。"_s;
+                         << u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに"
+                            u"作成します。\n%1"_s;
     QTest::newRow("CUPS queue") << u"Cap"_s << 1 << u"1|Cap"_s << QString();
     QTest::newRow("nothing opens it")
         << u"Cap"_s << 0 << u"1|Cap"_s << u"プリンター「Cap」の設定を開けません。"_s;

@@ -15,6 +15,8 @@ private slots:
     void valid();
     void invalid_data();
     void invalid();
+    void writingAlone_data();
+    void writingAlone();
     void allRecords();
 };
 
@@ -103,6 +105,46 @@ void RecordListTest::invalid()
     QVERIFY(!list.Ok());
     QCOMPARE(list.problem, message);
     QCOMPARE(list.Count(), 0);
+}
+
+void RecordListTest::writingAlone_data()
+{
+    // The list checked before the book is read, then against a book of 400 entries.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("writingProblem");
+    QTest::addColumn<QString>("bookProblem");
+    const QString example = u"1-20, 25, 40- のように入力して下さい。"_s;
+    QTest::newRow("well written and in the book") << u"1-20, 25, 40-"_s << QString() << QString();
+    QTest::newRow("2^32 + 1") << u"4294967297"_s << QString()
+                              << u"番号 4294967297 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("2^31") << u"2147483648"_s << QString()
+                          << u"番号 2147483648 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("2^31 - 1") << u"2147483647"_s << QString()
+                              << u"番号 2147483647 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("ending far past the end, full-width")
+        << u"１－４２９４９６７２９７"_s << QString()
+        << u"番号 4294967297 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("open range past the end")
+        << u"401-"_s << QString() << u"番号 401 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("a word") << u"abc"_s << u"「abc」は番号として読めません。"_s + example
+                            << u"「abc」は番号として読めません。"_s + example;
+    QTest::newRow("zero") << u"0"_s << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s
+                          << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
+    QTest::newRow("backwards from far away")
+        << u"5000000000-3"_s
+        << u"「5000000000-3」は始めの番号が終わりの番号より大きくなっています。"_s
+        << u"番号 5000000000 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("nothing") << u" , "_s << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s
+                             << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
+}
+
+void RecordListTest::writingAlone()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, writingProblem);
+    QFETCH(QString, bookProblem);
+    QCOMPARE(RecordListWritingProblem(text), writingProblem);
+    QCOMPARE(ParseRecordList(text, 400).problem, bookProblem);
 }
 
 void RecordListTest::allRecords()
