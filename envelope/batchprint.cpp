@@ -37,10 +37,16 @@ QString UnfitMessage(const UnfitEntry &entry)
 
 QString UnfitSummary(const std::vector<UnfitEntry> &entries)
 {
+    // A message box of a whole book's entries could not be read: the first ones, and how many
+    // more.
+    constexpr std::size_t Listed = 20;
     QStringList items;
-    for (const UnfitEntry &entry : entries)
-        items << u"%1 番（%2）"_s.arg(entry.n).arg(entry.fields.join(u"、"_s));
-    return u"封筒に収まらず入る所までを印刷した宛先: "_s + items.join(u"、"_s);
+    for (std::size_t k = 0; k < entries.size() && k < Listed; ++k)
+        items << u"%1 番（%2）"_s.arg(entries[k].n).arg(entries[k].fields.join(u"、"_s));
+    QString summary = u"封筒に収まらず入る所までを印刷した宛先: "_s + items.join(u"、"_s);
+    if (entries.size() > Listed)
+        summary += u"、ほか %1 件"_s.arg(entries.size() - Listed);
+    return summary;
 }
 
 BatchPrint::BatchPrint(EnvelopeSide side, RecordList records, PrintSettings settings)

@@ -246,6 +246,14 @@ void ColumnFitTest::batchListsWhatDidNotFit()
     QCOMPARE(UnfitSummary(unfit),
              u"封筒に収まらず入る所までを印刷した宛先: 2 番（住所１、氏名）、4 番（住所１）"_s);
 
+    // A whole book of them: the first twenty, and how many more.
+    std::vector<UnfitEntry> many;
+    for (std::int32_t n = 1; n <= 25; ++n)
+        many.push_back({n, {u"住所１"_s}});
+    const QString summary = UnfitSummary(many);
+    QVERIFY2(summary.endsWith(u"20 番（住所１）、ほか 5 件"_s), qPrintable(summary));
+    QVERIFY(!summary.contains(u"21 番"_s));
+
     std::vector<UnfitEntry> senderUnfit;
     PrintBatch(EnvelopeSide::Sender, AllRecords(BookCount()), GetSettings(), nullptr, &senderUnfit);
     // The sender's columns are shorter: 42 characters of address do not fit there at 60 %.
