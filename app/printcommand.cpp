@@ -10,16 +10,22 @@
 #include "data/csvreader.h"
 #include "data/settings.h"
 #include "data/settingsfile.h"
+#include "data/userconfig.h"
 #include "envelope/batchprint.h"
 #include "envelope/honorific.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
 #include "platform/files/outputpath.h"
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/job.h"
 #include "platform/print/printer.h"
+#include "platform/print/printers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -94,9 +100,17 @@ QStringList PrinterNames()
     return names;
 }
 
-// Makes the printer of the settings current; an error message when it is not installed.
-QString ChoosePrinter(const QString &name, bool asked)
+// The sentence for a scheduler that could not be asked about `printer`.
+QString SchedulerProblem(CupsTrouble trouble, const QString &printer)
 {
+    return CupsTroubleMessage(trouble, printer, 0, (CupsTimeoutMs() + 999) / 1000);
+}
+
+// Makes the printer of the settings current; an error message when it is not installed, with
+// `status` the exit status it calls for.
+QString ChoosePrinter(const QString &name, bool asked, int &status)
+{
+    status = BadArguments;
     if (name == PdfPrinterName) {
         Printer = PrinterItem{PdfPrinterName};
         return QString();
@@ -104,6 +118,17 @@ QString ChoosePrinter(const QString &name, bool asked)
     const QStringList names = PrinterNames();
     if (names.contains(name)) {
         Printer = PrinterItem{name};
+        return QString();
+    }
+    // A scheduler that took the connection and then said nothing tells nothing of whether
+    // the printer exists. (With no scheduler at all, "PDF" is the one printer there is.)
+    if (SchedulerTrouble() == CupsTrouble::NoAnswer) {
+        if (asked) {
+            status = PrintFailed;
+            return SchedulerProblem(CupsTrouble::NoAnswer, name);
+        }
+        // The default printer was not found either: the run says where the envelopes went.
+        Printer = PrinterItem{PdfPrinterName};
         return QString();
     }
     if (!asked) {
@@ -122,6 +147,53 @@ QString FontProblem(const QString &font)
             return QString();
     }
     return u"縦書きのフォント「%1」はありません。"_s.arg(font.mid(1));
+}
+
+// Sleeps `ms`, waking early for Ctrl+C.
+void Nap(int ms)
+{
+    for (int slept = 0; slept < ms && !interrupted.load(); slept += 50)
+        QThread::msleep(50);
+}
+
+// Follows the job to its end, telling each change on a terminal. Printed when it completed;
+// PrintFailed, saying why, when it stopped, was aborted, cancelled or held, waits on a paused
+// queue (told at once, the job left waiting), or when the scheduler stopped answering.
+int WaitForJob(const QString &document, std::int64_t envelopes, bool terminal)
+{
+    QString printer;
+    int jobId = 0;
+    if (!SplitCupsDocument(document, printer, jobId))
+        return Printed;
+    QElapsedTimer followed;
+    followed.start();
+    QString shown;
+    for (;;) {
+        CupsJobState state;
+        if (!ReadCupsJobState(printer, jobId, state, &interrupted)) {
+            if (interrupted.load())
+                break;
+            Tell(u"印刷システムが応答しないため、ジョブ %1 の状態を確認できません。"_s.arg(
+                document));
+            return PrintFailed;
+        }
+        const QString text = CupsJobStatusText(printer, document, state);
+        const CupsJobOutcome outcome = CupsJobOutcomeOf(state);
+        if (outcome == CupsJobOutcome::Printed) {
+            Tell(u"%1 通を印刷しました: %2"_s.arg(envelopes).arg(document));
+            return Printed;
+        }
+        if (text != shown && (terminal || outcome == CupsJobOutcome::NotPrinted))
+            Tell(text);
+        shown = text;
+        if (outcome == CupsJobOutcome::NotPrinted)
+            return PrintFailed;
+        Nap(CupsJobLookIntervalMs(followed.elapsed()));
+        if (interrupted.load())
+            break;
+    }
+    Tell(u"待つのをやめました。ジョブ %1 は送ってあります。"_s.arg(document));
+    return PrintFailed;
 }
 
 // Checked before anything is read, so that a name that can never be written is told at once:
@@ -171,10 +243,17 @@ int Run(const PrintOptions &options)
     if (const std::optional<int> refused = ReadBook(options.book))
         return *refused;
 
+    // One wait at most for a scheduler that does not answer, whatever is asked of it before
+    // the envelopes are laid out: the default printer, the printers, the paper. The sending
+    // has a deadline of its own, as a long batch's layout must not use it up.
+    std::optional<CupsPrintDeadline> deadline;
+    deadline.emplace();
     // The system's default printer is asked for only when it can matter.
     const bool printerGiven = options.printer || !options.output.isEmpty();
     const PrintSettings stored =
         StoredSettings(printerGiven ? PdfPrinterName : DefaultPrinterName());
+    // Choosing a printer forgets why "PDF" was chosen: asked now.
+    const bool noScheduler = !printerGiven && PdfForLackOfScheduler();
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
     // The window's setting unless one is given; the file is only read.
@@ -193,11 +272,18 @@ int Run(const PrintOptions &options)
             return BadArguments;
         }
     }
-    const QString printerProblem = ChoosePrinter(settings.PrinterName, options.printer.has_value());
+    int printerStatus = BadArguments;
+    const QString printerProblem =
+        ChoosePrinter(settings.PrinterName, options.printer.has_value(), printerStatus);
     if (!printerProblem.isEmpty()) {
         Tell(printerProblem);
-        return BadArguments;
+        return printerStatus;
     }
+    // How the envelope is fed: as asked, else as this printer is set up in the window.
+    PrintSettings fed = settings;
+    fed.FlapClosed = options.flapClosed.value_or(options.output.isEmpty() &&
+                                                 Module1::FlapClosedFor(Printer.DeviceName()));
+    Module1::PutSettings(fed);
     const RecordList records = options.records
                                    ? ParseRecordList(*options.records, Module1::BookCount())
                                    : AllRecords(Module1::BookCount());
@@ -209,12 +295,17 @@ int Run(const PrintOptions &options)
     // A queue without the envelope's paper would print it centred on other paper; refused
     // unless asked for, as nothing of it could be used.
     if (options.output.isEmpty() && !options.ignorePaperSize) {
-        const QString refusal = PaperRefusal(SidePage(options.side, settings.EnvelopeSize));
+        const QString refusal =
+            PaperRefusal(SidePage(options.side, fed.EnvelopeSize, fed.FlapClosed));
         if (!refusal.isEmpty()) {
             Tell(refusal);
             return PrintFailed;
         }
     }
+    deadline.reset();
+    const bool toPdf = !options.output.isEmpty() || Printer.DeviceName() == PdfPrinterName;
+    if (toPdf && options.output.isEmpty() && noScheduler)
+        Tell(u"印刷システムに接続できないため、PDF に保存します。"_s);
     if (!options.output.isEmpty())
         Printer.SetOutputFile(AbsoluteFileName(options.output), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;
@@ -222,8 +313,7 @@ int Run(const PrintOptions &options)
     std::vector<Module1::UnfitEntry> unfit;
     try {
         where = Module1::PrintBatch(
-            options.side, records, settings,
-            [terminal](std::int64_t done, std::int64_t total) {
+            options.side, records, fed, [terminal](std::int64_t done, std::int64_t total) {
                 if (terminal)
                     std::fprintf(stderr, "\r印刷中 %lld/%lld", static_cast<long long>(done),
                                  static_cast<long long>(total));
@@ -247,8 +337,17 @@ int Run(const PrintOptions &options)
     // Printed all the same, up to the room's end: told, and still a success.
     for (const Module1::UnfitEntry &entry : unfit)
         Tell(u"警告: "_s + Module1::UnfitMessage(entry));
-    Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
-    return Printed;
+    if (toPdf) {
+        Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
+        return Printed;
+    }
+    // Taken by the scheduler is not printed: only --wait learns how the job ends.
+    if (!options.wait) {
+        Tell(u"%1 通を送りました: %2"_s.arg(records.Count()).arg(where));
+        return Printed;
+    }
+    Tell(u"%1 通を送りました: %2。印刷が終わるまで待ちます。"_s.arg(records.Count()).arg(where));
+    return WaitForJob(where, records.Count(), terminal);
 }
 
 } // namespace

@@ -118,6 +118,16 @@ const Option Options[] = {
     {"--force", false, [](PrintOptions &o, const QString &, QString &) { return o.force = true; }},
     {"--ignore-paper-size", false,
      [](PrintOptions &o, const QString &, QString &) { return o.ignorePaperSize = true; }},
+    {"--flap", true, [](PrintOptions &o, const QString &v, QString &p) {
+        if (v == u"open"_s || v == u"開いて"_s)
+            o.flapClosed = false;
+        else if (v == u"closed"_s || v == u"閉じて"_s)
+            o.flapClosed = true;
+        else
+            return BadValue(u"--flap"_s, v, u"open（ふたを開いて）か closed（ふたを閉じて）を指定して下さい。"_s, p);
+        return true;
+    }},
+    {"--wait", false, [](PrintOptions &o, const QString &, QString &) { return o.wait = true; }},
     {"--help", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"-h", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"--version", false, [](PrintOptions &o, const QString &, QString &) { return o.version = true; }},
@@ -242,14 +252,19 @@ QString PrintCommandHelp()
   --output ファイル.pdf     この名前の PDF ファイルに書き出します
   --force                   --output のファイルが既にあれば置き換えます
   --ignore-paper-size       封筒の用紙サイズがないプリンターにも、そのまま印刷します
+  --flap open|closed        封筒の差し込み: open ふたを開いて、closed ふたを閉じて
+                            （既定はプリンターごとの設定）
+  --wait                    印刷が終わるまで待ち、結果を知らせます
   --help                    この説明を表示します
   --version                 版を表示します
 
 プリンター PDF は、ホームフォルダーの PDF フォルダーに新しいファイルを作ります。
 
 終了コード:
-  0 すべて印刷しました   1 指定が正しくありません
-  2 住所録を読めません   3 印刷できませんでした
+  0 送りました（--wait では印刷が終わりました）
+  1 指定が正しくありません   2 住所録を読めません
+  3 印刷できませんでした（--wait では、止まった、中止された、取り消された、
+    保留されたジョブと、一時停止中のプリンターも）
 
 例:
   emblaro print 年賀状.csv --output 年賀状.pdf

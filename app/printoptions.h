@@ -22,7 +22,9 @@ struct PrintOptions
     std::optional<Module1::HonorificMode> honorific; // the user configuration's when not given
     QString output;
     bool force = false;
-    bool ignorePaperSize = false; // print on a queue without the envelope's paper all the same
+    bool ignorePaperSize = false;   // print on a queue without the envelope's paper all the same
+    std::optional<bool> flapClosed; // --flap closed; the printer's own setting when not given
+    bool wait = false;              // follow the job to its end
     bool help = false;
     bool version = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/files/filename.h"
 #include "platform/files/safefile.h"
 #include "platform/print/printer.h"
+#include "platform/print/printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,27 @@ void SetAppFolderForTest(const QString &folder)
     settingsPathCache.clear();
 }
 
+namespace {
+
+// The default printer, when a redo.dat without one needs it; empty while a window's lookup is
+// still asking, which fills it in when the answer comes, so the start never waits on it.
+QString DefaultPrinterIfKnown()
+{
+    return DefaultPrinterPending() ? QString() : Printer.DeviceName();
+}
+
+// Set when LoadSettings found no printer in redo.dat while the default was not yet known: the
+// "PDF" standing in is replaced by the default once it is.
+bool printerAwaitsDefault = false;
+
+bool NamesPrinter(QByteArrayView bytes)
+{
+    return ParseSettingsFile(bytes, u"1"_s).PrinterName ==
+           ParseSettingsFile(bytes, u"2"_s).PrinterName;
+}
+
+} // namespace
+
 QString SettingsPath()
 {
     if (!settingsPathCache.isEmpty())
@@ -108,18 +130,21 @@ QString SettingsPath()
 void LoadSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     const PrintSettings defaults = DefaultSettings(printer);
     PrintSettings settings = defaults;
 
     SafeFileRead read = ReadRegularFile(path, MaxSettingsFileBytes);
+    bool namesPrinter = read.status == SafeFileRead::Read && NamesPrinter(read.bytes);
     if (read.status == SafeFileRead::Missing) {
         // The first run that keeps its settings in the user's folder carries on from the file
         // the program had beside it.
         if (path != BesideProgram()) {
             const SafeFileRead beside = ReadRegularFile(BesideProgram(), MaxSettingsFileBytes);
-            if (beside.status == SafeFileRead::Read)
+            if (beside.status == SafeFileRead::Read) {
                 settings = ParseSettingsFile(beside.bytes, printer);
+                namesPrinter = NamesPrinter(beside.bytes);
+            }
         }
         // A folder that cannot take the file leaves these settings in force; the same failure
         // reaches the user when SaveSettings runs at exit.
@@ -142,9 +167,21 @@ void LoadSettings()
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
         // Start with the defaults, and leave whatever stands under the name untouched.
+        printerAwaitsDefault = printer.isEmpty();
         PutSettings(defaults);
         throw RuntimeError(LoadFailure(path, read.reason));
     }
+    printerAwaitsDefault = printer.isEmpty() && !namesPrinter;
+    PutSettings(settings);
+}
+
+void FillDefaultPrinter(const QString &printer)
+{
+    if (!printerAwaitsDefault)
+        return;
+    printerAwaitsDefault = false;
+    PrintSettings settings = GetSettings();
+    settings.PrinterName = printer;
     PutSettings(settings);
 }
 
@@ -172,7 +209,7 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
 void SaveSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     // What the file holds now is what a text the file cannot hold falls back to.
     PrintSettings stored = DefaultSettings(printer);
     const SafeFileRead former = ReadRegularFile(path, MaxSettingsFileBytes);

@@ -59,8 +59,6 @@ constexpr double HonorificGapEms = 0.25;
 // names keeps them apart as names.
 constexpr double JointPitchEms = 1.5;
 constexpr std::size_t MostJointNames = 5;
-// The flap: the page's long side with the flap opened less the face the preview box shows.
-constexpr std::array<float, 4> FlapMm = {18, 25, 33, 38};
 
 // Where the honorific goes: after the name, after the organisation (the department, or the
 // company without one), or nowhere.
@@ -168,7 +166,7 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     const FrontLayout &l = Layouts[std::size_t(size->index)];
     const double pageLong = size->pageHeight / TwipsPerMillimetre;
     const double pageShort = size->pageWidth / TwipsPerMillimetre;
-    plan.flapMm = FlapMm[std::size_t(size->index)];
+    plan.flapMm = size->flapMm;
     const Honorifics honorifics = ChooseHonorifics(entry, mode);
     const bool organisationOnDepartment = ColumnPresent(entry.Department);
 
@@ -304,17 +302,19 @@ bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,
                  HonorificMode honorific, QStringList *unfit)
 {
     const QString &F = settings.VerticalFont;
-    const float shiftDown = settings.ShiftDown;
-    const float shiftLeft = settings.ShiftLeft;
-
     Printer.ScaleMode = 6;
     const EnvelopeGeometry *size = EnvelopeBySize(settings.EnvelopeSize);
-    if (!size)
+    const std::optional<EnvelopeSheet> sheet =
+        AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed);
+    if (!size || !sheet)
         return false;
+    // Every position counts from the top of the sheet as it is fed.
+    const float shiftDown = settings.ShiftDown - sheet->upMm;
+    const float shiftLeft = settings.ShiftLeft;
     Printer.Orientation = 2;
     Printer.PaperSize = 256;
-    Printer.Height = size->pageHeight;
-    Printer.Width = size->pageWidth;
+    Printer.Height = sheet->heightTwips;
+    Printer.Width = sheet->widthTwips;
 
     const AddressRecord entry = EntryToSet(asRead);
     const FrontPlan plan = PlanFront(entry, settings.EnvelopeSize, F, honorific);

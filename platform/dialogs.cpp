@@ -8,9 +8,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
@@ -29,6 +33,7 @@ struct Script
     std::intptr_t shellOpenResult = 33;
     OPENFILENAME lastOpen;
     QStringList messages;
+    QList<QImage> pictures; // one for each message, null when it had none
     int beeps = 0;
     QStringList shellOpens;
     QStringList printerCommands;
@@ -139,9 +144,15 @@ QString MessageBoxText(const QString &prompt)
 
 int MsgBox(const QString &prompt, int buttons)
 {
+    return MsgBox(prompt, buttons, QImage());
+}
+
+int MsgBox(const QString &prompt, int buttons, const QImage &picture)
+{
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (script().enabled) {
         script().messages << prompt;
+        script().pictures << picture;
         if (script().onMessage)
             script().onMessage(prompt);
         if (!yesNo)
@@ -177,6 +188,8 @@ int MsgBox(const QString &prompt, int buttons)
     }
     QMessageBox box(icon, ProgramTitle(), MessageBoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (!picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(picture));
     if (MessageBoxText(prompt) != prompt)
         box.setTextFormat(Qt::RichText);
     if (!yesNo) {
@@ -220,13 +233,38 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
 
+namespace {
+
+// Whether the desktop has an application for web addresses. xdg-open starts, and so
+// QDesktopServices reports success, even where no browser is installed: nothing opens and
+// nobody is told. The user's BROWSER, or a default application xdg-mime knows, is one.
+bool WebAddressesHaveAnApplication()
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(u"xdg-mime"_s);
+    if (xdgMime.isEmpty())
+        return !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+    QProcess query;
+    query.start(xdgMime, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true; // no answer in time: let the desktop try
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 int SHInvokePrinterCommandA(HWND, int action, const QString &printerName, const QString &, int)
 {
     if (script().enabled) {
         script().printerCommands << QString::number(action) + u'|' + printerName;
         return script().printerCommandResult;
     }
-    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull())
+    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull() ||
+        !WebAddressesHaveAnApplication())
         return 0;
     return QDesktopServices::openUrl(PrinterSettingsUrl(printerName)) ? 1 : 0;
 }
@@ -266,6 +304,11 @@ void QueueOpenFileAnswer(const QString &path)
 OPENFILENAME LastOpenFileRequest()
 {
     return script().lastOpen;
+}
+
+QList<QImage> TakeMessagePictures()
+{
+    return std::exchange(script().pictures, {});
 }
 
 QStringList TakeMessages()

@@ -172,8 +172,10 @@ PrinterObject &PrinterObject::operator=(const PrinterItem &item)
 {
     // The built-in printer is always there: CUPS need not be asked.
     bool installed = item.DeviceName == PdfPrinterName;
-    for (const PrinterItem &p : Printers.Items())
-        installed = installed || p.DeviceName == item.DeviceName;
+    if (!installed) {
+        for (const PrinterItem &p : Printers.Items())
+            installed = installed || p.DeviceName == item.DeviceName;
+    }
     if (!installed)
         return *this;
     deviceName_ = item.DeviceName;

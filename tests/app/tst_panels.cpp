@@ -186,7 +186,14 @@ void TestPanels::correctionShowsStoredShifts()
     PositionPanel *panel = f.form().Frame4;
     QVERIFY(!f.form().Frame1->isVisible()); // the correction panel closes the printer panel
     QVERIFY(panel->isVisible());
-    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 500, 1910, 2300));
+    // At its design place, grown to hold the feeding picture and its words.
+    const QRect design = Screen.PixelRect(400, 500, 1910, 2300);
+    QCOMPARE(panel->pos(), design.topLeft());
+    QVERIFY(panel->width() >= design.width() && panel->height() >= design.height());
+    QVERIFY(!panel->Picture4->pixmap().isNull());
+    QVERIFY(panel->rect().contains(panel->Picture4->geometry()));
+    QVERIFY(panel->rect().contains(panel->Label6->geometry()));
+    QVERIFY(panel->Label6->text().contains(u"プリンターの説明書"_s));
     QCOMPARE(panel->Text2->text(), downText);
     QCOMPARE(panel->Text3->text(), leftText);
     QVERIFY(panel->Text2->hasFocus());
@@ -276,7 +283,7 @@ void TestPanels::sizePanelSelectsStoredSize()
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
     // At its design place; as wide as its longest caption needs, at least the design's width.
-    const QRect design = Screen.PixelRect(700, 100, 2415, 3150);
+    const QRect design = Screen.PixelRect(700, 100, 2415, 4050);
     QCOMPARE(panel->pos(), design.topLeft());
     QCOMPARE(panel->height(), design.height());
     QVERIFY(panel->width() >= design.width());

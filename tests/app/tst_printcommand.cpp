@@ -117,9 +117,16 @@ private slots:
     void progressOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
+    void feedOnAFaceQueue_data();
+    void feedOnAFaceQueue();
+    void waitFollowsTheJob_data();
+    void waitFollowsTheJob();
+    void schedulerThatDoesNotAnswer_data();
+    void schedulerThatDoesNotAnswer();
 
 private:
-    Run Print(const QStringList &arguments);
+    // `environment` adds "NAME=value" entries to the program's environment.
+    Run Print(const QStringList &arguments, const QStringList &environment = {});
     QString Path(const QString &name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
@@ -148,10 +155,14 @@ void TestPrintCommand::init()
     QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
 }
 
-Run TestPrintCommand::Print(const QStringList &arguments)
+Run TestPrintCommand::Print(const QStringList &arguments, const QStringList &more)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The user configuration, where the feed of each printer is kept, is the test's own.
+    environment.insert(u"XDG_CONFIG_HOME"_s, Path(u"config"_s));
+    for (const QString &entry : more)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     // As on a server: no display of any kind, and no platform asked for.
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
@@ -430,7 +441,7 @@ void TestPrintCommand::existingOutputIsKept()
 // configuration file holds, and the file is left as it was.
 void TestPrintCommand::honorificFromOptionOrWindow()
 {
-    const QString config = QDir::homePath() + u"/.config/Emblaro/emblaro.conf"_s;
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s); // XDG_CONFIG_HOME of the runs
     QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
     QVERIFY(WriteFile(config, QByteArray("[Layout]\nHonorific=\xe5\xbe\xa1\xe4\xb8\xad\n")));
     const QByteArray stored = ReadFile(config);
@@ -485,7 +496,7 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     const QStringList before = FilesBut(dir_.path(), {});
     const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--records"_s, u"5-"_s});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.err.startsWith(u"21 通を印刷しました: Cap-"_s), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(u"21 通を送りました: Cap-"_s), qPrintable(run.err));
     const QStringList jobs = cups.WaitForJobs(1);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PdfPageCount(jobs[0]), 21);
@@ -534,10 +545,11 @@ void TestPrintCommand::queueWithoutTheEnvelopesPaper()
     if (status == 3) {
         // The envelope (長形４号 in redo.dat) and the printer by name, and the way out.
         QVERIFY2(run.err.contains(u"長形４号"_s) && run.err.contains(u"「Office」"_s) &&
-                     run.err.contains(u"--ignore-paper-size"_s),
+                     run.err.contains(u"--ignore-paper-size"_s) &&
+                     run.err.contains(u"近い大きさの用紙: "_s),
                  qPrintable(run.err));
     } else {
-        QVERIFY2(run.err.startsWith(u"3 通を印刷しました: Office-"_s), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(u"3 通を送りました: Office-"_s), qPrintable(run.err));
     }
     QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
 }
@@ -629,6 +641,159 @@ void TestPrintCommand::stoppedRunLeavesNoFinalFile()
         QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"中断しました"_s));
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
     }
+}
+
+void TestPrintCommand::feedOnAFaceQueue_data()
+{
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QByteArray>("config"); // the user configuration file, if any
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("jobs");
+    const QByteArray closed = "[Flap]\nOffice=closed\n";
+    QTest::newRow("opened: refused, closed suggested")
+        << QStringList{} << QByteArray() << 3 << u"--flap closed"_s << 0;
+    QTest::newRow("closed by the option")
+        << QStringList{u"--flap"_s, u"closed"_s} << QByteArray() << 0 << u"3 通を送りました"_s << 1;
+    QTest::newRow("closed by the printer's setting")
+        << QStringList{} << closed << 0 << u"3 通を送りました"_s << 1;
+    QTest::newRow("the option over the setting")
+        << QStringList{u"--flap=open"_s} << closed << 3 << u"--flap closed"_s << 0;
+    QTest::newRow("a feed that is none") << QStringList{u"--flap"_s, u"half"_s} << QByteArray() << 1
+                                         << u"--flap の値「half」"_s << 0;
+}
+
+// A queue whose driver lists the envelopes by their face alone, as most office printers do:
+// the opened page is refused with the way out, the face goes under the driver's own name.
+void TestPrintCommand::feedOnAFaceQueue()
+{
+    QFETCH(QStringList, more);
+    QFETCH(QByteArray, config);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.WriteEnvelopePpd(u"faces.ppd"_s, false, false, true);
+    QVERIFY2(cups.AddDriverQueue(u"Office"_s, ppd), qPrintable(cups.Problem()));
+    if (!config.isEmpty()) {
+        QVERIFY(QDir().mkpath(Path(u"config/Emblaro"_s)));
+        QVERIFY(WriteFile(Path(u"config/Emblaro/emblaro.conf"_s), config));
+    }
+    const Run run = Print(
+        QStringList{u"book.csv"_s, u"--printer"_s, u"Office"_s, u"--records"_s, u"1-3"_s} + more);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(HasJapanese(run.err), qPrintable(run.err));
+    if (status == 3)
+        QVERIFY2(run.err.contains(u"ふたを閉じて"_s) && run.err.contains(u"90×205mm"_s),
+                 qPrintable(run.err));
+    const QStringList captured = cups.WaitForJobs(jobs, jobs ? 10000 : 300);
+    QCOMPARE(captured.size(), jobs);
+    if (jobs) {
+        QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou4_90x205mm"_s),
+                 qPrintable(cups.CapturedOptions(captured[0])));
+        const PdfPageInfo page = ReadPdfPage(captured[0]);
+        QVERIFY(page.valid);
+        QVERIFY2(qAbs(page.sizeMm.height() - 205) < 0.5,
+                 qPrintable(QString::number(page.sizeMm.height())));
+    }
+}
+
+void TestPrintCommand::waitFollowsTheJob_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("completed") << u"capture"_s << 0 << u"25 通を印刷しました: Cap-"_s;
+    // The queue is paused: told at once, the job left waiting in it.
+    QTest::newRow("paused queue") << u"paused"_s << 3 << u"一時停止中"_s;
+    QTest::newRow("jammed, job aborted") << u"abort-job"_s << 3 << u"印刷できませんでした"_s;
+    QTest::newRow("jammed, printer stopped") << u"stop-printer"_s << 3 << u"できません"_s;
+}
+
+void TestPrintCommand::waitFollowsTheJob()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    if (kind == u"capture"_s || kind == u"paused"_s)
+        QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    else
+        QVERIFY2(cups.AddFailingQueue(u"Cap"_s, kind), qPrintable(cups.Problem()));
+    if (kind == u"paused"_s)
+        QVERIFY(cups.Disable(u"Cap"_s, u"lunch"_s));
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--wait"_s});
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.startsWith(u"25 通を送りました: Cap-"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(HasJapanese(run.err), qPrintable(run.err));
+    if (kind == u"paused"_s) {
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(cups.CapturedJobs().isEmpty());
+        // Still waiting: the queue prints it once it is started again.
+        QVERIFY(cups.Enable(u"Cap"_s));
+        QCOMPARE(cups.WaitForJobs(1).size(), 1);
+    }
+    if (kind == u"capture"_s)
+        QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+void TestPrintCommand::schedulerThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withRedoDat");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    // Not taken for a printer that does not exist.
+    QTest::newRow("printer named")
+        << QStringList{u"book.csv"_s, u"--printer"_s, u"Cap"_s} << true << 3
+        << u"プリンター「Cap」に印刷できません（印刷システムが 2 秒待っても応答しません）。"_s;
+    // The PDF it falls back to is told.
+    QTest::newRow("default printer")
+        << QStringList{u"book.csv"_s} << false << 0 << u"印刷システムに接続できないため、PDF"_s;
+    QTest::newRow("redo.dat's printer")
+        << QStringList{u"book.csv"_s} << true << 0 << u"印刷システムに接続できないため、PDF"_s;
+}
+
+// A scheduler stopped with SIGSTOP takes connections and never answers: one wait, whatever is
+// asked of it, then its own message.
+void TestPrintCommand::schedulerThatDoesNotAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withRedoDat);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    if (withRedoDat && arguments.size() == 1) {
+        // redo.dat names the queue, which cannot be asked about now.
+        PrintSettings settings = DefaultSettings(u"Cap"_s);
+        settings.EnvelopeSize = 0;
+        QVERIFY(WriteFile(Path(u"redo.dat"_s), FormatSettingsLine(settings)));
+    }
+    if (!withRedoDat)
+        QVERIFY(QFile::remove(Path(u"redo.dat"_s)));
+    QVERIFY(cups.Pause());
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = Print(arguments, {u"EMBLARO_CUPS_TIMEOUT_MS=2000"_s});
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups.Resume());
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"ありません"_s), qPrintable(run.err));
+    QCOMPARE(run.err.count(u"印刷システム"_s), 1); // told once
+    // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
+    QVERIFY2(took < 3800, qPrintable(QString::number(took)));
 }
 
 QTEST_MAIN(TestPrintCommand)
