@@ -313,7 +313,8 @@ int Run(const PrintOptions &options)
     std::vector<Module1::UnfitEntry> unfit;
     try {
         where = Module1::PrintBatch(
-            options.side, records, fed, [terminal](std::int64_t done, std::int64_t total) {
+            options.side, records, fed,
+            [terminal](std::int64_t done, std::int64_t total) {
                 if (terminal)
                     std::fprintf(stderr, "\r印刷中 %lld/%lld", static_cast<long long>(done),
                                  static_cast<long long>(total));
