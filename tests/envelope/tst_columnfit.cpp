@@ -1,6 +1,7 @@
 // Text that always fits: a column that would run past the envelope's far edge, less 8 mm, is set
 // smaller alone, down to 60 % of its size, and cut there and told when even that runs past.
 #include "data/addressbook.h"
+#include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/batchprint.h"
 #include "envelope/sender.h"
@@ -66,6 +67,7 @@ class ColumnFitTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void longAddressIsSetSmaller_data();
     void longAddressIsSetSmaller();
     void tooLongAddressIsCutAndTold_data();
@@ -86,15 +88,24 @@ void ColumnFitTest::initTestCase()
     box->hide();
 }
 
+void ColumnFitTest::cleanup()
+{
+    PrintSettings settings = GetSettings();
+    settings.FlapClosed = false;
+    PutSettings(settings);
+}
+
 void ColumnFitTest::longAddressIsSetSmaller_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("closed"); // fed with the flap closed: the sheet is the face alone
     for (int k = 0; k < 4; ++k) {
         // Long enough to run past, short enough to fit at 60 %: 42 ideographs on the 長形 sizes,
         // more on the wider 角形 sizes, whose columns are longer.
         const int length = k < 2 ? 42 : 45;
-        QTest::addRow("%s %d characters", SizeNames[k], length) << k << length;
+        QTest::addRow("%s %d characters", SizeNames[k], length) << k << length << false;
+        QTest::addRow("%s %d characters, flap closed", SizeNames[k], length) << k << length << true;
     }
 }
 
@@ -104,8 +115,18 @@ void ColumnFitTest::longAddressIsSetSmaller()
 {
     QFETCH(int, row);
     QFETCH(int, length);
-    const SizeRow &s = Sizes[row];
+    QFETCH(bool, closed);
+    SizeRow s = Sizes[row];
     UseLayout(s.size, 2, 1.5f);
+    if (closed) {
+        // The same place on the envelope: every position and the far edge a flap further up.
+        const double flap[] = {18, 25, 33, 38};
+        s.pageLong -= flap[row];
+        s.a -= flap[row];
+        PrintSettings settings = GetSettings();
+        settings.FlapClosed = true;
+        PutSettings(settings);
+    }
     StoreAddressBook({WithAddress1(Ideographs(length))});
     const PrintedPage page = PrintAndRead([] { PrintFront(1); });
     QVERIFY2(page.ok, qPrintable(page.problem));
