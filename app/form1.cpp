@@ -196,7 +196,12 @@ void Form1::TellUnfitAfterPrint(const QStringList &fields)
 void Form1::mnuFileOpen_Click()
 {
     QString notice;
-    const bool loaded = Module1::LoadAddressBook(*List1, &notice);
+    Module1::BookOpened opened;
+    bool loaded = Module1::OpenAddressBook(*List1, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, Module1::AddressFilePath, &notice);
+    else
+        KeepOpened(loaded, opened, Module1::AddressFilePath);
     ShowOpenedBook(loaded, notice);
 }
 
@@ -205,7 +210,13 @@ void Form1::OpenAddressBook(const QString &path)
     // A relative name is taken from the folder the program was started in, and kept whole so
     // the edit command finds the same file.
     QString notice;
-    const bool loaded = Module1::LoadAddressBookFile(*List1, AbsoluteFileName(path), &notice);
+    Module1::BookOpened opened;
+    const QString whole = AbsoluteFileName(path);
+    bool loaded = Module1::OpenAddressBookFile(*List1, whole, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, whole, &notice);
+    else
+        KeepOpened(loaded, opened, whole);
     ShowOpenedBook(loaded, notice);
 }
 
@@ -376,7 +387,8 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     TakePrinterFlap();
     PrintSettings settings = Module1::GetSettings();
-    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount());
+    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount(),
+                       UnmarkedRecords(Module1::AddressBook));
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     const RecordList records = dialog.Records();

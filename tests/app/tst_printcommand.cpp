@@ -1,7 +1,9 @@
 // The command-line printer as a user runs it: a copy of the program in a folder of its own
 // (redo.dat lives beside it), no display and no platform named, exit statuses and messages.
 #include "app/printoptions.h"
+#include "data/columnmemory.h"
 #include "data/settingsfile.h"
+#include "data/userconfig.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 
@@ -123,6 +125,9 @@ private slots:
     void waitFollowsTheJob();
     void schedulerThatDoesNotAnswer_data();
     void schedulerThatDoesNotAnswer();
+    void tableBooks_data();
+    void tableBooks();
+    void rememberedColumns();
 
 private:
     // `environment` adds "NAME=value" entries to the program's environment.
@@ -167,6 +172,8 @@ Run TestPrintCommand::Print(const QStringList &arguments, const QStringList &mor
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    // The user configuration (the remembered columns of table books) is the test's own.
+    environment.insert(u"XDG_CONFIG_HOME"_s, Path(u"config"_s));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(program_, QStringList{u"print"_s} + arguments);
@@ -794,6 +801,93 @@ void TestPrintCommand::schedulerThatDoesNotAnswer()
     QCOMPARE(run.err.count(u"印刷システム"_s), 1); // told once
     // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
     QVERIFY2(took < 3800, qPrintable(QString::number(took)));
+}
+
+// Books with a header row: the second entry of each fixture is marked not to print.
+void TestPrintCommand::tableBooks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("pages"); // of out.pdf, when printed
+    QTest::addColumn<QString>("told");
+
+    const QString out = u"--output=out.pdf"_s;
+    QTest::newRow("marked entry left out")
+        << QStringList{u"postcardkit.csv"_s, out} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます。\n1 通を印刷しました"_s;
+    QTest::newRow("marked entry included")
+        << QStringList{u"postcardkit.csv"_s, out, u"--include-marked"_s} << 0 << 2
+        << u"2 通を印刷しました"_s;
+    QTest::newRow("marked entry by its number")
+        << QStringList{u"postcardkit.csv"_s, out, u"--records"_s, u"2"_s} << 0 << 1
+        << u"1 通を印刷しました"_s;
+    QTest::newRow("no name column, none chosen")
+        << QStringList{u"no_name_column.csv"_s, out} << 2 << 0
+        << u"氏名の列が分かりません|見出し: 郵便番号、住所、お名前、備考|--columns \"お名前=氏名\""_s;
+    QTest::newRow("name column chosen")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=氏名"_s} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます"_s;
+    QTest::newRow("chosen, marks used too")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns=お名前=氏名,備考=使わない"_s} << 0
+        << 2 << u"2 通を印刷しました"_s;
+    QTest::newRow("chosen header not in the book")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"宛先=氏名"_s} << 1 << 0
+        << u"見出し「宛先」は住所録にありません"_s;
+    QTest::newRow("unknown field")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=名まえ"_s} << 1 << 0
+        << u"欄は次のどれかです"_s;
+    QTest::newRow("not a pair") << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s,
+                                               u"お名前"_s}
+                                << 1 << 0 << u"「見出し=欄」の形"_s;
+}
+
+void TestPrintCommand::tableBooks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(int, pages);
+    QFETCH(QString, told);
+    for (const QString &name : {u"postcardkit.csv"_s, u"no_name_column.csv"_s})
+        QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name, Path(name)));
+
+    const Run run = Print(arguments);
+    QCOMPARE(run.status, status);
+    for (const QString &word : told.split(u'|'))
+        QVERIFY2(run.err.contains(word), qPrintable(run.err));
+    if (status == 0)
+        QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), pages);
+    else
+        QVERIFY(!QFile::exists(Path(u"out.pdf"_s)));
+}
+
+// The choice the window remembered for a header is used on the command line; a damaged one is
+// told and not used.
+void TestPrintCommand::rememberedColumns()
+{
+    const QString book = Path(u"no_name_column.csv"_s);
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/no_name_column.csv"), book));
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s);
+    Module1::SetUserConfigPathForTest(config);
+    QString problem;
+    QVERIFY(Module1::RememberColumns(
+        {u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s},
+        {ColumnField::PostalCode, ColumnField::Address1, ColumnField::Name, ColumnField::Unused},
+        problem));
+    Module1::SetUserConfigPathForTest(QString());
+
+    const Run remembered = Print({book, u"--output=out.pdf"_s});
+    QCOMPARE(remembered.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), 2);
+
+    // The choice's fields spoilt by hand: ignored, told, and the book refused as unchosen.
+    QByteArray text = ReadFile(config);
+    QVERIFY(text.contains("\\x6c0f\\x540d") || text.contains("氏名"));
+    text.replace("\\x6c0f\\x540d", "?").replace("氏名", "?");
+    QVERIFY(WriteFile(config, text));
+    const Run damaged = Print({book, u"--output=again.pdf"_s});
+    QCOMPARE(damaged.status, 2);
+    QVERIFY2(damaged.err.contains(u"列の割り当てが壊れている"_s), qPrintable(damaged.err));
+    QVERIFY(!QFile::exists(Path(u"again.pdf"_s)));
 }
 
 QTEST_MAIN(TestPrintCommand)
