@@ -6,6 +6,7 @@
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
+#include "app/honorificdialog.h"
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
@@ -161,6 +162,7 @@ void Form1::Form_Load()
     } catch (const RuntimeError &error) {
         MsgBox(error.Description(), vbExclamation);
     }
+    Module1::SetCurrentHonorific(Module1::ReadStoredHonorific());
     AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
     DrawMenuBar(this);
     Fonts->Fill();
@@ -199,8 +201,27 @@ void Form1::RedrawPreview()
 {
     // A selection handled while the preview lets events run draws its own entry; the preview
     // it interrupted then leaves the box to it.
-    if (currentRecord_ >= 1)
-        Module1::PreviewFront(currentRecord_, *Picture1);
+    if (currentRecord_ < 1)
+        return;
+    QStringList unfit;
+    Module1::PreviewFront(currentRecord_, *Picture1, &unfit);
+    TellUnfit(unfit);
+}
+
+void Form1::TellUnfit(const QStringList &fields)
+{
+    if (!fields.isEmpty())
+        statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
+}
+
+void Form1::TellUnfitAfterPrint(const QStringList &fields)
+{
+    // After where the page went, which the line has just told.
+    if (fields.isEmpty())
+        return;
+    const QString told = statusBar()->currentMessage();
+    statusBar()->showMessage((told.isEmpty() ? QString() : told + u"　"_s) +
+                             Module1::UnfitMessage({currentRecord_, fields}));
 }
 
 void Form1::mnuFileOpen_Click()
@@ -341,6 +362,20 @@ void Form1::mnuSelectFontName_Click()
     Fonts->OpenOrClose();
 }
 
+void Form1::mnuSelectHonorific_Click()
+{
+    HonorificDialog dialog(this, Module1::CurrentHonorific());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    Module1::SetCurrentHonorific(dialog.Chosen());
+    // Kept at once, as the file keeps every setting beyond redo.dat; a file that cannot be
+    // written is told, and the choice holds for this run all the same.
+    QString problem;
+    if (!Module1::StoreHonorific(dialog.Chosen(), problem))
+        MsgBox(problem, vbExclamation);
+    RedrawPreview();
+}
+
 void Form1::mnuSelectFutoBar_Click()
 {
     if (!BookShown())
@@ -403,16 +438,24 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 
 void Form1::mnuFilePrint_Click()
 {
-    if (ReadyToPrint(Module1::EnvelopeSide::Addressee) &&
-        PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
-        RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
+    if (!ReadyToPrint(Module1::EnvelopeSide::Addressee) ||
+        !PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuFilePrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrint_Click()
 {
-    if (ReadyToPrint(Module1::EnvelopeSide::Sender) &&
-        PaperAcceptedFor(Module1::EnvelopeSide::Sender))
-        RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
+    if (!ReadyToPrint(Module1::EnvelopeSide::Sender) ||
+        !PaperAcceptedFor(Module1::EnvelopeSide::Sender))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuSenderPrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrintPreview_Click()
@@ -420,8 +463,11 @@ void Form1::mnuSenderPrintPreview_Click()
     // The command runs as designed (on the 角形 sizes it hides the preview box); the line
     // says why nothing more came of it.
     ReadyToPrint(Module1::EnvelopeSide::Sender);
-    RunPrintCommand(
-        [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
+    QStringList unfit;
+    RunPrintCommand([this, &unfit] {
+        Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_, &unfit);
+    });
+    TellUnfit(unfit);
 }
 
 void Form1::mnuFileBatchPrint_Click()
@@ -452,8 +498,11 @@ void Form1::mnuFileBatchPrint_Click()
     const BatchOutcome outcome = RunBatchInWindow(this, dialog.Side(), records, settings);
     Client->setEnabled(true);
     menuBar()->setEnabled(true);
-    // The entries were normalised as printed; the one on view is drawn as it now reads.
+    // The one on view is drawn again as the window had it.
     RedrawPreview();
+    // Every entry that did not fit is listed, whatever became of the batch.
+    if (!outcome.unfit.empty())
+        MsgBox(Module1::UnfitSummary(outcome.unfit), vbExclamation);
     if (!outcome.error.isEmpty()) {
         MsgBox(outcome.error, vbExclamation);
         statusBar()->showMessage(u"一括印刷はできませんでした。"_s);

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +58,7 @@ public:
     void mnuSelectFutoSize_Click();
     void mnuSelectFontName_Click();
     void mnuSelectFutoBar_Click();
+    void mnuSelectHonorific_Click();
     void mnuEditAddres_Click();
     // 列の割り当て: the columns of the table book on view chosen again; the book is read anew.
     void mnuFileColumns_Click();
@@ -97,6 +99,7 @@ public:
     QAction *mnuSelectFutoSize = nullptr;
     QAction *mnuSelectFontName = nullptr;
     QAction *mnuSelectFutoBar = nullptr;
+    QAction *mnuSelectHonorific = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
     QMenu *mnuFileRecent = nullptr; // filled each time it opens
@@ -117,6 +120,9 @@ private:
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
+    // Names on the status line the fields of the entry on view that did not fit.
+    void TellUnfit(const QStringList &fields);
+    void TellUnfitAfterPrint(const QStringList &fields);
     // The open of a book whose columns are to be chosen: the dialog, then the book read by the
     // choice, which is remembered for its header. False when it is cancelled or the book is
     // still refused; the former book then stays.

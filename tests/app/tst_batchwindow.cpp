@@ -11,6 +11,7 @@
 #include "tests/support/pdfread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -78,6 +79,7 @@ private slots:
     void senderSideBatch();
     void cancelLeavesNothingAndWindowKeepsRunning();
     void failureIsToldNotCounted();
+    void whatDidNotFitIsTold();
 };
 
 void TestBatchWindow::init()
@@ -380,6 +382,47 @@ void TestBatchWindow::failureIsToldNotCounted()
     QCOMPARE(f.form().statusBar()->currentMessage(), u"一括印刷はできませんでした。"_s);
     QVERIFY(!Printer.DocumentBegun());
     QVERIFY(f.form().menuBar()->isEnabled());
+}
+
+// An entry whose address does not fit even at its smallest size: the status line names it when
+// it is on view, and the batch lists it when it ends, having printed every envelope.
+void TestBatchWindow::whatDidNotFitIsTold()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    const QString book = f.folder() + u"long.csv"_s;
+    {
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((u"100-0001,東京,,,,,山田\r\n100-0001,"_s + QString(200, u'東') +
+                    u",,,,,鈴木\r\n100-0001,大阪,,,,,"_s + QString(60, u'田') + u"\r\n"_s)
+                       .toUtf8());
+    }
+    Module1::PutSettings(WithSize(1));
+    f.Open(book);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(f.form().statusBar()->currentMessage().isEmpty());
+    f.form().List1->SetListIndex(1);
+    const QString told = u"2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。"_s;
+    QCOMPARE(f.form().statusBar()->currentMessage(), told);
+    // The single print tells where the page went, and then the same. PDF names go by the
+    // second: one second on, the page cannot take the name of an earlier test's.
+    QTest::qWait(1100);
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"PDFを保存しました: "_s + Printer.LastDocument() + u"　"_s + told);
+    QDir(PdfFolder()).removeRecursively();
+
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    f.form().mnuFileBatchPrint->trigger();
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"2 番（住所１）、3 番（氏名）"_s), qPrintable(messages[0]));
+    const QStringList files = EverythingIn(PdfFolder());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(PdfPageCount(PdfFolder() + u'/' + files[0]), 3);
+    QVERIFY(f.form().statusBar()->currentMessage().startsWith(u"3 通を PDF に保存しました"_s));
 }
 
 QTEST_MAIN(TestBatchWindow)

@@ -253,7 +253,7 @@ void TestCupsPaper::faceQueues()
              qPrintable(got));
     // Upright on the sheet: the layout's x runs down it, its y in from the right edge.
     const QList<PdfChar> printedChars = ReadPdfChars(job);
-    for (const QString &mark : {Name.left(1), u"5"_s}) { // the postal code's third box
+    for (const QString &mark : {Name.left(1), u"５"_s}) { // the postal code's third box, normalised
         const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
         const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
         QVERIFY2(!laid.isEmpty() && laid.size() == printed.size(), qPrintable(ReadPdfText(job)));
