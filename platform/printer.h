@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/textrender.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,7 +65,8 @@ public:
     float FontSize = 10;
     bool FontBold = false;
 
-    void Print(const QString &text);
+    // Shaped with `dash` as the rule for the dashes of its columns.
+    void Print(const QString &text, const DashRule &dash = {});
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
     void NewPage();
     void EndDoc();

@@ -1,24 +1,21 @@
-// Bold on paper, read back from the PDF as a person sees it. The same tests run twice: with a
-// cache folder, where bold prints in the face's emboldened copy, and with a cache folder that
-// cannot be made (BOLD_CACHE_UNUSABLE set), where it falls back to stroking each glyph's outline.
-// Either way the page must look the same and hold each character once.
-#include "platform/boldface.h"
+// Bold on paper, read back from the PDF as a person sees it: the program's PDF writer fills and
+// strokes the glyphs (text render mode 2), which must look as bold on paper always looked, the
+// outlines stroked with a round pen, and hold each character once, in the face's own font.
 #include "platform/fonts.h"
+#include "platform/pdfwriter.h"
 #include "platform/textrender.h"
-#include "tests/data/privatemounts.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfink.h"
 #include "tests/support/pdfobjects.h"
 #include "tests/support/pdfread.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QStandardPaths>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,56 +26,60 @@ namespace {
 constexpr qreal EmMm = 10;
 constexpr qreal Dpi = 600;
 // Anchors a whole number of pixels apart at 600 dpi (25.4 mm is 600 pixels), so that the ink of
-// the three drawings of a character compares pixel for pixel.
-constexpr qreal RegularX = 25.4, BoldX = 50.8, StrokedX = 76.2, AnchorY = 25.4;
+// the drawings of a character compares pixel for pixel.
+constexpr qreal RegularX = 25.4, BoldX = 50.8, AnchorY = 25.4;
 
-bool FallbackExpected()
+// One A5 landscape page of the program's PDF writer with the given runs (mm).
+QString WritePage(const QTemporaryDir &dir, const QString &name, std::vector<PrintedRun> runs)
 {
-    return qEnvironmentVariableIsSet("BOLD_CACHE_UNUSABLE");
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    PdfDocumentWriter writer(file, u"Emblaro"_s);
+    writer.AddPage(PrintPage{QSizeF(210, 148), false}, runs);
+    writer.Finish();
+    return path;
+}
+
+// The character regular and in the program's bold, side by side.
+QString WriteTwo(const QTemporaryDir &dir, const QString &face, const QString &text)
+{
+    std::vector<PrintedRun> runs;
+    runs.push_back({ShapeRun(text, RunFont{face, EmMm, false}), QPointF(RegularX, AnchorY)});
+    runs.push_back({ShapeRun(text, RunFont{face, EmMm, true}), QPointF(BoldX, AnchorY)});
+    return WritePage(dir, u"page.pdf"_s, std::move(runs));
 }
 
 constexpr qreal UnitsPerMm = 720 / 25.4;
 
-// One A5 landscape page at 720 dpi, drawn by `draw`.
-template <typename Draw> QString DrawPage(const QTemporaryDir &dir, Draw draw)
+// Bold as it always looked on paper, drawn by Qt at the bold's place on a page of the same
+// size: the regular glyphs with their outlines stroked over them, a pen of a twenty-fourth of
+// the em, round at the corners.
+QString DrawStroked(const QTemporaryDir &dir, const QString &face, const QString &text)
 {
-    const QString path = dir.filePath(u"page.pdf"_s);
+    const QString path = dir.filePath(u"stroked.pdf"_s);
     QPdfWriter writer(path);
     writer.setResolution(720);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(210, 148), QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
-    draw(painter);
+    const ShapedRun plain = ShapeRun(text, RunFont{face, EmMm, false});
+    const qreal em = EmMm * UnitsPerMm;
+    QFont font(ResolveFace(face).family);
+    font.setPixelSize(64);
+    QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    raw.setPixelSize(em);
+    painter.translate(QPointF(BoldX, AnchorY) * UnitsPerMm);
+    painter.setPen(QPen(Qt::black, em / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::black);
+    for (const GlyphSegment &segment : plain.Segments()) {
+        for (qsizetype g = 0; g < segment.glyphIds.size(); ++g)
+            painter.drawPath(raw.pathForGlyph(segment.glyphIds[g])
+                                 .translated(segment.positions[g] * UnitsPerMm));
+    }
     painter.end();
     return path;
-}
-
-// The character three times on one page: regular, in the program's bold, and as bold on paper
-// always looked (the regular glyphs with their outlines stroked over them, a pen of a
-// twenty-fourth of the em, round at the corners).
-QString DrawThree(const QTemporaryDir &dir, const QString &face, const QString &text)
-{
-    return DrawPage(dir, [&](QPainter &painter) {
-        const qreal em = EmMm * UnitsPerMm;
-        ShapeRun(text, RunFont{face, em, false})
-            .Draw(painter, QPointF(RegularX, AnchorY) * UnitsPerMm);
-        ShapeRun(text, RunFont{face, em, true}).Draw(painter, QPointF(BoldX, AnchorY) * UnitsPerMm);
-
-        const ShapedRun plain = ShapeRun(text, RunFont{face, em, false});
-        QFont font(ResolveFace(face).family);
-        font.setPixelSize(64);
-        QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
-        raw.setPixelSize(em);
-        painter.translate(QPointF(StrokedX, AnchorY) * UnitsPerMm);
-        painter.setPen(QPen(Qt::black, em / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::black);
-        for (const ShapedRun::Segment &segment : plain.Segments()) {
-            const QList<quint32> ids = segment.glyphs.glyphIndexes();
-            const QList<QPointF> positions = segment.glyphs.positions();
-            for (qsizetype g = 0; g < ids.size(); ++g)
-                painter.drawPath(raw.pathForGlyph(ids[g]).translated(positions[g]));
-        }
-    });
 }
 
 QImage InkAt(const QString &path, qreal x)
@@ -127,13 +128,12 @@ int InkAwayFrom(const QImage &a, const QImage &b)
     return count;
 }
 
-// The text in bold in a column running down the page, as the envelope's name is printed.
+// The text in bold in a column, as the envelope's name is printed.
 QString PrintBold(const QTemporaryDir &dir, const QString &face, const QString &text)
 {
-    return DrawPage(dir, [&](QPainter &painter) {
-        ShapeRun(text, RunFont{face, 9 * UnitsPerMm, true})
-            .Draw(painter, QPointF(20, 30) * UnitsPerMm, 2700);
-    });
+    std::vector<PrintedRun> runs;
+    runs.push_back({ShapeRun(text, RunFont{face, 9, true}), QPointF(20, 30)});
+    return WritePage(dir, u"bold.pdf"_s, std::move(runs));
 }
 
 } // namespace
@@ -142,31 +142,11 @@ class TestBoldPaper : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void boldInkIsTheStrokedOutlines_data();
     void boldInkIsTheStrokedOutlines();
     void boldTextIsOnceInTheTextLayer_data();
     void boldTextIsOnceInTheTextLayer();
-    void copyIsReusedAndMadeAgainWhenStale();
-    void copyThatCannotBeMade_data();
-    void copyThatCannotBeMade();
-    void copyOnAFullDiskLeavesNothing();
-
-private:
-    QTemporaryDir cacheHome_;
 };
-
-void TestBoldPaper::initTestCase()
-{
-    QVERIFY(cacheHome_.isValid());
-    QString cache = cacheHome_.filePath(u"cache"_s);
-    if (FallbackExpected()) {
-        // A file where the cache folder would be: no folder can be made there, even by root.
-        QFile blocker(cache);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
-}
 
 void TestBoldPaper::boldInkIsTheStrokedOutlines_data()
 {
@@ -186,10 +166,10 @@ void TestBoldPaper::boldInkIsTheStrokedOutlines()
     QFETCH(QString, text);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = DrawThree(dir, face, text);
+    const QString path = WriteTwo(dir, face, text);
     const QImage regular = InkAt(path, RegularX);
     const QImage bold = InkAt(path, BoldX);
-    const QImage stroked = InkAt(path, StrokedX);
+    const QImage stroked = InkAt(DrawStroked(dir, face, text), BoldX);
     QVERIFY(!regular.isNull() && !bold.isNull() && !stroked.isNull());
     const QRect regularBox = InkBox(regular), boldBox = InkBox(bold), strokedBox = InkBox(stroked);
     QVERIFY(!regularBox.isEmpty() && !boldBox.isEmpty());
@@ -250,139 +230,34 @@ void TestBoldPaper::boldTextIsOnceInTheTextLayer()
     QVERIFY(dir.isValid());
     const QString path = PrintBold(dir, face, text);
 
-    // Qt's text layer leaves characters beyond the BMP out, so 𠮷 is looked for as its face.
-    QString readable = text;
-    readable.remove(u"𠮷"_s);
-    QCOMPARE(ReadPdfText(path), readable);
-    const QList<PdfChar> chars = FindPdfRun(ReadPdfChars(path), readable);
-    QCOMPARE(chars.size(), readable.size());
+    // Every character once, 𠮷 (beyond the BMP) included, each filled and stroked.
+    QCOMPARE(ReadPdfText(path), text);
+    const QList<PdfChar> chars = ReadPdfChars(path);
+    QCOMPARE(chars.size(), text.toUcs4().size());
     for (const PdfChar &c : chars)
         QVERIFY2(c.bold, qPrintable(c.text));
 
-    bool copy = false, regular = false;
+    // In the face's own font, embedded: no copy of it, no second font for bold.
+    QStringList names;
     for (const PdfFont &font : ReadPdfFonts(path)) {
-        QVERIFY2(font.embedded, qPrintable(font.name));
-        if (font.name == fontName) {
-            copy |= font.boldCopy;
-            regular |= !font.boldCopy;
-        }
+        QVERIFY2(font.embedded && font.subset, qPrintable(font.name));
+        QVERIFY(!font.boldCopy);
+        names << font.name;
     }
+    QVERIFY2(names.contains(fontName), qPrintable(names.join(u", "_s)));
+    QCOMPARE(names.removeDuplicates(), 0);
+
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const PdfObjects objects(file.readAll());
     QCOMPARE(objects.Pages().size(), 1);
     QList<QRectF> strokes;
     const QList<PdfGlyph> glyphs = ReadPdfGlyphs(objects, objects.Pages().first(), 420, &strokes);
-    QCOMPARE(glyphs.size(), text.size() - text.count(u"𠮷"_s));
+    QCOMPARE(glyphs.size(), text.toUcs4().size());
     for (const PdfGlyph &g : glyphs)
-        QVERIFY(!g.overstrike && g.renderMode == 0);
-    if (FallbackExpected()) {
-        // The regular face, each glyph's outline stroked over it.
-        QVERIFY(regular && !copy);
-        QCOMPARE(strokes.size(), glyphs.size());
-    } else {
-        // The copy alone, as text: no path is written.
-        QVERIFY(copy && !regular);
-        QVERIFY(strokes.isEmpty());
-        const QDir fonts(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                         u"/fonts"_s);
-        QVERIFY(!fonts.entryList({u"*.ttf"_s}, QDir::Files).isEmpty());
-    }
-}
-
-void TestBoldPaper::copyIsReusedAndMadeAgainWhenStale()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const FaceFile installed = FaceFileOf(u"IPAGothic"_s);
-    QVERIFY(!installed.path.isEmpty());
-    const QString source = dir.filePath(u"gothic.ttf"_s);
-    QVERIFY(QFile::copy(installed.path, source));
-    const QString cache = dir.filePath(u"cache/fonts"_s);
-
-    const BoldFaceFile first = BoldFaceFileFor(source, installed.index, cache, u"IPAGothic"_s);
-    QVERIFY2(first.ok && first.made, qPrintable(first.error));
-    QVERIFY(QFileInfo(first.path).isFile());
-    QVERIFY(QFontDatabase::families().contains(first.family));
-    const QDateTime written = QFileInfo(first.path).lastModified();
-
-    const BoldFaceFile again = BoldFaceFileFor(source, installed.index, cache, u"IPAGothic"_s);
-    QVERIFY2(again.ok && !again.made, qPrintable(again.error));
-    QCOMPARE(again.path, first.path);
-    QCOMPARE(QFileInfo(again.path).lastModified(), written);
-
-    // The face file changed (an update of the package): a new copy, the old one gone.
-    QFile file(source);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600),
-                             QFileDevice::FileModificationTime));
-    file.close();
-    const BoldFaceFile stale = BoldFaceFileFor(source, installed.index, cache, u"IPAGothic"_s);
-    QVERIFY2(stale.ok && stale.made, qPrintable(stale.error));
-    QVERIFY(stale.path != first.path);
-    QVERIFY(QFileInfo(stale.path).isFile());
-    QVERIFY(!QFileInfo::exists(first.path));
-
-    // A copy damaged on the disk is made again rather than trusted.
-    QVERIFY(QFile::resize(stale.path, 1000));
-    const BoldFaceFile damaged = BoldFaceFileFor(source, installed.index, cache, u"IPAGothic"_s);
-    QVERIFY2(damaged.ok && damaged.made, qPrintable(damaged.error));
-    QCOMPARE(damaged.path, stale.path);
-    QVERIFY(QFileInfo(damaged.path).size() > 1000);
-}
-
-void TestBoldPaper::copyThatCannotBeMade_data()
-{
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("cache folder is a file") << u"cache"_s;
-    QTest::newRow("face file is no font") << u"font"_s;
-    QTest::newRow("no face file") << u"missing"_s;
-}
-
-void TestBoldPaper::copyThatCannotBeMade()
-{
-    QFETCH(QString, problem);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString source = FaceFileOf(u"IPAGothic"_s).path;
-    QString cache = dir.filePath(u"fonts"_s);
-    if (problem == u"cache"_s) {
-        QFile blocker(dir.filePath(u"blocker"_s));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        cache = blocker.fileName() + u"/fonts"_s;
-    } else if (problem == u"font"_s) {
-        source = dir.filePath(u"notafont.ttf"_s);
-        QFile file(source);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
-    } else {
-        source = dir.filePath(u"gone.ttf"_s);
-    }
-    const BoldFaceFile copy = BoldFaceFileFor(source, 0, cache, u"IPAGothic"_s);
-    QVERIFY(!copy.ok);
-    QVERIFY(!copy.error.isEmpty());
-    QVERIFY(!QFileInfo::exists(copy.path));
-}
-
-// A cache folder with too little room: no copy, and no half-written one left to be trusted on
-// the next run.
-void TestBoldPaper::copyOnAFullDiskLeavesNothing()
-{
-    QTemporaryDir shared;
-    QVERIFY(shared.isValid());
-    RUN_WITH_PRIVATE_MOUNTS(shared.path());
-
-    const QString cache = PrivateMounts::Folder() + u"/fonts"_s;
-    QVERIFY(QDir().mkpath(cache));
-    const QString problem = PrivateMounts::MountTmpfs(cache, u"size=1m"_s);
-    if (!problem.isEmpty())
-        QSKIP(qPrintable(problem));
-    const FaceFile face = FaceFileOf(u"IPAGothic"_s);
-    const BoldFaceFile copy = BoldFaceFileFor(face.path, face.index, cache, u"IPAGothic"_s);
-    QVERIFY(!copy.ok);
-    QVERIFY(!copy.error.isEmpty());
-    QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+        QVERIFY(!g.overstrike && g.renderMode == 2);
+    // No path is written: bold is the text itself.
+    QVERIFY(strokes.isEmpty());
 }
 
 QTEST_MAIN(TestBoldPaper)

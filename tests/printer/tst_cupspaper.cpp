@@ -123,7 +123,8 @@ void TestCupsPaper::envelopeThroughTheDriver()
     QVERIFY2(options.contains(u"orientation-requested=5"_s), qPrintable(options));
     QVERIFY2(options.contains(u"print-scaling=none"_s), qPrintable(options));
 
-    const PdfPageInfo page = ReadPdfPage(job);
+    // What the printer gets, as it shows: the envelope upright.
+    const PdfPageInfo page = ReadPdfPage(job, 0, PdfFrame::AsShown);
     QVERIFY2(page.valid, qPrintable(job));
     const QString got = u"%1 x %2 mm"_s.arg(page.sizeMm.width()).arg(page.sizeMm.height());
     const bool envelopeSized = qAbs(page.sizeMm.width() - upright.width()) < 0.5 &&
@@ -141,7 +142,7 @@ void TestCupsPaper::envelopeThroughTheDriver()
     // envelope's right edge. The first character of the name lands where the layout put it,
     // and so does the company's, which at full scale keeps its distance from it (a page fitted
     // to a printable area, about 0.94, would bring them millimetres closer).
-    const QList<PdfChar> printedChars = ReadPdfChars(job);
+    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
     for (const QString &mark : {Name.left(1), Company.left(1)}) {
         const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
         const QList<PdfChar> printed = FindPdfRun(printedChars, mark);

@@ -65,6 +65,38 @@ bool OutlinesGlyph(const QRectF &stroke, const QRectF &box)
            box.adjusted(-slack, -slack, slack, slack).contains(stroke);
 }
 
+} // namespace
+
+int RotationOf(const Poppler::Page &page)
+{
+    switch (page.orientation()) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+Poppler::Page::Rotation UndoRotation(const Poppler::Page &page)
+{
+    switch (RotationOf(page)) {
+    case 90:
+        return Poppler::Page::Rotate270;
+    case 180:
+        return Poppler::Page::Rotate180;
+    case 270:
+        return Poppler::Page::Rotate90;
+    default:
+        return Poppler::Page::Rotate0;
+    }
+}
+
+namespace {
+
 QRectF ToMm(const QRectF &pt)
 {
     return QRectF(pt.topLeft() * PdfMmPerPoint, pt.size() * PdfMmPerPoint);
@@ -78,7 +110,7 @@ int PdfPageCount(const QString &path)
     return doc ? doc->numPages() : -1;
 }
 
-PdfPageInfo ReadPdfPage(const QString &path, int page)
+PdfPageInfo ReadPdfPage(const QString &path, int page, PdfFrame frame)
 {
     PdfPageInfo info;
     const auto doc = Load(path);
@@ -88,13 +120,16 @@ PdfPageInfo ReadPdfPage(const QString &path, int page)
     if (!p)
         return info;
     info.valid = true;
-    info.sizePt = p->pageSizeF();
+    info.rotation = RotationOf(*p);
+    info.sizePt = p->pageSizeF(); // as shown
+    if (frame == PdfFrame::AsDrawn && info.rotation % 180 != 0)
+        info.sizePt.transpose();
     info.sizeMm = info.sizePt * PdfMmPerPoint;
     info.landscape = info.sizePt.width() > info.sizePt.height();
     return info;
 }
 
-QList<PdfChar> ReadPdfChars(const QString &path, int page)
+QList<PdfChar> ReadPdfChars(const QString &path, int page, PdfFrame frame)
 {
     QList<PdfChar> chars;
     const auto doc = Load(path);
@@ -104,6 +139,12 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
     if (!p)
         return chars;
 
+    // The content stream is read as drawn; poppler's boxes come as the page is shown, unless
+    // they are asked turned back.
+    const int rotation = RotationOf(*p);
+    QSizeF drawn = p->pageSizeF();
+    if (rotation % 180 != 0)
+        drawn.transpose();
     QList<PdfGlyph> glyphs;
     QList<QRectF> strokes;
     QFile file(path);
@@ -111,10 +152,32 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
         const PdfObjects objects(file.readAll());
         const QList<int> pages = objects.Pages();
         if (page < pages.size())
-            glyphs = ReadPdfGlyphs(objects, pages.at(page), p->pageSizeF().height(), &strokes);
+            glyphs = ReadPdfGlyphs(objects, pages.at(page), drawn.height(), &strokes);
     }
+    // Where poppler shows a point of the drawn page, for matching the glyphs to its boxes.
+    const auto shown = [&](QPointF point) {
+        if (frame == PdfFrame::AsDrawn)
+            return point;
+        switch (rotation) {
+        case 90:
+            return QPointF(drawn.height() - point.y(), point.x());
+        case 180:
+            return QPointF(drawn.width() - point.x(), drawn.height() - point.y());
+        case 270:
+            return QPointF(point.y(), drawn.width() - point.x());
+        default:
+            return point;
+        }
+    };
+    for (PdfGlyph &g : glyphs) {
+        g.origin = shown(g.origin);
+        g.advanceEnd = shown(g.advanceEnd);
+    }
+    for (QRectF &stroke : strokes)
+        stroke = QRectF(shown(stroke.topLeft()), shown(stroke.bottomRight())).normalized();
 
-    for (const auto &box : p->textList()) {
+    for (const auto &box :
+         p->textList(frame == PdfFrame::AsShown ? Poppler::Page::Rotate0 : UndoRotation(*p))) {
         const QString text = box->text();
         for (int i = 0; i < text.size(); ++i) {
             if (text.at(i).isSpace())
