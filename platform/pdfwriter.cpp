@@ -173,15 +173,43 @@ std::string SubsetTag(const QString &family, const std::map<quint32, bool> &glyp
     return tag;
 }
 
-// One face as the document uses it.
+// One face as the document uses it: a Type0 font for rows (Identity-H) and one for columns
+// (Identity-V), over one CIDFont. A code is the glyph id, or for a glyph that stands for a second
+// text (〜 and ～ share their vertical form), a code of its own past the face's glyphs.
 struct FontUse
 {
     ShapingFont *font = nullptr;
-    int number = 0;   // the resource name /F<number>
-    int objectId = 0; // its Type0 font, written at the end
-    std::map<quint32, bool> glyphs;
-    std::map<quint32, QString> text; // the ToUnicode map
+    int number = 0;           // the resource names /F<number> and /V<number>
+    int objectId = 0;         // its Type0 fonts, written at the end; 0 while no row uses it
+    int verticalObjectId = 0; // and no column
+    unsigned glyphCount = 0;  // the face's glyphs: the codes that are glyph ids
+    bool aliasable = false;
+    std::map<quint32, bool> glyphs;        // the glyphs used
+    std::map<quint32, bool> verticalCodes; // the codes used in columns
+    std::map<quint32, QString> text;       // the ToUnicode map, by code
+    std::map<quint32, quint32> aliases;    // code past the glyphs → its glyph
+    std::map<std::pair<quint32, QString>, quint32> aliasOf;
+
+    quint32 GlyphOf(quint32 code) const
+    {
+        const auto alias = aliases.find(code);
+        return alias == aliases.end() ? code : alias->second;
+    }
 };
+
+// Where a column's glyph is placed from, from its horizontal origin, in font units, y up. The
+// glyph is drawn where HarfBuzz put it whatever point is chosen, since the W2 metrics written
+// for it lead back from that point to its origin; the point is chosen for the readers. Poppler
+// boxes a vertical glyph as ending at that point and reaching half the em to one side of it:
+// at the foot of the glyph's em box, on the edge of the column, it boxes the em box itself, and
+// builds one line of a column's upright glyphs and the dashes lying between them.
+QPointF VerticalOrigin(const ShapingFont &font, quint32 glyph)
+{
+    hb_position_t x = 0, y = 0;
+    hb_font_get_glyph_v_origin(font.Font(), glyph, &x, &y);
+    const double halfEm = (font.Ascent() + font.Descent()) / 2.0;
+    return QPointF(x - halfEm, y + hb_font_get_glyph_v_advance(font.Font(), glyph));
+}
 
 bool IsOneCharacter(QStringView text)
 {
@@ -208,6 +236,7 @@ struct PdfDocumentWriter::Data
     struct TextState
     {
         const FontUse *font = nullptr;
+        bool vertical = false;
         long long size = -1;
         int renderMode = 0;
         long long lineWidth = -1;
@@ -283,7 +312,11 @@ struct PdfDocumentWriter::Data
         auto use = std::make_unique<FontUse>();
         use->font = &ShapingFontFor(family);
         use->number = int(fonts.size() + 1);
-        use->objectId = NewObject();
+        use->glyphCount = hb_face_get_glyph_count(use->font->Face());
+        // Only a TrueType CIDFont maps codes to glyphs of the font's choosing.
+        hb_blob_t *glyf = hb_face_reference_table(use->font->Face(), HB_TAG('g', 'l', 'y', 'f'));
+        use->aliasable = hb_blob_get_length(glyf) > 0;
+        hb_blob_destroy(glyf);
         FontUse &result = *use;
         fontsByFamily.emplace(family, use.get());
         fonts.push_back(std::move(use));
@@ -319,19 +352,34 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
         if (segment.glyphIds.isEmpty())
             continue;
         FontUse &font = FontFor(segment.family);
-        if (&font != state.font || size != state.size) {
-            content += "/F";
+        // A column is vertical text, so that readers take it as one line, glyph after glyph
+        // down the column, whatever lies sideways in it.
+        const bool vertical = segment.upright;
+        int &type0 = vertical ? font.verticalObjectId : font.objectId;
+        if (type0 == 0)
+            type0 = NewObject();
+        if (&font != state.font || vertical != state.vertical || size != state.size) {
+            content += vertical ? "/V" : "/F";
             AppendInteger(content, font.number);
             content += ' ';
             AppendScaled(content, size);
             content += " Tf\n";
             state.font = &font;
+            state.vertical = vertical;
             state.size = size;
         }
+        const double em = run.EmSize();
+        const double perUnit = em / font.font->UnitsPerEm();
         // Each glyph's origin on the page in points, y up, and its place in the text space of
-        // the segment's first glyph: a turned column's text space is the column itself.
+        // the segment's first glyph: a turned column's text space is the column itself. A
+        // column's glyph is placed by its vertical origin, which the viewer takes back to the
+        // glyph's own by the W2 metrics written for it.
         const auto origin = [&](qsizetype g) {
-            const QPointF p = segment.positions[g];
+            QPointF p = segment.positions[g];
+            if (vertical) {
+                const QPointF v = VerticalOrigin(*font.font, segment.glyphIds[g]);
+                p += QPointF(v.x() * perUnit, -v.y() * perUnit);
+            }
             const QPointF mm = segment.upright ? QPointF(anchor.x() + p.y(),
                                                          anchor.y() + run.Thickness() / 2 - p.x())
                                                : anchor + p;
@@ -349,16 +397,30 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
             const QStringView source = QStringView(text).mid(cluster.textStart, cluster.textLength);
             if (source.isEmpty())
                 problems.push_back(PdfProblem{PdfProblem::GlyphWithoutText, segment.family});
-            // One glyph for one character goes in the ToUnicode map, unless the glyph already
-            // stands there for another text; anything else says what it stands for itself.
-            const quint32 firstGlyph = segment.glyphIds[cluster.firstGlyph];
+            // One glyph goes in the ToUnicode map with the text it stands for; a glyph that
+            // already stands there for another text takes a code of its own. Several glyphs
+            // for one text, or one for several characters, also say what they stand for.
             bool actual = cluster.glyphCount != 1 || !IsOneCharacter(source);
+            quint32 aliasCode = 0;
             if (cluster.glyphCount == 1 && !source.isEmpty()) {
-                const auto mapped = font.text.find(firstGlyph);
-                if (mapped == font.text.end())
-                    font.text.emplace(firstGlyph, source.toString());
-                else if (mapped->second != source)
-                    actual = true;
+                const quint32 glyph = segment.glyphIds[cluster.firstGlyph];
+                const auto mapped = font.text.find(glyph);
+                if (mapped == font.text.end()) {
+                    font.text.emplace(glyph, source.toString());
+                } else if (mapped->second != source) {
+                    const auto key = std::make_pair(glyph, source.toString());
+                    const auto known = font.aliasOf.find(key);
+                    if (known != font.aliasOf.end()) {
+                        aliasCode = known->second;
+                    } else if (font.aliasable && font.glyphCount + font.aliases.size() < 0xFFFF) {
+                        aliasCode = font.glyphCount + quint32(font.aliases.size());
+                        font.aliases.emplace(aliasCode, glyph);
+                        font.aliasOf.emplace(key, aliasCode);
+                        font.text.emplace(aliasCode, source.toString());
+                    } else {
+                        actual = true;
+                    }
+                }
             }
             if (actual && !source.isEmpty()) {
                 content += "/Span << /ActualText ";
@@ -368,6 +430,9 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
             for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
                 const quint32 glyph = segment.glyphIds[g];
                 font.glyphs.emplace(glyph, true);
+                const quint32 code = aliasCode != 0 ? aliasCode : glyph;
+                if (vertical)
+                    font.verticalCodes.emplace(code, true);
                 if (g > 0) {
                     // In the text space: along its x and y as the glyphs themselves stand.
                     const QPointF here = origin(g);
@@ -382,7 +447,7 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
                     lastY = y;
                 }
                 content += '<';
-                AppendHex4(content, glyph);
+                AppendHex4(content, code);
                 content += "> Tj\n";
             }
             if (actual && !source.isEmpty())
@@ -433,14 +498,20 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
               toUnicode = NewObject();
     const double perUnit = 1000.0 / font.UnitsPerEm();
 
-    BeginObject(use.objectId);
-    out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
-           " /Encoding /Identity-H /DescendantFonts [";
-    AppendInteger(out, cidFont);
-    out += " 0 R] /ToUnicode ";
-    AppendInteger(out, toUnicode);
-    out += " 0 R >>";
-    EndObject();
+    for (const int type0 : {use.objectId, use.verticalObjectId}) {
+        if (type0 == 0)
+            continue;
+        BeginObject(type0);
+        out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
+               (type0 == use.objectId ? " /Encoding /Identity-H" : " /Encoding /Identity-V") +
+               " /DescendantFonts [";
+        AppendInteger(out, cidFont);
+        out += " 0 R] /ToUnicode ";
+        AppendInteger(out, toUnicode);
+        out += " 0 R >>";
+        EndObject();
+    }
+    const int cidMap = use.aliases.empty() ? 0 : NewObject();
 
     BeginObject(cidFont);
     out += source.outlines ? "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /"
@@ -450,29 +521,69 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
            " /FontDescriptor ";
     AppendInteger(out, descriptor);
     out += " 0 R";
-    if (source.outlines)
+    if (cidMap != 0) {
+        out += " /CIDToGIDMap ";
+        AppendInteger(out, cidMap);
+        out += " 0 R";
+    } else if (source.outlines) {
         out += " /CIDToGIDMap /Identity";
-    // Every glyph's advance as HarfBuzz shaped it, runs of consecutive ids together.
-    out += " /DW 1000 /W [";
-    quint32 previous = 0;
-    bool open = false;
-    for (const auto &[glyph, used] : use.glyphs) {
-        if (!open || glyph != previous + 1) {
-            if (open)
-                out += "] ";
-            AppendInteger(out, glyph);
-            out += " [";
-            open = true;
-        } else {
-            out += ' ';
-        }
-        AppendNumber(out, hb_font_get_glyph_h_advance(font.Font(), glyph) * perUnit);
-        previous = glyph;
     }
-    if (open)
+    // Every code's advance as HarfBuzz shaped it, runs of consecutive codes together; in
+    // columns its vertical advance and where its vertical origin lies.
+    std::map<quint32, bool> codes = use.glyphs;
+    for (const auto &[code, glyph] : use.aliases)
+        codes.emplace(code, true);
+    const auto writeMetrics = [&](const std::map<quint32, bool> &which, auto &&metrics) {
+        quint32 previous = 0;
+        bool open = false;
+        for (const auto &[code, used] : which) {
+            if (!open || code != previous + 1) {
+                if (open)
+                    out += "] ";
+                AppendInteger(out, code);
+                out += " [";
+                open = true;
+            } else {
+                out += ' ';
+            }
+            metrics(use.GlyphOf(code));
+            previous = code;
+        }
+        if (open)
+            out += ']';
+    };
+    out += " /DW 1000 /W [";
+    writeMetrics(codes, [&](quint32 glyph) {
+        AppendNumber(out, hb_font_get_glyph_h_advance(font.Font(), glyph) * perUnit);
+    });
+    out += ']';
+    if (!use.verticalCodes.empty()) {
+        out += " /W2 [";
+        writeMetrics(use.verticalCodes, [&](quint32 glyph) {
+            const QPointF v = VerticalOrigin(font, glyph);
+            AppendNumber(out, hb_font_get_glyph_v_advance(font.Font(), glyph) * perUnit);
+            out += ' ';
+            AppendNumber(out, v.x() * perUnit);
+            out += ' ';
+            AppendNumber(out, v.y() * perUnit);
+        });
         out += ']';
-    out += "] >>";
+    }
+    out += " >>";
     EndObject();
+
+    if (cidMap != 0) {
+        // Codes that are glyph ids map to themselves, the others to their glyphs.
+        const quint32 last = use.aliases.rbegin()->first;
+        std::string map;
+        map.reserve(2 * (last + 1));
+        for (quint32 code = 0; code <= last; ++code) {
+            const quint32 glyph = use.GlyphOf(code);
+            map += char(glyph >> 8);
+            map += char(glyph & 0xFF);
+        }
+        WriteStream(cidMap, map.data(), map.size(), std::string());
+    }
 
     const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
     const auto headValue = [&](int offset) { return double(std::int16_t(ReadU16(head, offset))); };
@@ -584,11 +695,20 @@ void PdfDocumentWriter::Finish()
     d.BeginObject(ResourcesObject);
     d.out += "<< /ProcSet [/PDF /Text] /Font <<";
     for (const auto &font : d.fonts) {
-        d.out += " /F";
-        AppendInteger(d.out, font->number);
-        d.out += ' ';
-        AppendInteger(d.out, font->objectId);
-        d.out += " 0 R";
+        if (font->objectId != 0) {
+            d.out += " /F";
+            AppendInteger(d.out, font->number);
+            d.out += ' ';
+            AppendInteger(d.out, font->objectId);
+            d.out += " 0 R";
+        }
+        if (font->verticalObjectId != 0) {
+            d.out += " /V";
+            AppendInteger(d.out, font->number);
+            d.out += ' ';
+            AppendInteger(d.out, font->verticalObjectId);
+            d.out += " 0 R";
+        }
     }
     d.out += " >> >>";
     d.EndObject();

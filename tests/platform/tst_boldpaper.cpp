@@ -245,11 +245,14 @@ void TestBoldPaper::boldTextIsOnceInTheTextLayer()
         names << font.name;
     }
     QVERIFY2(names.contains(fontName), qPrintable(names.join(u", "_s)));
-    QCOMPARE(names.removeDuplicates(), 0);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const PdfObjects objects(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // Each face embedded once, whatever fonts (rows, columns) refer to it.
+    names.removeDuplicates();
+    QCOMPARE(int(bytes.count("/FontFile2")), int(names.size()));
+    const PdfObjects objects(bytes);
     QCOMPARE(objects.Pages().size(), 1);
     QList<QRectF> strokes;
     const QList<PdfGlyph> glyphs = ReadPdfGlyphs(objects, objects.Pages().first(), 420, &strokes);

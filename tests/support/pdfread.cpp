@@ -48,6 +48,12 @@ QString ReadableChar(const QString &text, int &i)
     return c;
 }
 
+QString ReadableText(const QString &text)
+{
+    int i = 0;
+    return text.isEmpty() ? text : ReadableChar(text, i);
+}
+
 qreal DistanceToRect(QPointF p, const QRectF &r)
 {
     const qreal dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
@@ -172,6 +178,7 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page, PdfFrame frame)
     for (PdfGlyph &g : glyphs) {
         g.origin = shown(g.origin);
         g.advanceEnd = shown(g.advanceEnd);
+        g.cell = QRectF(shown(g.cell.topLeft()), shown(g.cell.bottomRight())).normalized();
     }
     for (QRectF &stroke : strokes)
         stroke = QRectF(shown(stroke.topLeft()), shown(stroke.bottomRight())).normalized();
@@ -188,13 +195,19 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page, PdfFrame frame)
             c.box = ToMm(boxPt);
             // The glyph drawn in this box: the nearest origin among the shown (not overstruck)
             // glyphs; its font, size and render mode are the character's.
+            // Among the glyphs whose ToUnicode text is the character, when any is.
+            const bool byText = std::any_of(glyphs.cbegin(), glyphs.cend(), [&](const PdfGlyph &g) {
+                return !g.overstrike && ReadableText(g.text) == c.text;
+            });
             const PdfGlyph *best = nullptr;
             qreal bestScore = std::numeric_limits<qreal>::max();
             for (const PdfGlyph &g : std::as_const(glyphs)) {
-                if (g.overstrike)
+                if (g.overstrike || (byText && ReadableText(g.text) != c.text))
                     continue;
-                // The middle of the glyph's advance lies in its own box, clear of its neighbours'.
-                const QPointF middle = (g.origin + g.advanceEnd) / 2;
+                // The middle of the glyph's advance lies in its own box, clear of its neighbours';
+                // of vertical text, whose boxes poppler sets off the glyphs, its cell's middle
+                // lies nearest its own box.
+                const QPointF middle = g.vertical ? g.cell.center() : (g.origin + g.advanceEnd) / 2;
                 const qreal score =
                     DistanceToRect(middle, boxPt) * 1000 + QLineF(middle, boxPt.center()).length();
                 if (score < bestScore) {
@@ -203,6 +216,9 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page, PdfFrame frame)
                 }
             }
             if (best) {
+                // Vertical text is given the box of its glyph's cell, where the glyph is.
+                if (best->vertical)
+                    c.box = ToMm(best->cell);
                 c.font = FaceOf(best->font);
                 c.sizePt = best->size;
                 c.origin = best->origin * PdfMmPerPoint;
