@@ -1,6 +1,6 @@
 #include "app/batchrun.h"
 
-#include "platform/errors.h"
+#include "platform/files/errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "app/dashpanel.h"
 
-#include "app/form1.h"
 #include "app/panelframe.h"
+#include "app/panelhost.h"
 #include "data/settings.h"
-#include "platform/ansi.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
+#include "platform/files/ansi.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +25,7 @@ bool IsBlank(QChar c)
 
 } // namespace
 
-DashPanel::DashPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+DashPanel::DashPanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
 {
     setObjectName(u"Frame3"_s);
     setTitle(u"ハイフン文字の選択"_s);

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QString>
 
-class Form1;
+class PanelHost;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ class DashPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit DashPanel(Form1 &form);
+    explicit DashPanel(PanelHost &form);
 
     // The Click of mnuSelectFutoBar while a book is open: closes an open panel, or opens it
     // with the stored character.
@@ -32,5 +32,5 @@ public:
     static QString TrimBlanks(const QString &text);
 
 private:
-    Form1 &form_;
+    PanelHost &form_;
 };

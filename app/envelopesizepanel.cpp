@@ -1,7 +1,7 @@
 #include "app/envelopesizepanel.h"
 
-#include "app/form1.h"
 #include "app/panelframe.h"
+#include "app/panelhost.h"
 #include "data/settings.h"
 #include "platform/screen.h"
 
@@ -31,7 +31,7 @@ constexpr std::array<OptionDesign, 4> Options{{
 
 } // namespace
 
-EnvelopeSizePanel::EnvelopeSizePanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+EnvelopeSizePanel::EnvelopeSizePanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
 {
     setObjectName(u"Frame2"_s);
     setTitle(u"封筒サイズ"_s);

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <array>
 
-class Form1;
+class PanelHost;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -13,7 +13,7 @@ class EnvelopeSizePanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit EnvelopeSizePanel(Form1 &form);
+    explicit EnvelopeSizePanel(PanelHost &form);
 
     // The Click of mnuSelectFutoSize while a book is open: selects the stored size and shows.
     void Open();
@@ -26,5 +26,5 @@ public:
 private:
     void SelectNone();
 
-    Form1 &form_;
+    PanelHost &form_;
 };

@@ -3,9 +3,9 @@
 #include "app/form1.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
 #include "platform/listbox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
+#include "platform/type/fonts.h"
 
 #include <QAction>
 #include <QApplication>

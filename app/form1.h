@@ -1,5 +1,10 @@
 #pragma once
 
+// app: the main window, its panels and dialogs, start-up and exit, the command-line printer.
+// It may use every folder below it.
+
+#include "app/panelhost.h"
+
 #include <QMainWindow>
 #include <cstdint>
 
@@ -20,7 +25,7 @@ class QMenu;
 
 // The program's one window: the menu bar, the record list, the status line, the preview box
 // and the settings panels, all placed in twips on the central widget as the window is designed.
-class Form1 : public QMainWindow
+class Form1 : public QMainWindow, public PanelHost
 {
     Q_OBJECT
 public:
@@ -31,7 +36,9 @@ public:
     // The number of the entry on view and printed; 0 while none is.
     std::int32_t CurrentRecord() const { return currentRecord_; }
     // Draws the current entry again after a setting changed; nothing while no entry is current.
-    void RedrawPreview();
+    void RedrawPreview() override;
+    QWidget *PanelParent() const override { return Client; }
+    QWidget *PanelWindow() override { return this; }
     // Whether an address book has been opened: the record list is shown.
     bool BookShown() const;
 

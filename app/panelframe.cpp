@@ -1,7 +1,7 @@
 #include "app/panelframe.h"
 
-#include "platform/fonts.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

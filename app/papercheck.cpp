@@ -1,8 +1,8 @@
 #include "app/papercheck.h"
 
-#include "platform/cups_paper.h"
 #include "platform/dialogs.h"
-#include "platform/printer.h"
+#include "platform/print/cups/paper.h"
+#include "platform/print/printer.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,11 +1,11 @@
 #include "app/positionpanel.h"
 
-#include "app/form1.h"
 #include "app/numbertext.h"
 #include "app/panelframe.h"
+#include "app/panelhost.h"
 #include "data/settings.h"
-#include "platform/fonts.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ QLineEdit *MakeShiftBox(QWidget *parent, const QString &name, QRect place)
 
 } // namespace
 
-PositionPanel::PositionPanel(Form1 &form) : QGroupBox(form.Client)
+PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent())
 {
     setObjectName(u"Frame4"_s);
     setTitle(u"印刷位置の補正"_s);

@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-class Form1;
+class PanelHost;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ class PositionPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit PositionPanel(Form1 &form);
+    explicit PositionPanel(PanelHost &form);
 
     // The Click of mnuFilePrintHosei once the printer panel is closed: shows the stored shifts.
     void Open();

@@ -11,9 +11,9 @@
 #include "data/settings.h"
 #include "data/settingsfile.h"
 #include "envelope/batchprint.h"
-#include "platform/errors.h"
-#include "platform/oserror.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/files/oserror.h"
+#include "platform/print/printer.h"
 
 #include <QFile>
 #include <QFileInfo>

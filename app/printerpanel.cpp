@@ -1,14 +1,14 @@
 #include "app/printerpanel.h"
 
-#include "app/form1.h"
 #include "app/panelframe.h"
+#include "app/panelhost.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printer.h"
-#include "platform/printers.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printer.h"
+#include "platform/print/printers.h"
 #include "platform/screen.h"
+#include "platform/type/fonts.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-PrinterPanel::PrinterPanel(Form1 &form) : QGroupBox(form.Client), form_(form)
+PrinterPanel::PrinterPanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
 {
     setObjectName(u"Frame1"_s);
     setTitle(u"プリンタ"_s);
@@ -79,7 +79,7 @@ void PrinterPanel::Command1_Click()
                vbInformation);
         return;
     }
-    if (!SHInvokePrinterCommandA(&form_, PRINTACTION_PROPERTIES, name, QString(), 1))
+    if (!SHInvokePrinterCommandA(form_.PanelWindow(), PRINTACTION_PROPERTIES, name, QString(), 1))
         MsgBox(u"プリンター「%1」の設定を開けません。設定を開くアプリケーションが見つからないか、"
                u"プリンターがありません（%2）。"_s.arg(name, PrinterSettingsUrl(name).toString()),
                vbExclamation);

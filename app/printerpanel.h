@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-class Form1;
+class PanelHost;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -12,7 +12,7 @@ class PrinterPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit PrinterPanel(Form1 &form);
+    explicit PrinterPanel(PanelHost &form);
 
     // The Click of mnuFilePrinterSet: lists the installed printers and shows the panel.
     void Open();
@@ -27,5 +27,5 @@ public:
     QPushButton *Command3 = nullptr;
 
 private:
-    Form1 &form_;
+    PanelHost &form_;
 };

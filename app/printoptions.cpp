@@ -2,7 +2,7 @@
 #include "app/printoptions.h"
 
 #include "data/settingsfile.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <QHash>
 #include <cmath>

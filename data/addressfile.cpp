@@ -1,7 +1,7 @@
 #include "data/addressfile.h"
 
-#include "platform/oserror.h"
-#include "platform/regularfile.h"
+#include "platform/files/oserror.h"
+#include "platform/files/regularfile.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 
 #include <QByteArrayView>
 

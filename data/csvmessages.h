@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/csvreader.h"
-#include "platform/regularfile.h"
+#include "platform/files/regularfile.h"
 
 #include <QString>
 #include <vector>

@@ -3,9 +3,9 @@
 
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
-#include "platform/safefile.h"
+#include "platform/files/errors.h"
+#include "platform/files/safefile.h"
+#include "platform/print/printer.h"
 
 #include <QCoreApplication>
 #include <QDir>

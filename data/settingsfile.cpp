@@ -1,9 +1,9 @@
 #include "data/settingsfile.h"
 
 #include "data/csvvalues.h"
-#include "platform/ansi.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/ansi.h"
+#include "platform/files/errors.h"
+#include "platform/print/pdfprinter.h"
 
 #include <array>
 #include <charconv>

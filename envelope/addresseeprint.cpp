@@ -4,7 +4,7 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <array>
 

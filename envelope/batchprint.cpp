@@ -6,8 +6,8 @@
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "envelope/sender.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "text/normalise.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,7 +1,7 @@
 // The four envelope sizes, and the whole-number conversions the layouts are designed with.
 #include "envelope/geometry.h"
 
-#include "platform/print_page.h"
+#include "platform/print/page.h"
 
 #include <array>
 #include <cmath>

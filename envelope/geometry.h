@@ -1,5 +1,8 @@
 #pragma once
 
+// envelope: envelope sizes, text placement and the layouts of both sides, on paper and in the
+// preview. It may use text, data and platform.
+
 #include <QSizeF>
 #include <QString>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
-#include "platform/textrender.h"
+#include "platform/print/printer.h"
+#include "platform/type/textrender.h"
 #include "text/normalise.h"
 
 #include <array>

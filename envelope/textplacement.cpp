@@ -1,12 +1,12 @@
 // The four routines through which every envelope text is placed: on the printed page in its
 // millimetres, and in the preview box as a column turned to run downwards.
 #include "envelope/geometry.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 #include "platform/gdi.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 #include "text/normalise.h"
 
 #include <optional>

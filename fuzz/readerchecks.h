@@ -7,8 +7,8 @@
 #include "data/addressfile.h"
 #include "data/csvreader.h"
 #include "data/settingsfile.h"
-#include "platform/ansi.h"
-#include "platform/errors.h"
+#include "platform/files/ansi.h"
+#include "platform/files/errors.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include "platform/printers.h"
+#include "platform/print/printers.h"
 
 #include <QApplication>
 #include <QDesktopServices>

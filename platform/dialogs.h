@@ -1,5 +1,9 @@
 #pragma once
 
+// platform: the thin layer shaped like the platform the program was designed on (dialogs, GDI,
+// picture box, list box, menus, screen, the exit on a signal). Widgets; it may use files/,
+// type/ and print/, which never use it.
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -1,10 +1,9 @@
 #include "platform/gdi.h"
 
-#include "platform/ansi.h"
-#include "platform/fonts.h"
+#include "platform/files/ansi.h"
 #include "platform/gdiboxfont.h"
-#include "platform/picturebox.h"
-#include "platform/shapingfont.h"
+#include "platform/type/fonts.h"
+#include "platform/type/shapingfont.h"
 
 #include <QByteArrayView>
 #include <map>
@@ -15,7 +14,7 @@ namespace {
 // somebody else's font.
 HGDIOBJ nextHandle = 0x1000;
 std::map<HGDIOBJ, LOGFONT> createdFonts;
-std::map<HGDIOBJ, PictureBox *> boxFonts;
+std::map<HGDIOBJ, HDC> boxFonts;
 
 bool SelectedAnywhere(HGDIOBJ h)
 {
@@ -28,7 +27,7 @@ bool SelectedAnywhere(HGDIOBJ h)
 
 } // namespace
 
-HGDIOBJ RegisterBoxFont(PictureBox *box)
+HGDIOBJ RegisterBoxFont(HDC box)
 {
     const HGDIOBJ handle = nextHandle++;
     boxFonts.emplace(handle, box);

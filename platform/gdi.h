@@ -7,10 +7,21 @@
 // Handles are plain numbers; a font handle names a LOGFONT kept by this layer until
 // DeleteObject. The stock handle of a picture box's own font is what its hDC holds at first.
 
-class PictureBox;
-using HDC = PictureBox *;
 using HGDIOBJ = std::uintptr_t;
 using HFONT = HGDIOBJ;
+
+// What these calls need of a device context: the font selected into it. The picture box is
+// one; the calls never need to know the box itself.
+class DeviceContext
+{
+public:
+    virtual HGDIOBJ SelectedFont() const = 0;
+    virtual void SetSelectedFont(HGDIOBJ font) = 0;
+
+protected:
+    ~DeviceContext() = default;
+};
+using HDC = DeviceContext *;
 
 constexpr int FW_DONTCARE = 0;
 constexpr int FW_NORMAL = 400;

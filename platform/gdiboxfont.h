@@ -7,7 +7,7 @@
 // What the picture box and the GDI layer share: each box owns a stock handle that stands for
 // its own font, and a LOGFONT's height is turned into the em the renderer takes.
 
-HGDIOBJ RegisterBoxFont(PictureBox *box);
+HGDIOBJ RegisterBoxFont(HDC box);
 void UnregisterBoxFont(HGDIOBJ handle);
 
 // The em in pixels: a negative height is the character height itself, a positive one the cell

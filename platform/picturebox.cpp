@@ -2,7 +2,7 @@
 
 #include "platform/gdiboxfont.h"
 #include "platform/screen.h"
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gdi.h"
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <QImage>
 #include <QString>
@@ -14,7 +14,7 @@
 // or measures: 1 twips, 3 pixels, 6 millimetres of the box. Print draws with the font selected
 // into hDC(); at first that is the box's own font (FontName, FontSize, FontBold), and it is again
 // once the own font's handle is selected back.
-class PictureBox : public QWidget
+class PictureBox : public QWidget, public DeviceContext
 {
     Q_OBJECT
 public:
@@ -43,8 +43,8 @@ public:
     float TextWidth(const QString &text) const;
 
     HDC hDC();
-    HGDIOBJ SelectedFont() const;
-    void SetSelectedFont(HGDIOBJ font);
+    HGDIOBJ SelectedFont() const override;
+    void SetSelectedFont(HGDIOBJ font) override;
     HGDIOBJ OwnFontHandle() const;
 
     // The persistent drawing, for tests: logical size times the device pixel ratio.

@@ -1,5 +1,7 @@
 #pragma once
 
+// text: normalisation of field text for vertical writing. Qt Core and ICU; it may use data.
+
 #include <QString>
 #include <cstdint>
 

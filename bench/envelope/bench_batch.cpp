@@ -6,7 +6,7 @@
 #include "data/csvreader.h"
 #include "data/settings.h"
 #include "envelope/batchprint.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 #include "bench/support/benchmain.h"
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 #include "platform/gdi.h"
 #include "platform/picturebox.h"
 #include "platform/screen.h"
-#include "platform/textrender.h"
+#include "platform/type/textrender.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

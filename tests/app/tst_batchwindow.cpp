@@ -7,7 +7,7 @@
 #include "formfixture.h"
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "tests/support/pdfread.h"
 
 #include <QDir>

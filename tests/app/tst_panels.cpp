@@ -10,7 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "app/printerpanel.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printer.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QComboBox>

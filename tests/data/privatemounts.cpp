@@ -1,6 +1,6 @@
 #include "tests/data/privatemounts.h"
 
-#include "platform/oserror.h"
+#include "platform/files/oserror.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "printedpage.h"
 
 #include "envelopebook.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 #include <QFileInfo>
 #include <limits>

@@ -2,7 +2,7 @@
 #include "data/addressbook.h"
 #include "envelope/addressee.h"
 #include "envelopebook.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "printedpage.h"
 
 #include <QTest>

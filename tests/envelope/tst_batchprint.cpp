@@ -6,9 +6,9 @@
 #include "envelope/batchprint.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
-#include "platform/errors.h"
-#include "platform/print_pdffolder.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/printer.h"
 #include "printedpage.h"
 #include "tests/support/cupsscheduler.h"
 

@@ -8,7 +8,7 @@
 #include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 #include "previewink.h"
 #include "printedpage.h"

@@ -2,7 +2,7 @@
 #include "envelope/commands.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 
 #include <QTest>

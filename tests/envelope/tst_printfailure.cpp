@@ -4,8 +4,8 @@
 #include "envelope/commands.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
-#include "platform/errors.h"
-#include "platform/printer.h"
+#include "platform/files/errors.h"
+#include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/files/ansi.h"
 #include "platform/gdi.h"
 #include "platform/gdiboxfont.h"
 #include "platform/picturebox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/printer.h"
+#include "platform/print/printer.h"
 
 // The page set-up every envelope print makes: landscape, user-defined paper of Height × Width
 // twips (long × short side), positions in millimetres.

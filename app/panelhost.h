@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+// What a settings panel needs of the window it lies in, and no more: the panels know this, not
+// the window itself, so the window can include them without their including it.
+class PanelHost
+{
+public:
+    // The inside of the window: the panels' parent and the origin of their design places.
+    virtual QWidget *PanelParent() const = 0;
+    // The window, as owner of what a panel hands to the desktop.
+    virtual QWidget *PanelWindow() = 0;
+    // Draws the current entry again after a setting a panel shows has changed.
+    virtual void RedrawPreview() = 0;
+
+protected:
+    ~PanelHost() = default;
+};

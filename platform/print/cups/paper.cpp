@@ -1,0 +1,160 @@
+#include "platform/print/cups/paper.h"
+
+#include "platform/print/cups/connection.h"
+#include "platform/print/cups/dest.h"
+#include "platform/print/cups/submit.h"
+#include "platform/print/cups/wait.h"
+#include "platform/print/pdfprinter.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Sizes are hundredths of millimetres, as IPP gives them.
+constexpr int Tolerance = 100;
+
+QByteArray Hundredths(double mm)
+{
+    return QByteArray::number(mm, 'f', 2);
+}
+
+bool InRange(ipp_attribute_t *dimension, int value)
+{
+    if (!dimension)
+        return false;
+    for (int i = 0; i < ippGetCount(dimension); ++i) {
+        if (ippGetValueTag(dimension) == IPP_TAG_RANGE) {
+            int upper = 0;
+            const int lower = ippGetRange(dimension, i, &upper);
+            if (value >= lower && value <= upper)
+                return true;
+        }
+    }
+    return false;
+}
+
+// media-size-supported lists the sizes, and a custom range as a collection whose dimensions
+// are ranges.
+bool RangeInMediaSizes(ipp_attribute_t *sizes, int width, int length)
+{
+    if (!sizes || ippGetValueTag(sizes) != IPP_TAG_BEGIN_COLLECTION)
+        return false;
+    for (int i = 0; i < ippGetCount(sizes); ++i) {
+        ipp_t *size = ippGetCollection(sizes, i);
+        if (InRange(ippFindAttribute(size, "x-dimension", IPP_TAG_ZERO), width) &&
+            InRange(ippFindAttribute(size, "y-dimension", IPP_TAG_ZERO), length))
+            return true;
+    }
+    return false;
+}
+
+// media-supported names the range's corners "custom_min_…" and "custom_max_…".
+bool RangeInMediaNames(ipp_attribute_t *names, int width, int length)
+{
+    if (!names)
+        return false;
+    int minWidth = -1, minLength = -1, maxWidth = -1, maxLength = -1;
+    for (int i = 0; i < ippGetCount(names); ++i) {
+        const char *name = ippGetString(names, i, nullptr);
+        const pwg_media_t *pwg = name ? pwgMediaForPWG(name) : nullptr;
+        if (!pwg)
+            continue;
+        if (qstrncmp(name, "custom_min_", 11) == 0) {
+            minWidth = pwg->width;
+            minLength = pwg->length;
+        } else if (qstrncmp(name, "custom_max_", 11) == 0) {
+            maxWidth = pwg->width;
+            maxLength = pwg->length;
+        }
+    }
+    return minWidth >= 0 && maxWidth >= 0 && width >= minWidth && width <= maxWidth &&
+           length >= minLength && length <= maxLength;
+}
+
+// A queue without a driver passes the document to the device untouched; CUPS knows nothing of
+// the device's paper, so there is nothing to check.
+bool IsRawQueue(cups_dest_t *dest)
+{
+    const char *model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+    return model && qstrcmp(model, "Local Raw Printer") == 0;
+}
+
+} // namespace
+
+QByteArray CupsMediaName(const QSizeF &uprightMm)
+{
+    return "custom_emblaro_" + Hundredths(uprightMm.width()) + 'x' +
+           Hundredths(uprightMm.height()) + "mm";
+}
+
+CupsPaper FindCupsPaper(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
+                        const QSizeF &uprightMm)
+{
+    const int width = int(std::lround(uprightMm.width() * 100));
+    const int length = int(std::lround(uprightMm.height() * 100));
+    CupsPaper paper;
+    paper.media = CupsMediaName(uprightMm);
+    int nearest = std::numeric_limits<int>::max();
+    const int count = cupsGetDestMediaCount(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size{};
+        // A PPD size without a PWG name is called "custom_<w>x<h>mm_…" but is the driver's own;
+        // only the corners of the custom range are no size.
+        if (!cupsGetDestMediaByIndex(http, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
+            qstrncmp(size.media, "custom_min_", 11) == 0 ||
+            qstrncmp(size.media, "custom_max_", 11) == 0)
+            continue;
+        const int off = qMax(qAbs(size.width - width), qAbs(size.length - length));
+        if (off <= Tolerance && off < nearest) {
+            nearest = off;
+            paper.media = size.media;
+            paper.ownSize = true;
+        }
+    }
+    paper.customRange =
+        RangeInMediaSizes(cupsFindDestSupported(http, dest, info, "media-size"), width, length) ||
+        RangeInMediaNames(cupsFindDestSupported(http, dest, info, CUPS_MEDIA), width, length);
+    return paper;
+}
+
+PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm)
+{
+    if (printer == PdfPrinterName)
+        return PaperFit::Takes;
+    PaperFit fit = PaperFit::Unknown;
+    RunOffGuiThread(u"プリンター「%1」の用紙を確かめています…"_s.arg(printer),
+                    [&](const std::atomic<bool> &cancel) {
+                        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
+                        CupsDestination destination;
+                        if (!destination.Open(connection, printer)) {
+                            if (connection.Cancelled())
+                                fit = PaperFit::Cancelled;
+                            return;
+                        }
+                        if (IsRawQueue(destination.Dest())) {
+                            fit = PaperFit::Takes;
+                            return;
+                        }
+                        const bool takes = FindCupsPaper(connection.Http(), destination.Dest(),
+                                                         destination.Info(), uprightMm)
+                                               .Takes();
+                        fit = connection.Cancelled() ? PaperFit::Cancelled
+                              : takes                ? PaperFit::Takes
+                                                     : PaperFit::DoesNotTake;
+                    });
+    return fit;
+}
+
+QString PaperMismatch(const QString &envelopeName, const QString &printer)
+{
+    return u"プリンター「%2」には%1の用紙サイズがありません。このまま印刷すると、別の大きさの用紙に"
+           u"印刷され、宛名の位置がずれます。"_s.arg(envelopeName, printer);
+}
+
+QString PaperQuestion(const QString &envelopeName, const QString &printer)
+{
+    return PaperMismatch(envelopeName, printer) + u"\n\nこのまま印刷しますか？"_s;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/type/textrender.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <vector>
+
+// The printed page between the first Print and EndDoc: the runs, shaped when they were printed,
+// with their anchors in millimetres of the page as it is set up (X along its width). The page
+// size is read only when the document ends, as the program may set it up after printing.
+struct PrintedRun
+{
+    ShapedRun run;  // shaped with its em in millimetres
+    QPointF anchor; // top-left corner of the run's cell, mm
+};
+
+// Millimetres in one unit of a ScaleMode: 1 twips, 2 points, 5 inches, 6 mm, 7 cm; any other
+// mode is taken as twips, the printer's own unit.
+double MillimetresPerUnit(int scaleMode);
+
+// One page as it is drawn: `sizeMm` across (x) and down (y), exactly the paper's size. A turned
+// page is the paper stood upright turned a quarter turn (Orientation 2): X runs along its long
+// side, and a viewer turns it back a quarter turn clockwise to show the paper upright.
+struct PrintPage
+{
+    QSizeF sizeMm;
+    bool turned = false;
+};
+
+// The page for Height × Width twips of paper as it stands upright, turned when Orientation is 2
+// so that X runs along the long side. Throws RuntimeError for a size no page can have.
+PrintPage PrintPageFor(int heightTwips, int widthTwips, int orientation);

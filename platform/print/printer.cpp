@@ -1,0 +1,231 @@
+#include "platform/print/printer.h"
+
+#include "platform/files/errors.h"
+#include "platform/print/cups/submit.h"
+#include "platform/print/page.h"
+#include "platform/print/pdffolder.h"
+#include "platform/print/pdfwriter.h"
+#include "platform/print/printers.h"
+#include "platform/type/fonts.h"
+#include "platform/type/textrender.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString DefaultFontName = u"ＭＳ 明朝"_s;
+const QString DocumentTitle = u"Emblaro"_s;
+
+constexpr double MmPerPoint = 25.4 / 72.0;
+
+} // namespace
+
+struct PrinterObject::Page
+{
+    std::vector<PrintedRun> runs;
+};
+
+// The document being printed: its pages so far, streamed into a temporary file, and where it
+// goes when it ends, fixed by the first page.
+struct PrinterObject::Document
+{
+    QString device;
+    QString outputFile;
+    bool replaceOutput = false;
+    std::unique_ptr<StagedFile> file;
+    std::unique_ptr<PdfDocumentWriter> stream;
+};
+
+PrinterObject Printer;
+
+PrinterObject::PrinterObject() : FontName(DefaultFontName) {}
+
+PrinterObject::~PrinterObject() = default;
+
+void PrinterObject::Print(const QString &text, const DashRule &dash)
+{
+    if (!page_)
+        page_ = std::make_unique<Page>();
+    const double unit = MillimetresPerUnit(ScaleMode);
+    const RunFont font{FontName, FontSize * MmPerPoint, FontBold};
+    // Each line of the text starts a line of its own, at the left margin, as Print does.
+    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
+    const QStringList lines = text.split(lineBreak);
+    for (const QString &line : lines) {
+        PrintedRun printed{ShapeRun(line, font, dash), QPointF(CurrentX * unit, CurrentY * unit)};
+        const qreal thickness = printed.run.Thickness() > 0 ? printed.run.Thickness() : font.emSize;
+        page_->runs.push_back(std::move(printed));
+        CurrentX = 0;
+        CurrentY += float(thickness / unit);
+    }
+}
+
+float PrinterObject::TextWidth(const QString &text) const
+{
+    const ShapedRun run = ShapeRun(text, RunFont{FontName, FontSize * MmPerPoint, FontBold});
+    return float(run.Advance() / MillimetresPerUnit(ScaleMode));
+}
+
+void PrinterObject::EndPage()
+{
+    const std::unique_ptr<Page> page = std::move(page_);
+    // A failure anywhere discards the whole document: a part of it is never printed.
+    std::unique_ptr<Document> document = std::move(document_);
+    // An impossible page is refused before anything is made for it.
+    const PrintPage layout = PrintPageFor(Height, Width, Orientation);
+    if (!document) {
+        document = std::make_unique<Document>();
+        document->outputFile = outputFile_;
+        // A document for a file of its own needs no printer, and CUPS is not asked for one.
+        document->device = outputFile_.isEmpty() ? DeviceName() : PdfPrinterName;
+        document->replaceOutput = replaceOutput_;
+        // A PDF is written where it is to stay, so that giving it its name is all that is
+        // left at the end; a document for CUPS only passes through the temporary folder.
+        if (!document->outputFile.isEmpty())
+            document->file =
+                std::make_unique<StagedFile>(QFileInfo(document->outputFile).absolutePath(), false);
+        else if (document->device == PdfPrinterName)
+            document->file = std::make_unique<StagedFile>(PdfFolderPath());
+        else
+            document->file = std::make_unique<StagedFile>(QDir::tempPath(), false);
+        document->stream =
+            std::make_unique<PdfDocumentWriter>(document->file->Device(), DocumentTitle);
+    }
+    static const std::vector<PrintedRun> blank;
+    document->stream->AddPage(layout, page ? page->runs : blank);
+    // A disk that is full stops a long document at once, not after its last page.
+    if (document->file->Failed())
+        document->file->Complete(document->outputFile.isEmpty() ? PdfFolderPath()
+                                                                : document->outputFile);
+    document_ = std::move(document);
+}
+
+void PrinterObject::NewPage()
+{
+    EndPage();
+}
+
+void PrinterObject::EndDoc()
+{
+    if (!page_ && !document_)
+        return;
+    // The output file was for this document alone, whether it is printed or fails.
+    struct ForgetOutput
+    {
+        PrinterObject &printer;
+        ~ForgetOutput()
+        {
+            printer.outputFile_.clear();
+            printer.replaceOutput_ = false;
+        }
+    } forget{*this};
+    if (page_)
+        EndPage();
+    // The document ends here whatever happens next: a failed document is not printed later.
+    const std::unique_ptr<Document> document = std::move(document_);
+    document->stream->Finish();
+    document->stream.reset();
+    StagedFile &file = *document->file;
+    if (!document->outputFile.isEmpty()) {
+        file.Complete(document->outputFile);
+        if (!file.Publish(document->outputFile, document->replaceOutput))
+            throw RuntimeError(u"PDF ファイル「%1」は既にあります。上書きはしません。"_s.arg(
+                QDir::toNativeSeparators(document->outputFile)));
+        lastDocument_ = document->outputFile;
+    } else if (document->device == PdfPrinterName) {
+        const QDateTime now = QDateTime::currentDateTime();
+        file.Complete(PdfFolderPath() + u"/Emblaro-"_s + now.toString(u"yyyyMMdd-HHmmss"_s) +
+                      u".pdf"_s);
+        lastDocument_ = PublishInPdfFolder(file, PdfFolderPath(), now);
+    } else {
+        file.Complete(file.TemporaryPath());
+        const double mmPerTwip = MillimetresPerUnit(1);
+        const QSizeF upright(qMin(Width, Height) * mmPerTwip, qMax(Width, Height) * mmPerTwip);
+        const int job = SubmitPdfToCups(document->device, file.Device(), upright, Orientation == 2,
+                                        DocumentTitle);
+        lastDocument_ = document->device + u'-' + QString::number(job);
+    }
+}
+
+void PrinterObject::KillDoc()
+{
+    page_.reset();
+    document_.reset();
+    outputFile_.clear();
+    replaceOutput_ = false;
+}
+
+void PrinterObject::SetOutputFile(const QString &path, bool replace)
+{
+    outputFile_ = path;
+    replaceOutput_ = replace;
+}
+
+int PrinterObject::PagesInDocument() const
+{
+    return (document_ ? document_->stream->PageCount() : 0) + (page_ ? 1 : 0);
+}
+
+PrinterObject &PrinterObject::operator=(const PrinterItem &item)
+{
+    // The built-in printer is always there: CUPS need not be asked.
+    bool installed = item.DeviceName == PdfPrinterName;
+    for (const PrinterItem &p : Printers.Items())
+        installed = installed || p.DeviceName == item.DeviceName;
+    if (!installed)
+        return *this;
+    deviceName_ = item.DeviceName;
+    ForgetPdfFallback(); // a printer chosen is no stand-in for a missing scheduler
+    // A printer starts with its own page and font: the defaults, and no document begun.
+    page_.reset();
+    document_.reset();
+    ScaleMode = 1;
+    Orientation = 1;
+    PaperSize = 9;
+    Height = 16838;
+    Width = 11906;
+    CurrentX = 0;
+    CurrentY = 0;
+    FontName = DefaultFontName;
+    FontSize = 10;
+    FontBold = false;
+    return *this;
+}
+
+const QStringList &PrinterObject::FaceNames() const
+{
+    if (faceNames_.isEmpty())
+        faceNames_ = InstalledFaceNames();
+    return faceNames_;
+}
+
+int PrinterObject::FontCount() const
+{
+    return int(FaceNames().size());
+}
+
+QString PrinterObject::Fonts(int index) const
+{
+    const QStringList &names = FaceNames();
+    return index >= 0 && index < names.size() ? names.at(index) : QString();
+}
+
+PrinterObject::FontInfo PrinterObject::Font() const
+{
+    return FontInfo{FaceCoversJapanese(FontName) ? 128 : 0};
+}
+
+QString PrinterObject::LastDocument() const
+{
+    return lastDocument_;
+}
+
+bool PrinterObject::DocumentBegun() const
+{
+    return page_ != nullptr || document_ != nullptr;
+}

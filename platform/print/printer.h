@@ -1,0 +1,123 @@
+#pragma once
+
+// platform/print: print output (the printer's documents, PDF files in a folder, the printers
+// and, in cups/, the scheduler). Qt Gui and CUPS; it may use platform/type and platform/files.
+
+#include "platform/print/pdfprinter.h"
+#include "platform/type/textrender.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The printers, as the program sees them: the CUPS destinations, then the built-in printer
+// "PDF", which writes each document as a new file in the folder PDF of the user's home folder.
+// With no CUPS destination (or no scheduler at all) "PDF" is the one printer, so printing
+// always has a target.
+
+struct PrinterItem
+{
+    QString DeviceName;
+};
+
+class PrinterCollection
+{
+public:
+    // Asks CUPS afresh on every call; the built-in "PDF" printer comes last.
+    QList<PrinterItem> Items() const;
+    int Count() const;
+    PrinterItem operator()(int index) const; // empty item outside 0..Count()-1
+};
+
+extern PrinterCollection Printers;
+
+// The current printer. Its state is plain values, read when it draws: ScaleMode (1 twips,
+// 6 millimetres), Orientation (1 portrait, 2 landscape), PaperSize (256 user-defined), Height and
+// Width of the paper in whole twips (the long and the short side as the paper stands upright;
+// Orientation 2 turns it so X runs along the long side), CurrentX and CurrentY (top-left corner of
+// the next text, in ScaleMode units), FontName, FontSize (points) and FontBold.
+//
+// The first Print of a document begins it; NewPage ends the page drawn so far and begins the
+// next (a page with nothing printed on it stays blank); EndDoc ends the last page and prints
+// the document. EndDoc with no document begun prints nothing, and a NewPage just before it adds
+// no blank page. Each page takes the page set-up as it stands when the page ends. The pages are
+// written out as they end, into a temporary file, so a document of any length holds one page
+// in memory; KillDoc throws the document away and nothing of it is printed or left behind. A
+// printer that has gone, a stopped scheduler or a refused job make EndDoc raise RuntimeError with a
+// Japanese description that gives the reason in our own words; the document is then discarded,
+// never reported as printed. NewPage raises RuntimeError the same way (a page that cannot be made,
+// a disk that is full) and discards the document.
+class PrinterObject
+{
+public:
+    PrinterObject();
+    ~PrinterObject();
+    PrinterObject(const PrinterObject &) = delete;
+    PrinterObject &operator=(const PrinterObject &) = delete;
+
+    int ScaleMode = 1;
+    int Orientation = 1;
+    int PaperSize = 9;
+    int Height = 16838; // A4 as it stands upright
+    int Width = 11906;
+    float CurrentX = 0;
+    float CurrentY = 0;
+    QString FontName; // "ＭＳ 明朝" at first
+    float FontSize = 10;
+    bool FontBold = false;
+
+    // Shaped with `dash` as the rule for the dashes of its columns.
+    void Print(const QString &text, const DashRule &dash = {});
+    float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
+    void NewPage();
+    void EndDoc();
+    void KillDoc();
+
+    // The next document is written as exactly this PDF file, whatever the current printer is. It
+    // gets the name only when it is complete and never replaces an existing file unless
+    // `replace` is set; a name taken makes EndDoc raise RuntimeError. Applies to one document.
+    void SetOutputFile(const QString &path, bool replace = false);
+    // The pages of the document begun so far, the one being drawn included.
+    int PagesInDocument() const;
+
+    // The current printer's name: at start the system's default CUPS destination, or "PDF".
+    QString DeviceName() const;
+    // Set Printer = item: makes an installed printer current (its page and font state reset).
+    PrinterObject &operator=(const PrinterItem &item);
+
+    int FontCount() const;
+    QString Fonts(int index) const;
+    struct FontInfo
+    {
+        int Charset = 0; // 128 when the current font covers Japanese
+    };
+    FontInfo Font() const;
+
+    // Where the last document went: the PDF file's path for "PDF", "<printer>-<job id>" for CUPS.
+    QString LastDocument() const;
+    bool DocumentBegun() const;
+
+    struct Page;
+    struct Document;
+
+private:
+    // The installed faces, asked once: the list does not change while the program runs.
+    const QStringList &FaceNames() const;
+
+    // Ends the page being drawn (a blank one when nothing was printed) into the document.
+    void EndPage();
+
+    std::unique_ptr<Page> page_;
+    std::unique_ptr<Document> document_;
+    QString outputFile_;
+    bool replaceOutput_ = false;
+    mutable QString deviceName_;
+    mutable QStringList faceNames_;
+    QString lastDocument_;
+};
+
+extern PrinterObject Printer;
+
+// The system's default destination, or "PDF" when there is none or no scheduler answers.
+QString DefaultPrinterName();

@@ -1,0 +1,304 @@
+#include "platform/type/textrender.h"
+
+#include "platform/type/fonts.h"
+#include "platform/type/shapingfont.h"
+
+#include <QGlyphRun>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <array>
+#include <map>
+#include <tuple>
+#include <unicode/uchar.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Piece
+{
+    ShapingFont *font = nullptr;
+    bool upright = false;
+    bool plain = false; // upright without the face's vertical forms
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
+// Asked for every character of every column, so without making a string.
+bool IsDash(const QString &dashes, char32_t c)
+{
+    if (dashes.isEmpty())
+        return false;
+    if (!QChar::requiresSurrogates(c))
+        return dashes.contains(QChar(char16_t(c)));
+    const QChar pair[2] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return dashes.contains(QStringView(pair, 2));
+}
+
+struct DashForm
+{
+    bool upright = false;
+    bool plain = false;
+};
+
+// Of the dash's forms in this face, the first whose ink runs the asked way in the column: the
+// face's usual form first, so that ー and － keep the forms they have always had.
+DashForm ChooseDashForm(ShapingFont &font, char32_t c, bool usualUpright,
+                        DashRule::Direction direction)
+{
+    static std::map<std::tuple<const ShapingFont *, char32_t, bool, int>, DashForm> chosen;
+    const auto key = std::make_tuple(&font, c, usualUpright, int(direction));
+    const auto known = chosen.find(key);
+    if (known != chosen.end())
+        return known->second;
+    const DashForm vertical{true, false}, turned{false, false}, plain{true, true};
+    const std::array<DashForm, 3> order =
+        usualUpright ? std::array{vertical, turned, plain} : std::array{turned, vertical, plain};
+    DashForm result = order[0];
+    for (const DashForm &form : order) {
+        // The ink box in the column's frame: a turned glyph's width runs along the column.
+        const QSizeF ink = font.InkSize(c, form.upright && !form.plain);
+        const qreal along = form.upright ? ink.height() : ink.width();
+        const qreal across = form.upright ? ink.width() : ink.height();
+        if (direction == DashRule::AlongColumn ? along > across : across > along) {
+            result = form;
+            break;
+        }
+    }
+    chosen.emplace(key, result);
+    return result;
+}
+
+bool JoinsPrevious(char32_t c)
+{
+    // Marks and joiners belong to the character before them (ｶﾞ's U+3099, variation selectors).
+    const int category = u_charType(UChar32(c));
+    return category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
+           category == U_COMBINING_SPACING_MARK || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool UprightInColumn(char32_t c, ShapingFont &font)
+{
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_VERTICAL_ORIENTATION)) {
+    case U_VO_UPRIGHT:
+    case U_VO_TRANSFORMED_UPRIGHT:
+        return true;
+    case U_VO_TRANSFORMED_ROTATED:
+        // ー, 「 and ～ stand upright when the face has their vertical forms, else lie down.
+        return font.HasVerticalForm(c);
+    default:
+        return false;
+    }
+}
+
+std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bool vertical,
+                                   const DashRule &rule)
+{
+    std::vector<Piece> pieces;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t c = text.at(i).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        if (!pieces.empty() && JoinsPrevious(c)) {
+            pieces.back().length += length;
+        } else {
+            ShapingFont *font = &primary;
+            if (!primary.Supports(c)) {
+                if (ShapingFont *other = FallbackFontFor(c, primary))
+                    font = other;
+            }
+            bool upright = vertical && UprightInColumn(c, *font);
+            bool plain = false;
+            const bool dash = vertical && IsDash(rule.dashes, c);
+            if (dash) {
+                const DashForm form = ChooseDashForm(*font, c, upright, rule.direction);
+                upright = form.upright;
+                plain = form.plain;
+            }
+            // The dash stands alone, so that nothing it joins takes its form.
+            if (!dash && !pieces.empty() && !pieces.back().plain && pieces.back().font == font &&
+                pieces.back().upright == upright)
+                pieces.back().length += length;
+            else
+                pieces.push_back({font, upright, plain, i, length});
+        }
+        i += length;
+    }
+    return pieces;
+}
+
+hb_buffer_t *SharedBuffer()
+{
+    // The program draws on one thread, so one buffer serves every run.
+    static hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_clear_contents(buffer);
+    return buffer;
+}
+
+} // namespace
+
+ShapedRun::ShapedRun(ShapedRun &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+ShapedRun &ShapedRun::operator=(ShapedRun &&other) noexcept
+{
+    text_ = std::exchange(other.text_, QString());
+    segments_ = std::exchange(other.segments_, {});
+    advance_ = std::exchange(other.advance_, 0);
+    thickness_ = std::exchange(other.thickness_, 0);
+    emSize_ = std::exchange(other.emSize_, 0);
+    bold_ = std::exchange(other.bold_, false);
+    return *this;
+}
+
+ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &dash)
+{
+    ShapedRun run;
+    const ResolvedFace face = ResolveFace(runFont.faceName);
+    ShapingFont &primary = ShapingFontFor(face.family);
+    const qreal scale = runFont.emSize / primary.UnitsPerEm();
+    run.thickness_ = (primary.Ascent() + primary.Descent()) * scale;
+    run.emSize_ = runFont.emSize;
+    run.bold_ = runFont.bold;
+    if (text.isEmpty() || runFont.emSize <= 0)
+        return run;
+    run.text_ = text;
+
+    qreal pen = 0; // along the run
+    for (const Piece &piece : SplitIntoPieces(text, primary, face.vertical, dash)) {
+        ShapingFont &font = *piece.font;
+        const qreal unit = runFont.emSize / font.UnitsPerEm();
+        hb_buffer_t *buffer = SharedBuffer();
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()),
+                            int(text.size()), unsigned(piece.start), int(piece.length));
+        hb_buffer_guess_segment_properties(buffer);
+        if (piece.upright)
+            hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+        else if (!HB_DIRECTION_IS_HORIZONTAL(hb_buffer_get_direction(buffer)))
+            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+        static const hb_feature_t noVerticalForms[] = {
+            {HB_TAG('v', 'e', 'r', 't'), 0, 0, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('v', 'r', 't', '2'), 0, 0, HB_FEATURE_GLOBAL_END},
+        };
+        if (piece.plain)
+            hb_shape(font.Font(), buffer, noVerticalForms, 2);
+        else
+            hb_shape(font.Font(), buffer, nullptr, 0);
+
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+        GlyphSegment segment;
+        segment.family = font.Family();
+        segment.upright = piece.upright;
+        segment.glyphIds.resize(count);
+        segment.positions.resize(count);
+        // A sideways stretch sits with its em box centred on the column's centre line, which
+        // for a horizontal face is its ordinary baseline at the ascent.
+        const qreal baseline = run.thickness_ / 2 + (font.Ascent() - font.Descent()) * unit / 2;
+        for (unsigned g = 0; g < count; ++g) {
+            segment.glyphIds[g] = info[g].codepoint;
+            if (piece.upright) {
+                // HarfBuzz's offsets are from the horizontal origin, with y pointing up.
+                segment.positions[g] =
+                    QPointF(pos[g].x_offset * unit, pen - pos[g].y_offset * unit);
+                pen -= pos[g].y_advance * unit;
+            } else {
+                segment.positions[g] =
+                    QPointF(pen + pos[g].x_offset * unit, baseline - pos[g].y_offset * unit);
+                pen += pos[g].x_advance * unit;
+            }
+            // HarfBuzz numbers each glyph's cluster by the first UTF-16 unit it stands for; in
+            // a left-to-right or top-to-bottom piece the clusters come in text order.
+            const int start = int(info[g].cluster);
+            if (segment.clusters.empty() || segment.clusters.back().textStart != start)
+                segment.clusters.push_back(GlyphCluster{int(g), 0, start, 0});
+            ++segment.clusters.back().glyphCount;
+        }
+        const int pieceEnd = int(piece.start + piece.length);
+        for (std::size_t k = 0; k < segment.clusters.size(); ++k) {
+            GlyphCluster &cluster = segment.clusters[k];
+            const int end =
+                k + 1 < segment.clusters.size() ? segment.clusters[k + 1].textStart : pieceEnd;
+            cluster.textLength = std::max(0, end - cluster.textStart);
+        }
+        run.segments_.push_back(std::move(segment));
+    }
+    run.advance_ = pen;
+    return run;
+}
+
+namespace {
+
+QGlyphRun PaintRun(const GlyphSegment &segment, const QRawFont &font)
+{
+    QGlyphRun glyphs;
+    glyphs.setRawFont(font);
+    glyphs.setGlyphIndexes(segment.glyphIds);
+    glyphs.setPositions(segment.positions);
+    return glyphs;
+}
+
+} // namespace
+
+void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
+{
+    if (IsEmpty())
+        return;
+    // The screen's bold: the raster engine does not embolden a face that has no bold style, and
+    // two strikes a pixel or so apart read as one thicker stroke. Drawn into a PDF by Qt, bold is
+    // the regular glyphs with their outlines stroked over them: Qt's own synthesized bold in a
+    // PDF is a second copy a little to the side, which on paper doubles the hairlines instead of
+    // thickening them. (The program's pages are written by its own PDF writer, whose bold is a
+    // text render mode; this serves a QPainter on a PDF device.)
+    const QPaintEngine *engine = painter.paintEngine();
+    const bool onPaper = engine && engine->type() == QPaintEngine::Pdf;
+    const bool paperBold = bold_ && onPaper;
+    const bool strikeTwice = bold_ && !onPaper;
+    const qreal boldOffset = qMax(emSize_ * BoldGrowthPerEm, 0.75);
+    // A pen the colour the glyphs are drawn in, round at the corners so that the points of
+    // serifs and diagonals swell like the rest. One path per glyph keeps each stroke over its
+    // own character.
+    const QPen outlinePen(painter.pen().brush(), emSize_ * BoldGrowthPerEm, Qt::SolidLine,
+                          Qt::RoundCap, Qt::RoundJoin);
+
+    painter.save();
+    painter.translate(anchor);
+    painter.rotate(-escapement / 10.0); // escapement is anticlockwise on the page
+    for (const GlyphSegment &segment : segments_) {
+        painter.save();
+        if (segment.upright) {
+            // The column lies on its side: its top at the run's start, its centre line across
+            // the middle of the cell, upright glyphs turned a quarter turn anticlockwise.
+            painter.translate(0, thickness_ / 2);
+            painter.rotate(-90);
+        }
+        if (paperBold) {
+            const QRawFont font = PaintFontFor(segment.family, emSize_, false);
+            painter.drawGlyphRun(QPointF(), PaintRun(segment, font));
+            painter.setPen(outlinePen);
+            painter.setBrush(Qt::NoBrush);
+            for (qsizetype g = 0; g < segment.glyphIds.size(); ++g) {
+                const QPainterPath path = font.pathForGlyph(segment.glyphIds[g]);
+                if (!path.isEmpty())
+                    painter.drawPath(path.translated(segment.positions[g]));
+            }
+        } else {
+            const QGlyphRun glyphs =
+                PaintRun(segment, PaintFontFor(segment.family, emSize_, bold_));
+            painter.drawGlyphRun(QPointF(), glyphs);
+            if (strikeTwice)
+                painter.drawGlyphRun(QPointF(boldOffset, 0), glyphs);
+        }
+        painter.restore();
+    }
+    painter.restore();
+}

@@ -1,0 +1,167 @@
+// Where redo.dat lives: beside the program while its folder (or the file there) can be written,
+// as in the build folder; in the user's configuration folder when the program is installed in a
+// folder the user cannot write. The program's folder is made read-only with a read-only bind
+// mount, in a mount namespace of the test's own: tests run as root, and root may write to any
+// folder whose file system allows it, so permissions alone would not make it read-only.
+#include "data/settings.h"
+#include "platform/dialogs.h"
+#include "platform/files/errors.h"
+#include "tests/data/privatemounts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray OldLine = "2,1,1,\"A\",\"F\",\"H\"\r\n";
+const QByteArray LongOldLine = "2,1,1,\"A printer with a very long name\",\"F\",\"H\"\r\n";
+const QByteArray ConfigLine = "3,7,7,\"X\",\"Y\",\"Z\"\r\n";
+const QByteArray NewLine = "0,0.5,-1,\"Q\",\"G\",\"I\"\r\n";
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The file's bytes, or "<none>" when there is no such file.
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+} // namespace
+
+class SettingsPlaceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void placeRule_data();
+    void placeRule();
+};
+
+void SettingsPlaceTest::initTestCase()
+{
+    PlatformScript::Enable();
+    // The name the program gives itself, which names its configuration folder.
+    QCoreApplication::setApplicationName(u"Emblaro"_s);
+}
+
+void SettingsPlaceTest::placeRule_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QByteArray>("beside");      // redo.dat beside the program before the run
+    QTest::addColumn<bool>("besideWritable");    // that file alone is writable (bind mount)
+    QTest::addColumn<QByteArray>("config");      // the user's redo.dat before the run
+    QTest::addColumn<bool>("expectBeside");      // the place chosen
+    QTest::addColumn<float>("loadedSize");       // EnvelopeSize read at start-up
+    QTest::addColumn<QByteArray>("besideAfter"); // after the exit
+    QTest::addColumn<QByteArray>("configAfter");
+
+    const QByteArray none = "<none>";
+    QTest::newRow("writable program folder: beside the program")
+        << false << QByteArray() << false << QByteArray() << true << 1.0f << NewLine << none;
+    QTest::newRow("writable folder with a redo.dat: beside the program")
+        << false << OldLine << false << QByteArray() << true << 2.0f << NewLine << none;
+    QTest::newRow("read-only program folder: the user's folder")
+        << true << QByteArray() << false << QByteArray() << false << 1.0f << none << NewLine;
+    QTest::newRow("first use of the user's folder starts from the file beside")
+        << true << OldLine << false << QByteArray() << false << 2.0f << OldLine << NewLine;
+    QTest::newRow("later runs read the user's file, not the one beside")
+        << true << OldLine << false << ConfigLine << false << 3.0f << OldLine << NewLine;
+    QTest::newRow("writable redo.dat in a read-only folder: kept there, written in place")
+        << true << LongOldLine << true << QByteArray() << true << 2.0f << NewLine << none;
+}
+
+void SettingsPlaceTest::placeRule()
+{
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(QByteArray, beside);
+    QFETCH(bool, besideWritable);
+    QFETCH(QByteArray, config);
+    QFETCH(bool, expectBeside);
+    QFETCH(float, loadedSize);
+    QFETCH(QByteArray, besideAfter);
+    QFETCH(QByteArray, configAfter);
+
+    const QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    RUN_WITH_PRIVATE_MOUNTS(shared.path());
+
+    const QString root = PrivateMounts::Folder();
+    const QString program = root + u"/program"_s;
+    const QString configHome = root + u"/home/config"_s;
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QDir().mkpath(configHome));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    const QString configFile = configHome + u"/Emblaro/redo.dat"_s;
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+             configHome + u"/Emblaro"_s);
+    const QString besideFile = program + u"/redo.dat"_s;
+    // A file of its own, mounted over redo.dat beside the program, stays writable under the
+    // read-only folder; the program writes it through the mount.
+    const QString writableSource = root + u"/writable.dat"_s;
+
+    if (!beside.isEmpty())
+        QVERIFY(WriteAll(besideFile, beside));
+    if (!config.isEmpty()) {
+        QVERIFY(QDir().mkpath(configHome + u"/Emblaro"_s));
+        QVERIFY(WriteAll(configFile, config));
+    }
+    if (readOnlyFolder) {
+        const QString failure = PrivateMounts::BindReadOnly(program);
+        if (!failure.isEmpty())
+            QSKIP(qPrintable(u"no read-only bind mount here: "_s + failure));
+        QVERIFY(!WriteAll(program + u"/probe"_s, "x"));
+    }
+    if (besideWritable) {
+        QVERIFY(WriteAll(writableSource, beside));
+        QCOMPARE(PrivateMounts::BindFile(writableSource, besideFile), QString());
+    }
+
+    Module1::SetAppFolderForTest(program);
+    QCOMPARE(Module1::SettingsPath(), expectBeside ? besideFile : configFile);
+    // The folder the open dialog starts in is still the program's.
+    QCOMPARE(Module1::AppFolder(), program + u'/');
+
+    Module1::LoadSettings();
+    QCOMPARE(Module1::GetSettings().EnvelopeSize, loadedSize);
+    // Start-up has created the file in the chosen place.
+    QVERIFY(QFile::exists(Module1::SettingsPath()));
+
+    PrintSettings changed;
+    changed.EnvelopeSize = 0;
+    changed.ShiftDown = 0.5f;
+    changed.ShiftLeft = -1;
+    changed.PrinterName = u"Q"_s;
+    changed.VerticalFont = u"G"_s;
+    changed.HyphenChar = u"I"_s;
+    Module1::PutSettings(changed);
+    try {
+        Module1::SaveSettings();
+    } catch (const RuntimeError &e) {
+        QFAIL(qPrintable(e.Description()));
+    }
+    QCOMPARE(ReadAll(besideFile), besideAfter);
+    QCOMPARE(ReadAll(configFile), configAfter);
+    if (besideWritable)
+        QCOMPARE(ReadAll(writableSource), NewLine);
+
+    // The next start reads back what this exit wrote.
+    Module1::SetAppFolderForTest(program);
+    Module1::PutSettings(PrintSettings());
+    Module1::LoadSettings();
+    QCOMPARE(Module1::GetSettings().EnvelopeSize, 0.0f);
+    QCOMPARE(Module1::GetSettings().PrinterName, u"Q"_s);
+}
+
+QTEST_GUILESS_MAIN(SettingsPlaceTest)
+#include "tst_settingsplace.moc"

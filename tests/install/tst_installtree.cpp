@@ -1,0 +1,298 @@
+// `cmake --install` of the build tree into a prefix of the test's own: the program, the
+// desktop entry, the icon theme, the AppStream metadata and the documents land where a
+// desktop looks for them, and the desktop's own validators accept what was installed.
+#include "app/appicon.h"
+#include "tests/install/toolrun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString DesktopEntry = u"share/applications/emblaro.desktop"_s;
+const QString MetaInfo = u"share/metainfo/io.github.emblaro.Emblaro.metainfo.xml"_s;
+
+// The keys of the [Desktop Entry] group, localised keys under their full name ("Name[ja]").
+QMap<QString, QString> DesktopEntryKeys(const QString &path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inGroup = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inGroup = line == u"[Desktop Entry]"_s;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inGroup && equals > 0 && !line.startsWith(u'#'))
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+bool HasJapanese(const QString &text)
+{
+    for (QChar c : text)
+        if ((c >= u'\u3040' && c <= u'\u30ff') || (c >= u'\u4e00' && c <= u'\u9fff'))
+            return true;
+    return false;
+}
+
+// What the metadata says, read as a software centre reads it.
+struct MetaInfoFacts
+{
+    QString id;
+    QString launchable;
+    QString icon;
+    QStringList screenshots;
+    QStringList releases;
+    QStringList japaneseParagraphs;
+    QString error;
+};
+
+MetaInfoFacts ReadMetaInfo(const QString &path)
+{
+    MetaInfoFacts facts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        facts.error = u"cannot open "_s + path;
+        return facts;
+    }
+    QXmlStreamReader xml(&file);
+    bool inDescription = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"description")
+            inDescription = false;
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        if (name == u"description") {
+            inDescription = true;
+        } else if (name == u"id") {
+            facts.id = xml.readElementText();
+        } else if (name == u"launchable") {
+            facts.launchable = xml.readElementText();
+        } else if (name == u"icon") {
+            facts.icon = xml.readElementText();
+        } else if (name == u"image") {
+            facts.screenshots << xml.readElementText();
+        } else if (name == u"release") {
+            facts.releases << xml.attributes().value(u"version"_s).toString();
+        } else if (name == u"p" && inDescription &&
+                   xml.attributes().value(u"xml:lang"_s) == u"ja") {
+            facts.japaneseParagraphs << xml.readElementText();
+        }
+    }
+    if (xml.hasError())
+        facts.error = xml.errorString();
+    return facts;
+}
+
+} // namespace
+
+class InstallTreeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void nothingOutsideThePrefix();
+    void filesPresent_data();
+    void filesPresent();
+    void installedProgramRuns();
+    void iconsAreTheWindowIcon_data();
+    void iconsAreTheWindowIcon();
+    void desktopEntryKeys_data();
+    void desktopEntryKeys();
+    void desktopEntryNamesInstalledFiles();
+    void desktopEntryValidates();
+    void metaInfoContent();
+    void metaInfoValidates();
+
+private:
+    QString installed(const QString &relative) const { return prefix + u'/' + relative; }
+    QTemporaryDir work;
+    QString prefix; // where the tree landed: the staging folder, then the prefix
+};
+
+void InstallTreeTest::initTestCase()
+{
+    // The prefix is a folder of the test's own, and DESTDIR one more: a rule that named an
+    // absolute folder of the machine would still land in the test's folder, and be caught.
+    QVERIFY(work.isValid());
+    prefix = work.filePath(u"stage"_s) + work.filePath(u"prefix"_s);
+    const ToolRun run = RunTool(QStringLiteral(EMBLARO_CMAKE),
+                                {u"--install"_s, QStringLiteral(EMBLARO_BUILD_DIR), u"--prefix"_s,
+                                 work.filePath(u"prefix"_s)},
+                                120000, work.filePath(u"stage"_s));
+    QVERIFY2(run.ok(), qPrintable(run.output));
+    QVERIFY(QFileInfo(prefix).isDir());
+}
+
+void InstallTreeTest::nothingOutsideThePrefix()
+{
+    QDirIterator it(work.filePath(u"stage"_s), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(path.startsWith(prefix + u'/'), qPrintable(path));
+        ++files;
+    }
+    QVERIFY(files > 0);
+}
+
+void InstallTreeTest::filesPresent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("program") << u"bin/emblaro"_s << true;
+    QTest::newRow("desktop entry") << DesktopEntry << false;
+    QTest::newRow("AppStream metadata") << MetaInfo << false;
+    QTest::newRow("README") << u"share/doc/emblaro/README.md"_s << false;
+    QTest::newRow("README's picture") << u"share/doc/emblaro/docs/screenshot.png"_s << false;
+    QTest::newRow("licence") << u"share/doc/emblaro/LICENSE"_s << false;
+    QTest::newRow("licence, Debian's name") << u"share/doc/emblaro/copyright"_s << false;
+    for (int size : EmblaroIconSizes)
+        QTest::newRow(qPrintable(u"icon %1"_s.arg(size)))
+            << u"share/icons/hicolor/%1x%1/apps/emblaro.png"_s.arg(size) << false;
+}
+
+void InstallTreeTest::filesPresent()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, executable);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(path));
+    QVERIFY2(file.size() > 0, qPrintable(path));
+    QCOMPARE(file.isExecutable(), executable);
+}
+
+void InstallTreeTest::installedProgramRuns()
+{
+    const ToolRun run = RunTool(installed(u"bin/emblaro"_s), {u"--version"_s}, 20000);
+    QVERIFY2(run.ok(), qPrintable(run.output));
+    QCOMPARE(run.output, u"Emblaro %1\n"_s.arg(QStringLiteral(EMBLARO_VERSION)));
+}
+
+void InstallTreeTest::iconsAreTheWindowIcon_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : EmblaroIconSizes)
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void InstallTreeTest::iconsAreTheWindowIcon()
+{
+    // The menu shows what the window shows, pixel for pixel, at the size the file claims.
+    QFETCH(int, size);
+    const QImage file(installed(u"share/icons/hicolor/%1x%1/apps/emblaro.png"_s.arg(size)));
+    QVERIFY(!file.isNull());
+    QCOMPARE(file.size(), QSize(size, size));
+    QVERIFY(file.hasAlphaChannel());
+    QCOMPARE(file.pixelColor(0, 0).alpha(), 0); // a transparent ground, not a square
+    QCOMPARE(file.convertToFormat(QImage::Format_ARGB32),
+             EmblaroIconImage(size).convertToFormat(QImage::Format_ARGB32));
+}
+
+void InstallTreeTest::desktopEntryKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("type") << u"Type"_s << u"Application"_s;
+    QTest::newRow("opens the file it is given") << u"Exec"_s << u"emblaro %f"_s;
+    QTest::newRow("CSV files") << u"MimeType"_s << u"text/csv;"_s;
+    QTest::newRow("office menu") << u"Categories"_s << u"Office;"_s;
+    QTest::newRow("icon of the theme") << u"Icon"_s << u"emblaro"_s;
+    QTest::newRow("a window, no terminal") << u"Terminal"_s << u"false"_s;
+}
+
+void InstallTreeTest::desktopEntryKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QMap<QString, QString> keys = DesktopEntryKeys(installed(DesktopEntry));
+    QVERIFY2(keys.contains(key), qPrintable(key));
+    QCOMPARE(keys.value(key), value);
+}
+
+void InstallTreeTest::desktopEntryNamesInstalledFiles()
+{
+    const QMap<QString, QString> keys = DesktopEntryKeys(installed(DesktopEntry));
+    // Japanese for a Japanese desktop, and an untranslated fallback for every other one.
+    for (const QString &key : {u"Name"_s, u"Comment"_s, u"GenericName"_s}) {
+        QVERIFY2(!keys.value(key).isEmpty(), qPrintable(key));
+        QVERIFY2(!HasJapanese(keys.value(key)), qPrintable(key));
+        QVERIFY2(HasJapanese(keys.value(key + u"[ja]"_s)), qPrintable(key));
+    }
+    // What the entry starts is the program the tree installed, and its icon is there.
+    const QString program = keys.value(u"Exec"_s).section(u' ', 0, 0);
+    QVERIFY(QFileInfo(installed(u"bin/"_s + program)).isExecutable());
+    QVERIFY(QFile::exists(
+        installed(u"share/icons/hicolor/48x48/apps/%1.png"_s.arg(keys.value(u"Icon"_s)))));
+}
+
+void InstallTreeTest::desktopEntryValidates()
+{
+    const QString missing = MissingTool({{u"desktop-file-validate"_s, u"desktop-file-utils"_s}});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const ToolRun run = RunTool(u"desktop-file-validate"_s, {installed(DesktopEntry)});
+    QVERIFY2(run.ok(), qPrintable(run.output));
+    // Warnings leave the exit status alone; they count as faults here all the same.
+    QVERIFY2(run.output.trimmed().isEmpty(), qPrintable(run.output));
+}
+
+void InstallTreeTest::metaInfoContent()
+{
+    const MetaInfoFacts facts = ReadMetaInfo(installed(MetaInfo));
+    QVERIFY2(facts.error.isEmpty(), qPrintable(facts.error));
+    // The file is named after the component; the component starts the installed entry.
+    QCOMPARE(facts.id + u".metainfo.xml"_s, QFileInfo(MetaInfo).fileName());
+    QCOMPARE(facts.launchable, QFileInfo(DesktopEntry).fileName());
+    QCOMPARE(facts.icon, DesktopEntryKeys(installed(DesktopEntry)).value(u"Icon"_s));
+    QVERIFY(!facts.japaneseParagraphs.isEmpty());
+    for (const QString &p : facts.japaneseParagraphs)
+        QVERIFY2(HasJapanese(p), qPrintable(p));
+    // This version has its release entry.
+    QVERIFY2(facts.releases.contains(QStringLiteral(EMBLARO_VERSION)),
+             qPrintable(facts.releases.join(u' ')));
+    // Software centres fetch screenshots from the web: the address is the project's copy of
+    // the picture the README shows, which the tree installs beside the README.
+    QCOMPARE(facts.screenshots.size(), 1);
+    const QString url = facts.screenshots.front();
+    QVERIFY2(url.startsWith(u"https://"_s), qPrintable(url));
+    QVERIFY2(url.endsWith(u"/docs/screenshot.png"_s), qPrintable(url));
+    QVERIFY(QFile::exists(QStringLiteral(EMBLARO_SOURCE_DIR "/docs/screenshot.png")));
+    QVERIFY(!QImage(installed(u"share/doc/emblaro/docs/screenshot.png"_s)).isNull());
+}
+
+void InstallTreeTest::metaInfoValidates()
+{
+    const QString missing = MissingTool({{u"appstreamcli"_s, u"appstream"_s}});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    // The file by itself, then the tree as a whole: the component's desktop entry and icon
+    // must be where the metadata says.
+    const ToolRun file =
+        RunTool(u"appstreamcli"_s, {u"validate"_s, u"--no-net"_s, installed(MetaInfo)});
+    QVERIFY2(file.ok(), qPrintable(file.output));
+    const ToolRun tree = RunTool(u"appstreamcli"_s, {u"validate-tree"_s, u"--no-net"_s, prefix});
+    QVERIFY2(tree.ok(), qPrintable(tree.output));
+}
+
+QTEST_GUILESS_MAIN(InstallTreeTest)
+#include "tst_installtree.moc"

@@ -1,0 +1,171 @@
+// The Debian package, built by CPack from the build tree into the test's own folder: its
+// control fields, its dependencies, its files, and the program run from the unpacked tree.
+// Nothing is installed into the machine: the package is only unpacked with dpkg-deb -x.
+#include "tests/install/toolrun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The package names of a Depends field, alternatives included, without their versions.
+QStringList DependencyNames(const QString &depends)
+{
+    QStringList names;
+    for (const QString &clause : depends.split(u',', Qt::SkipEmptyParts))
+        for (const QString &alternative : clause.split(u'|', Qt::SkipEmptyParts))
+            names << alternative.trimmed().section(u' ', 0, 0).section(u'(', 0, 0);
+    return names;
+}
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void dependencyNames();
+    void controlFields_data();
+    void controlFields();
+    void dependencies_data();
+    void dependencies();
+    void everythingUnderUsr();
+    void unpackedFiles_data();
+    void unpackedFiles();
+    void unpackedProgramRuns();
+
+private:
+    QString field(const QString &name);
+    QTemporaryDir work;
+    QString package;
+    QString root;
+};
+
+void PackageTest::initTestCase()
+{
+    // cpack runs dpkg-shlibdeps for the library dependencies and dpkg-deb to build.
+    const QString missing = MissingTool({{u"dpkg-deb"_s, u"dpkg"_s},
+                                         {u"dpkg-shlibdeps"_s, u"dpkg-dev"_s},
+                                         {u"strip"_s, u"binutils"_s}});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QVERIFY(work.isValid());
+    const QString out = work.filePath(u"out"_s);
+    const ToolRun cpack =
+        RunTool(QStringLiteral(EMBLARO_CPACK),
+                {u"-G"_s, u"DEB"_s, u"--config"_s,
+                 QStringLiteral(EMBLARO_BUILD_DIR "/CPackConfig.cmake"), u"-B"_s, out},
+                180000);
+    QVERIFY2(cpack.ok(), qPrintable(cpack.output));
+    const QStringList debs = QDir(out).entryList({u"*.deb"_s}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    package = QDir(out).filePath(debs.front());
+
+    root = work.filePath(u"root"_s);
+    const ToolRun unpack = RunTool(u"dpkg-deb"_s, {u"-x"_s, package, root});
+    QVERIFY2(unpack.ok(), qPrintable(unpack.output));
+}
+
+QString PackageTest::field(const QString &name)
+{
+    const ToolRun run = RunTool(u"dpkg-deb"_s, {u"--field"_s, package, name});
+    return run.ok() ? run.output.trimmed() : QString();
+}
+
+void PackageTest::dependencyNames()
+{
+    // The reading of Depends the next tests rely on.
+    QCOMPARE(DependencyNames(u"libc6 (>= 2.34), fonts-a | fonts-b, qt6-qpa-plugins"_s),
+             QStringList({u"libc6"_s, u"fonts-a"_s, u"fonts-b"_s, u"qt6-qpa-plugins"_s}));
+}
+
+void PackageTest::controlFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    const ToolRun arch = RunTool(u"dpkg"_s, {u"--print-architecture"_s});
+    QTest::newRow("Package") << u"Package"_s << u"emblaro"_s;
+    QTest::newRow("Version") << u"Version"_s << QStringLiteral(EMBLARO_VERSION);
+    QTest::newRow("Architecture") << u"Architecture"_s << arch.output.trimmed();
+}
+
+void PackageTest::controlFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QVERIFY(!value.isEmpty());
+    QCOMPARE(field(name), value);
+}
+
+void PackageTest::dependencies_data()
+{
+    QTest::addColumn<QString>("dependency");
+    // Loaded by the program without being linked: named by the package itself.
+    for (const char *font : {"fonts-ipafont-mincho", "fonts-ipafont-gothic",
+                             "fonts-ipaexfont-mincho", "fonts-ipamj-mincho"})
+        QTest::newRow(font) << QString::fromLatin1(font);
+    QTest::newRow("Qt platform plugins") << u"qt6-qpa-plugins"_s;
+    QTest::newRow("Qt translations") << u"qt6-translations-l10n"_s;
+    // Linked: found by dpkg-shlibdeps in the program itself.
+    QTest::newRow("CUPS") << u"libcups2"_s;
+    QTest::newRow("Qt Widgets") << u"libqt6widgets6"_s;
+    QTest::newRow("Qt Print Support") << u"libqt6printsupport6"_s;
+    QTest::newRow("HarfBuzz") << u"libharfbuzz0b"_s;
+    QTest::newRow("C library") << u"libc6"_s;
+}
+
+void PackageTest::dependencies()
+{
+    QFETCH(QString, dependency);
+    const QString depends = field(u"Depends"_s);
+    QVERIFY2(DependencyNames(depends).contains(dependency), qPrintable(depends));
+}
+
+void PackageTest::everythingUnderUsr()
+{
+    // A package that writes outside /usr, or to a path of the build machine, is broken.
+    const ToolRun list = RunTool(u"dpkg-deb"_s, {u"--contents"_s, package});
+    QVERIFY2(list.ok(), qPrintable(list.output));
+    const QStringList lines = list.output.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines) {
+        const QString path = line.section(u' ', -1);
+        QVERIFY2(path == u"./"_s || path.startsWith(u"./usr/"_s), qPrintable(line));
+    }
+}
+
+void PackageTest::unpackedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("program") << u"usr/bin/emblaro"_s;
+    QTest::newRow("desktop entry") << u"usr/share/applications/emblaro.desktop"_s;
+    QTest::newRow("metadata") << u"usr/share/metainfo/io.github.emblaro.Emblaro.metainfo.xml"_s;
+    QTest::newRow("icon") << u"usr/share/icons/hicolor/48x48/apps/emblaro.png"_s;
+    QTest::newRow("README") << u"usr/share/doc/emblaro/README.md"_s;
+    QTest::newRow("copyright") << u"usr/share/doc/emblaro/copyright"_s;
+}
+
+void PackageTest::unpackedFiles()
+{
+    QFETCH(QString, path);
+    const QFileInfo file(QDir(root).filePath(path));
+    QVERIFY2(file.isFile() && file.size() > 0, qPrintable(path));
+}
+
+void PackageTest::unpackedProgramRuns()
+{
+    const QString program = QDir(root).filePath(u"usr/bin/emblaro"_s);
+    QVERIFY(QFileInfo(program).isExecutable());
+    const ToolRun run = RunTool(program, {u"--version"_s}, 20000);
+    QVERIFY2(run.ok(), qPrintable(run.output));
+    QCOMPARE(run.output, u"Emblaro %1\n"_s.arg(QStringLiteral(EMBLARO_VERSION)));
+}
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "tst_package.moc"
