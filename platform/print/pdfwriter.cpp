@@ -695,18 +695,14 @@ void PdfDocumentWriter::Finish()
     d.BeginObject(ResourcesObject);
     d.out += "<< /ProcSet [/PDF /Text] /Font <<";
     for (const auto &font : d.fonts) {
-        if (font->objectId != 0) {
-            d.out += " /F";
+        for (const auto &[prefix, object] :
+             {std::pair{" /F", font->objectId}, std::pair{" /V", font->verticalObjectId}}) {
+            if (object == 0)
+                continue;
+            d.out += prefix;
             AppendInteger(d.out, font->number);
             d.out += ' ';
-            AppendInteger(d.out, font->objectId);
-            d.out += " 0 R";
-        }
-        if (font->verticalObjectId != 0) {
-            d.out += " /V";
-            AppendInteger(d.out, font->number);
-            d.out += ' ';
-            AppendInteger(d.out, font->verticalObjectId);
+            AppendInteger(d.out, object);
             d.out += " 0 R";
         }
     }

@@ -202,6 +202,38 @@ QList<qreal> Numbers(const QByteArray &array)
     return out;
 }
 
+// A CIDFont's metrics array, /W (one number a code) or /W2 (three): "c [m m ...]" entries give
+// consecutive codes from c, "c1 c2 m" entries one set for every code from c1 to c2.
+template <typename Take> void ReadCidMetrics(const QByteArray &array, int perCode, Take take)
+{
+    if (array.size() < 2)
+        return;
+    Tokenizer tokens(array.mid(1, array.size() - 2));
+    Token t;
+    QList<qreal> pending;
+    while (tokens.Next(t)) {
+        if (t.kind == Token::Number) {
+            pending.append(t.number);
+            if (pending.size() == 2 + perCode) {
+                for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
+                    take(c, pending.mid(2));
+                pending.clear();
+            }
+        } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
+            quint32 c = quint32(pending[0]);
+            QList<qreal> one;
+            while (tokens.Next(t) && t.kind == Token::Number) {
+                one.append(t.number);
+                if (one.size() == perCode) {
+                    take(c++, one);
+                    one.clear();
+                }
+            }
+            pending.clear();
+        }
+    }
+}
+
 FontRecord ReadFont(const PdfObjects &objects, int id)
 {
     FontRecord font;
@@ -235,59 +267,15 @@ FontRecord ReadFont(const PdfObjects &objects, int id)
             font.defaultVertical.setY(dw2[0]);
             font.defaultVerticalAdvance = dw2[1];
         }
-        // /W2 holds "c [w1y vx vy ...]" and "c1 c2 w1y vx vy" entries.
-        const QByteArray w2 = objects.Resolve(PdfObjects::Value(cid, "/W2"));
-        if (!w2.isEmpty()) {
-            Tokenizer tokens(w2.mid(1, w2.size() - 2));
-            Token t;
-            QList<qreal> pending;
-            while (tokens.Next(t)) {
-                if (t.kind == Token::Number) {
-                    pending.append(t.number);
-                    if (pending.size() == 5) {
-                        for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
-                            font.verticalMetrics.insert(
-                                c, {pending[2], QPointF(pending[3], pending[4]), true});
-                        pending.clear();
-                    }
-                } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
-                    quint32 c = quint32(pending[0]);
-                    QList<qreal> triple;
-                    while (tokens.Next(t) && t.kind == Token::Number) {
-                        triple.append(t.number);
-                        if (triple.size() == 3) {
-                            font.verticalMetrics.insert(
-                                c++, {triple[0], QPointF(triple[1], triple[2]), true});
-                            triple.clear();
-                        }
-                    }
-                    pending.clear();
-                }
-            }
-        }
+        ReadCidMetrics(objects.Resolve(PdfObjects::Value(cid, "/W2")), 3,
+                       [&](quint32 c, const QList<qreal> &m) {
+                           font.verticalMetrics.insert(c, {m[0], QPointF(m[1], m[2]), true});
+                       });
         const QByteArray dw = PdfObjects::Value(cid, "/DW");
         if (!dw.isEmpty())
             font.defaultWidth = dw.toDouble();
-        // /W holds "c [w1 w2 ...]" and "c1 c2 w" entries.
-        const QByteArray w = objects.Resolve(PdfObjects::Value(cid, "/W"));
-        Tokenizer tokens(w.mid(1, w.size() - 2));
-        Token t;
-        QList<qreal> pending;
-        while (tokens.Next(t)) {
-            if (t.kind == Token::Number) {
-                pending.append(t.number);
-                if (pending.size() == 3) {
-                    for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
-                        font.widths.insert(c, pending[2]);
-                    pending.clear();
-                }
-            } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
-                quint32 c = quint32(pending[0]);
-                while (tokens.Next(t) && t.kind == Token::Number)
-                    font.widths.insert(c++, t.number);
-                pending.clear();
-            }
-        }
+        ReadCidMetrics(objects.Resolve(PdfObjects::Value(cid, "/W")), 1,
+                       [&](quint32 c, const QList<qreal> &m) { font.widths.insert(c, m[0]); });
     } else {
         const int first = int(PdfObjects::Value(dict, "/FirstChar").toDouble());
         const QList<qreal> widths = Numbers(objects.Resolve(PdfObjects::Value(dict, "/Widths")));
