@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <libdeflate.h>
@@ -107,14 +108,80 @@ std::uint16_t ReadU16(const QByteArray &table, int offset)
     return std::uint16_t((std::uint8_t(table[offset]) << 8) | std::uint8_t(table[offset + 1]));
 }
 
-// The face data a subset is cut from: the tables of the font Qt paints with, put together as a
-// font file of their own (the same glyph ids as shaped, whatever file fontconfig might name).
-// Only what a PDF's CIDFont uses; made once per face and kept, since the whole face is read.
+// The tables a PDF's CIDFont is embedded with.
+constexpr std::array<hb_tag_t, 10> KeptTables = {
+    HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+    HB_TAG('m', 'a', 'x', 'p'), HB_TAG('l', 'o', 'c', 'a'), HB_TAG('g', 'l', 'y', 'f'),
+    HB_TAG('C', 'F', 'F', ' '), HB_TAG('n', 'a', 'm', 'e'), HB_TAG('O', 'S', '/', '2'),
+    HB_TAG('p', 'o', 's', 't')};
+
+// The face data a subset is cut from, made once per face and kept.
 struct SourceFace
 {
     hb_face_t *face = nullptr;
     bool outlines = false; // TrueType outlines (glyf); otherwise CFF
 };
+
+bool SameTable(hb_face_t *face, hb_tag_t tag, const QByteArray &expected)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    const bool same = !expected.isEmpty() && QByteArrayView(data, length) == expected;
+    hb_blob_destroy(blob);
+    return same;
+}
+
+// The installed file of the family, mapped rather than read: only the glyphs used are ever
+// touched. Taken only when its head and maxp tables are the ones Qt paints with (head holds
+// the whole file's checksum), since fontconfig may name another file's glyphs for a family.
+hb_face_t *MappedFace(const ShapingFont &font)
+{
+    if (!FcInit())
+        return nullptr;
+    const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
+    const QByteArray maxp = font.Table(HB_TAG('m', 'a', 'x', 'p'));
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(font.Family().toUtf8().constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *set = FcFontList(nullptr, pattern, objects);
+    // In path order, so that every run takes the same file of two that are the same.
+    std::vector<std::pair<std::string, int>> files;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        files.emplace_back(reinterpret_cast<const char *>(file), index);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(files.begin(), files.end());
+    for (const auto &[path, index] : files) {
+        hb_blob_t *blob = hb_blob_create_from_file_or_fail(path.c_str());
+        if (!blob)
+            continue;
+        hb_face_t *face = hb_face_create(blob, unsigned(index));
+        hb_blob_destroy(blob);
+        if (SameTable(face, HB_TAG('h', 'e', 'a', 'd'), head) &&
+            SameTable(face, HB_TAG('m', 'a', 'x', 'p'), maxp))
+            return face;
+        hb_face_destroy(face);
+    }
+    return nullptr;
+}
+
+bool HasTable(hb_face_t *face, hb_tag_t tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
 
 SourceFace SourceFaceFor(const ShapingFont &font)
 {
@@ -123,11 +190,17 @@ SourceFace SourceFaceFor(const ShapingFont &font)
     if (known != faces.end())
         return known->second;
     SourceFace source;
+    if (hb_face_t *mapped = MappedFace(font)) {
+        source.face = mapped;
+        source.outlines = HasTable(mapped, HB_TAG('g', 'l', 'y', 'f'));
+        faces.emplace(font.Family(), source);
+        return source;
+    }
+    // Otherwise the tables of the font Qt paints with, put together as a font file of their
+    // own: only what a PDF's CIDFont uses.
     hb_face_t *builder = hb_face_builder_create();
     bool glyf = false, cff = false;
-    for (const char *name :
-         {"head", "hhea", "hmtx", "maxp", "loca", "glyf", "CFF ", "name", "OS/2", "post"}) {
-        const hb_tag_t tag = hb_tag_from_string(name, 4);
+    for (const hb_tag_t tag : KeptTables) {
         auto *table = new QByteArray(font.Table(tag));
         if (table->isEmpty()) {
             delete table;
@@ -314,9 +387,7 @@ struct PdfDocumentWriter::Data
         use->number = int(fonts.size() + 1);
         use->glyphCount = hb_face_get_glyph_count(use->font->Face());
         // Only a TrueType CIDFont maps codes to glyphs of the font's choosing.
-        hb_blob_t *glyf = hb_face_reference_table(use->font->Face(), HB_TAG('g', 'l', 'y', 'f'));
-        use->aliasable = hb_blob_get_length(glyf) > 0;
-        hb_blob_destroy(glyf);
+        use->aliasable = HasTable(use->font->Face(), HB_TAG('g', 'l', 'y', 'f'));
         FontUse &result = *use;
         fontsByFamily.emplace(family, use.get());
         fonts.push_back(std::move(use));
@@ -470,10 +541,44 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     hb_set_add(glyphSet, 0);
     for (const auto &[glyph, used] : use.glyphs)
         hb_set_add(glyphSet, glyph);
-    // The glyph ids stay the ones the pages were written with; a printer needs no hinting.
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    hb_face_t *subset = hb_subset_or_fail(source.face, input);
+    // A TrueType subset numbers its glyphs anew, and the CIDToGIDMap leads the pages' codes to
+    // them; a CFF one keeps the ids, its codes being its glyph ids. A printer needs no hinting,
+    // and a CIDFont no more tables than its glyphs and their metrics (the layout tables, the
+    // character map, the vertical metrics are all in the PDF itself or not needed).
+    hb_subset_input_set_flags(input, source.outlines ? HB_SUBSET_FLAGS_NO_HINTING
+                                                     : HB_SUBSET_FLAGS_RETAIN_GIDS |
+                                                           HB_SUBSET_FLAGS_NO_HINTING);
+    hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    std::array<hb_tag_t, 32> tags{};
+    for (unsigned start = 0;;) {
+        unsigned count = unsigned(tags.size());
+        hb_face_get_table_tags(source.face, start, &count, tags.data());
+        for (unsigned k = 0; k < count; ++k) {
+            if (std::find(KeptTables.begin(), KeptTables.end(), tags[k]) == KeptTables.end())
+                hb_set_add(drop, tags[k]);
+        }
+        if (count < tags.size())
+            break;
+        start += count;
+    }
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(source.face, input);
     hb_subset_input_destroy(input);
+    hb_face_t *subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+    // Each code's glyph in the subset, for the CIDToGIDMap.
+    std::string cidToGid;
+    if (subset && source.outlines) {
+        const hb_map_t *newGlyphs = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        const quint32 last = std::max(use.glyphs.rbegin()->first,
+                                      use.aliases.empty() ? 0 : use.aliases.rbegin()->first);
+        cidToGid.reserve(2 * (last + 1));
+        for (quint32 code = 0; code <= last; ++code) {
+            const hb_codepoint_t glyph = hb_map_get(newGlyphs, use.GlyphOf(code));
+            const unsigned value = glyph == HB_MAP_VALUE_INVALID ? 0 : glyph;
+            cidToGid += char(value >> 8);
+            cidToGid += char(value & 0xFF);
+        }
+    }
+    hb_subset_plan_destroy(plan);
     if (!subset)
         throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, font.Family()}));
     hb_blob_t *blob = hb_face_reference_blob(subset);
@@ -511,7 +616,7 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
         out += " 0 R >>";
         EndObject();
     }
-    const int cidMap = use.aliases.empty() ? 0 : NewObject();
+    const int cidMap = cidToGid.empty() ? 0 : NewObject();
 
     BeginObject(cidFont);
     out += source.outlines ? "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /"
@@ -525,8 +630,6 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
         out += " /CIDToGIDMap ";
         AppendInteger(out, cidMap);
         out += " 0 R";
-    } else if (source.outlines) {
-        out += " /CIDToGIDMap /Identity";
     }
     // Every code's advance as HarfBuzz shaped it, runs of consecutive codes together; in
     // columns its vertical advance and where its vertical origin lies.
@@ -572,18 +675,8 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     out += " >>";
     EndObject();
 
-    if (cidMap != 0) {
-        // Codes that are glyph ids map to themselves, the others to their glyphs.
-        const quint32 last = use.aliases.rbegin()->first;
-        std::string map;
-        map.reserve(2 * (last + 1));
-        for (quint32 code = 0; code <= last; ++code) {
-            const quint32 glyph = use.GlyphOf(code);
-            map += char(glyph >> 8);
-            map += char(glyph & 0xFF);
-        }
-        WriteStream(cidMap, map.data(), map.size(), std::string());
-    }
+    if (cidMap != 0)
+        WriteStream(cidMap, cidToGid.data(), cidToGid.size(), std::string());
 
     const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
     const auto headValue = [&](int offset) { return double(std::int16_t(ReadU16(head, offset))); };

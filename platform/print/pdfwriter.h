@@ -12,14 +12,18 @@
 // documents sent to CUPS are all written by it, page by page as the pages end, so that a
 // document of any length takes the memory of one page and of the glyphs its fonts use.
 //
-// Each face is one Type0 font (CIDFontType2, Identity-H, its glyph ids as the codes), embedded
-// once at the end as a HarfBuzz subset of the glyphs used, tagged as a subset. The text layer is
-// made from the runs' clusters: the ToUnicode map gives each glyph the character it was shaped
-// from, vertical forms and characters beyond the BMP included, and a cluster that is not one
-// glyph for one character, or a glyph that stands for two texts, is marked with ActualText. A
-// column is written as the painter has always drawn it, its upright glyphs turned a quarter
-// turn, so that every glyph stands where it stood. Bold is the glyphs filled and stroked (text
-// render mode 2) with a round pen of a twenty-fourth of the em.
+// Each face is one CIDFont (CIDFontType2), embedded once at the end as a HarfBuzz subset of the
+// glyphs used, tagged as a subset, under two Type0 fonts: Identity-H for rows and what lies
+// sideways in a column, Identity-V (with W2 metrics) for a column's upright glyphs, so that
+// readers take a column as one line. The codes are the face's glyph ids, and the CIDToGIDMap
+// leads them to the subset's glyphs. The text layer is made from the runs' clusters: the
+// ToUnicode map gives each code the text it was shaped from, vertical forms and characters
+// beyond the BMP included; a glyph that stands for a second text (〜 and ～ share a vertical
+// form) gets a second code of its own, and several glyphs for one character, or one for
+// several, are also marked with ActualText. Every glyph stands exactly where it was shaped,
+// the column's upright glyphs turned a quarter turn as the painter has always drawn them. Bold
+// is the glyphs filled and stroked (text render mode 2) with a round pen of a twenty-fourth of
+// the em.
 //
 // The same pages give the same bytes: objects are numbered and written in drawing order, fonts
 // in the order of first use, and the creation date is SOURCE_DATE_EPOCH when that is set (the
