@@ -14,6 +14,7 @@
 #include <libdeflate.h>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -263,6 +264,16 @@ struct FontUse
     std::map<quint32, quint32> aliases;    // code past the glyphs → its glyph
     std::map<std::pair<quint32, QString>, quint32> aliasOf;
 
+    // A column glyph's vertical origin and advance, asked of HarfBuzz once: without a VORG
+    // table it reads the glyph's outline for them.
+    struct Vertical
+    {
+        QPointF origin;
+        double advance = 0;
+    };
+    std::unordered_map<quint32, Vertical> vertical;
+    const Vertical &VerticalOf(quint32 glyph);
+
     quint32 GlyphOf(quint32 code) const
     {
         const auto alias = aliases.find(code);
@@ -284,6 +295,17 @@ QPointF VerticalOrigin(const ShapingFont &font, quint32 glyph)
     return QPointF(x - halfEm, y + hb_font_get_glyph_v_advance(font.Font(), glyph));
 }
 
+const FontUse::Vertical &FontUse::VerticalOf(quint32 glyph)
+{
+    const auto known = vertical.find(glyph);
+    if (known != vertical.end())
+        return known->second;
+    return vertical
+        .emplace(glyph, Vertical{VerticalOrigin(*font, glyph),
+                                 double(hb_font_get_glyph_v_advance(font->Font(), glyph))})
+        .first->second;
+}
+
 bool IsOneCharacter(QStringView text)
 {
     return text.size() == 1 ||
@@ -303,7 +325,8 @@ struct PdfDocumentWriter::Data
     std::vector<std::unique_ptr<FontUse>> fonts;
     std::map<QString, FontUse *> fontsByFamily;
     std::vector<PdfProblem> problems;
-    libdeflate_compressor *compressor = nullptr;
+    libdeflate_compressor *pageCompressor = nullptr;
+    libdeflate_compressor *fontCompressor = nullptr;
     std::string content; // the page being written
     // The text state of the page being written, so that nothing is set twice.
     struct TextState
@@ -320,10 +343,16 @@ struct PdfDocumentWriter::Data
     explicit Data(QIODevice &d, const QString &t) : device(d), title(t)
     {
         at.assign(std::size_t(ResourcesObject) + 1, 0);
-        // Level 6 is libdeflate's balance; the pages are small, alike and fast at any level.
-        compressor = libdeflate_alloc_compressor(6);
+        // A page's few hundred bytes of operators shrink nearly as far at the fastest level,
+        // which a long batch feels; the fonts, written once, at libdeflate's balance.
+        pageCompressor = libdeflate_alloc_compressor(1);
+        fontCompressor = libdeflate_alloc_compressor(6);
     }
-    ~Data() { libdeflate_free_compressor(compressor); }
+    ~Data()
+    {
+        libdeflate_free_compressor(pageCompressor);
+        libdeflate_free_compressor(fontCompressor);
+    }
 
     int NewObject()
     {
@@ -361,7 +390,8 @@ struct PdfDocumentWriter::Data
     }
 
     // A stream object, deflated; `dictionary` holds the entries other than its length and filter.
-    void WriteStream(int id, const char *bytes, std::size_t size, const std::string &dictionary)
+    void WriteStream(int id, const char *bytes, std::size_t size, const std::string &dictionary,
+                     libdeflate_compressor *compressor)
     {
         packed.resize(libdeflate_zlib_compress_bound(compressor, size));
         const std::size_t length =
@@ -448,7 +478,7 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
         const auto origin = [&](qsizetype g) {
             QPointF p = segment.positions[g];
             if (vertical) {
-                const QPointF v = VerticalOrigin(*font.font, segment.glyphIds[g]);
+                const QPointF v = font.VerticalOf(segment.glyphIds[g]).origin;
                 p += QPointF(v.x() * perUnit, -v.y() * perUnit);
             }
             const QPointF mm = segment.upright ? QPointF(anchor.x() + p.y(),
@@ -663,8 +693,9 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     if (!use.verticalCodes.empty()) {
         out += " /W2 [";
         writeMetrics(use.verticalCodes, [&](quint32 glyph) {
-            const QPointF v = VerticalOrigin(font, glyph);
-            AppendNumber(out, hb_font_get_glyph_v_advance(font.Font(), glyph) * perUnit);
+            const FontUse::Vertical &vertical = use.VerticalOf(glyph);
+            const QPointF v = vertical.origin;
+            AppendNumber(out, vertical.advance * perUnit);
             out += ' ';
             AppendNumber(out, v.x() * perUnit);
             out += ' ';
@@ -676,7 +707,7 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     EndObject();
 
     if (cidMap != 0)
-        WriteStream(cidMap, cidToGid.data(), cidToGid.size(), std::string());
+        WriteStream(cidMap, cidToGid.data(), cidToGid.size(), std::string(), fontCompressor);
 
     const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
     const auto headValue = [&](int offset) { return double(std::int16_t(ReadU16(head, offset))); };
@@ -705,7 +736,7 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     } else {
         fileDictionary = " /Subtype /OpenType";
     }
-    WriteStream(fontFile, fileData, fileSize, fileDictionary);
+    WriteStream(fontFile, fileData, fileSize, fileDictionary, fontCompressor);
     hb_blob_destroy(blob);
 
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -728,7 +759,7 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
         cmap += " beginbfchar\n" + block + "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    WriteStream(toUnicode, cmap.data(), cmap.size(), std::string());
+    WriteStream(toUnicode, cmap.data(), cmap.size(), std::string(), fontCompressor);
 }
 
 PdfDocumentWriter::PdfDocumentWriter(QIODevice &device, const QString &title)
@@ -761,7 +792,7 @@ void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<Printed
     if (text)
         content += "ET\n";
     const int contents = d.NewObject();
-    d.WriteStream(contents, content.data(), content.size(), std::string());
+    d.WriteStream(contents, content.data(), content.size(), std::string(), d.pageCompressor);
     const int pageObject = d.NewObject();
     d.BeginObject(pageObject);
     d.out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
