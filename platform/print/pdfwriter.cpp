@@ -417,7 +417,7 @@ struct PdfDocumentWriter::Data
         use->number = int(fonts.size() + 1);
         use->glyphCount = hb_face_get_glyph_count(use->font->Face());
         // Only a TrueType CIDFont maps codes to glyphs of the font's choosing.
-        use->aliasable = HasTable(use->font->Face(), HB_TAG('g', 'l', 'y', 'f'));
+        use->aliasable = SourceFaceFor(*use->font).outlines;
         FontUse &result = *use;
         fontsByFamily.emplace(family, use.get());
         fonts.push_back(std::move(use));
