@@ -1,5 +1,6 @@
 #include "app/batchdialog.h"
 
+#include "app/dialogparts.h"
 #include "envelope/geometry.h"
 
 #include <QButtonGroup>
@@ -14,8 +15,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
-                         std::int32_t bookCount)
-    : QDialog(parent), bookCount_(bookCount)
+                         std::int32_t bookCount, std::optional<RecordList> unmarked)
+    : QDialog(parent), bookCount_(bookCount),
+      unmarked_(unmarked ? std::move(*unmarked) : AllRecords(bookCount)),
+      marked_(bookCount - unmarked_.Count())
 {
     setObjectName(u"BatchDialog"_s);
     setWindowTitle(u"一括印刷"_s);
@@ -47,12 +50,12 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     EntryText = new QLineEdit(entryBox);
     EntryText->setObjectName(u"EntryText"_s);
     EntryText->setPlaceholderText(u"1-20, 25, 40-"_s);
-    Problem = new QLabel(entryBox);
-    Problem->setObjectName(u"Problem"_s);
-    Problem->setWordWrap(true);
-    Problem->setStyleSheet(u"color: #b00000"_s);
+    MarkedNote = new QLabel(MarkedLeftOutText(marked_), entryBox);
+    MarkedNote->setObjectName(u"MarkedNote"_s);
+    Problem = NewProblemLabel(entryBox, u"Problem"_s);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
+    entryLayout->addWidget(MarkedNote);
     auto *chosenRow = new QHBoxLayout;
     chosenRow->addWidget(ChosenEntries);
     chosenRow->addWidget(EntryText, 1);
@@ -67,15 +70,8 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
                              this);
     PrinterLine->setObjectName(u"PrinterLine"_s);
 
-    PrintButton = new QPushButton(u"印刷"_s, this);
-    PrintButton->setObjectName(u"PrintButton"_s);
-    PrintButton->setDefault(true);
-    CancelButton = new QPushButton(u"キャンセル"_s, this);
-    CancelButton->setObjectName(u"CancelButton"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons =
+        NewButtonRow(*this, u"印刷"_s, u"PrintButton"_s, PrintButton, CancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(sideBox);
@@ -91,8 +87,6 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
             ChosenEntries->setChecked(true);
         Update();
     });
-    connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Update();
 }
 
@@ -104,8 +98,7 @@ Module1::EnvelopeSide BatchDialog::Side() const
 
 RecordList BatchDialog::Records() const
 {
-    return AllEntries->isChecked() ? AllRecords(bookCount_)
-                                   : ParseRecordList(EntryText->text(), bookCount_);
+    return AllEntries->isChecked() ? unmarked_ : ParseRecordList(EntryText->text(), bookCount_);
 }
 
 void BatchDialog::Update()
@@ -113,6 +106,7 @@ void BatchDialog::Update()
     const RecordList records = Records();
     Problem->setText(records.problem);
     Problem->setVisible(!records.Ok());
+    MarkedNote->setVisible(AllEntries->isChecked() && marked_ > 0);
     Count->setText(records.Ok() ? u"封筒の数: %1 通"_s.arg(records.Count()) : u"封筒の数: －"_s);
     PrintButton->setEnabled(records.Ok() && records.Count() > 0);
 }

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -18,8 +19,10 @@ class BatchDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // unmarked: what 全件 prints (UnmarkedRecords of the book): entries the book marks not
+    // to print are left out of it, and only of it. Not given: every entry.
     BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
-                std::int32_t bookCount);
+                std::int32_t bookCount, std::optional<RecordList> unmarked = std::nullopt);
 
     Module1::EnvelopeSide Side() const;
     // The entries chosen; not Ok while the number text cannot be read.
@@ -32,6 +35,7 @@ public:
     QRadioButton *ChosenEntries = nullptr;
     QLineEdit *EntryText = nullptr;
     QLabel *Problem = nullptr;
+    QLabel *MarkedNote = nullptr; // 「印刷しない印のある N 件を除きます」 while 全件 is chosen
     QLabel *Count = nullptr;
     QLabel *PrinterLine = nullptr;
     QPushButton *PrintButton = nullptr;
@@ -41,4 +45,6 @@ private:
     void Update();
 
     std::int32_t bookCount_;
+    RecordList unmarked_;
+    std::int64_t marked_ = 0;
 };

@@ -23,6 +23,16 @@ bool IsBlank(QChar c)
     return c == u' ' || c == u'\u3000';
 }
 
+// "U+2FF0": a character the face has no glyph for shows as a box, and the number still tells
+// which one it was.
+QString CodePointText(const QString &text)
+{
+    QStringList points;
+    for (const char32_t c : text.toUcs4())
+        points << u"U+%1"_s.arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    return points.join(u' ');
+}
+
 } // namespace
 
 DashPanel::DashPanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
@@ -112,8 +122,9 @@ void DashPanel::Command5_Click()
     // The settings file is code page 932: a character it cannot hold would be lost at exit, and
     // every other setting with it. Said now, while another can still be chosen.
     if (!UnicodeToAnsi(settings.HyphenChar)) {
-        MsgBox(u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
-                   settings.HyphenChar),
+        MsgBox(u"「%1」（%2）は設定ファイル redo.dat の文字コード Shift_JIS で書けない文字のため、"
+               u"ハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                   settings.HyphenChar, CodePointText(settings.HyphenChar)),
                vbExclamation);
         Text1->setFocus();
         return;

@@ -3,8 +3,12 @@
 #include "app/panelframe.h"
 #include "app/panelhost.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
+#include "platform/dialogs.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,8 +49,21 @@ EnvelopeSizePanel::EnvelopeSizePanel(PanelHost &form) : QGroupBox(form.PanelPare
     Label8 = new QLabel(u"縦寸法は折り目を広げた状態です"_s, this);
     Label8->setWordWrap(true);
     Label8->setGeometry(Screen.PixelRect(240, 2100, 1875, 375));
+    // How the envelope goes into the printer: opened, the page is the whole envelope; closed,
+    // it is the face, the size printer drivers list (EnvChou3 120 × 235 mm).
+    Label9 = new QLabel(u"封筒の差し込み"_s, this);
+    Label9->setGeometry(Screen.PixelRect(180, 2520, 1875, 255));
+    feed_ = new QButtonGroup(this);
+    const char16_t *const feeds[] = {u"ふたを開いて", u"ふたを閉じて"};
+    for (std::size_t i = 0; i < Option2.size(); ++i) {
+        Option2[i] = new QRadioButton(QString::fromUtf16(feeds[i]), this);
+        Option2[i]->setObjectName(u"Option2_"_s + QString::number(i));
+        Option2[i]->setGeometry(Screen.PixelRect(300, 2790 + 360 * float(i), 1875, 330));
+        feed_->addButton(Option2[i], int(i));
+    }
+    Option2[0]->setChecked(true);
     Command4 = new QPushButton(u"OK"_s, this);
-    Command4->setGeometry(Screen.PixelRect(840, 2640, 720, 300));
+    Command4->setGeometry(Screen.PixelRect(840, 3570, 720, 300));
     FitCaptions(*this);
     connect(Command4, &QPushButton::clicked, this, &EnvelopeSizePanel::Command4_Click);
     hide();
@@ -64,13 +81,15 @@ void EnvelopeSizePanel::SelectNone()
 
 void EnvelopeSizePanel::Open()
 {
-    PlacePanel(*this, Screen.PixelRect(700, 100, 2415, 3150));
+    PlacePanel(*this, Screen.PixelRect(700, 100, 2415, 4050));
     // Rounded to the nearest whole size, halves to the even one (2.5 is 2).
     const float size = std::nearbyint(Module1::GetSettings().EnvelopeSize);
     if (size >= 0 && size <= 3)
         Option1[std::size_t(size)]->setChecked(true);
     else
         SelectNone(); // an edited settings file: no button stands for that size
+    // The feed is the current printer's: each printer is set up for its own tray.
+    Option2[Module1::FlapClosedFor(Printer.DeviceName()) ? 1 : 0]->setChecked(true);
     show();
     raise();
 }
@@ -82,7 +101,11 @@ void EnvelopeSizePanel::Command4_Click()
         if (Option1[i]->isChecked())
             settings.EnvelopeSize = float(i);
     }
+    settings.FlapClosed = Option2[1]->isChecked();
     Module1::PutSettings(settings);
     hide();
+    QString problem;
+    if (!Module1::StoreFlapClosed(Printer.DeviceName(), settings.FlapClosed, problem))
+        MsgBox(problem, vbExclamation);
     form_.RedrawPreview();
 }

@@ -4,11 +4,13 @@
 #include <array>
 
 class PanelHost;
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// The envelope size panel: four option buttons whose index is the EnvelopeSize value.
+// The envelope size panel: four option buttons whose index is the EnvelopeSize value, and
+// 「封筒の差し込み」 of the current printer: Option2[0] ふたを開いて, Option2[1] ふたを閉じて.
 class EnvelopeSizePanel : public QGroupBox
 {
     Q_OBJECT
@@ -17,14 +19,17 @@ public:
 
     // The Click of mnuSelectFutoSize while a book is open: selects the stored size and shows.
     void Open();
-    void Command4_Click(); // store the size, close and redraw the preview
+    void Command4_Click(); // store the size and the feed, close and redraw the preview
 
     std::array<QRadioButton *, 4> Option1{};
     QLabel *Label8 = nullptr;
+    QLabel *Label9 = nullptr;
+    std::array<QRadioButton *, 2> Option2{};
     QPushButton *Command4 = nullptr;
 
 private:
     void SelectNone();
 
     PanelHost &form_;
+    QButtonGroup *feed_ = nullptr; // keeps Option2 apart from the sizes' buttons
 };

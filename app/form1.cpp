@@ -15,6 +15,7 @@
 #include "envelope/commands.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/listbox.h"
 #include "platform/menus.h"
 #include "platform/picturebox.h"
@@ -26,7 +27,6 @@
 #include "platform/type/fonts.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -47,9 +47,9 @@ void StopFollowingJobs(QStatusBar &statusLine)
     qDeleteAll(statusLine.findChildren<CupsJobWatch *>(Qt::FindDirectChildrenOnly));
 }
 
-// The status line follows the job CUPS took until it has ended (or a minute has passed); the
-// next print takes the line over.
-void FollowJob(QStatusBar &statusLine, const QString &document)
+// The status line follows the job CUPS took until it has ended, however long it takes (the
+// next print takes the line over). `lead` stands before each state: a batch keeps its count.
+void FollowJob(QStatusBar &statusLine, const QString &document, const QString &lead = {})
 {
     QString printer;
     int jobId = 0;
@@ -57,8 +57,8 @@ void FollowJob(QStatusBar &statusLine, const QString &document)
         return;
     auto *watch = new CupsJobWatch(printer, jobId, &statusLine);
     QObject::connect(watch, &CupsJobWatch::Changed, &statusLine,
-                     [&statusLine, watch](const QString &text, bool finished) {
-                         statusLine.showMessage(text);
+                     [&statusLine, watch, lead](const QString &text, bool finished) {
+                         statusLine.showMessage(lead + text);
                          if (finished)
                              watch->deleteLater();
                      });
@@ -73,6 +73,13 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(EmblaroIcon());
     CreateMenus();
     CreateControls();
+    // The window appears without waiting for the scheduler: the default printer is found
+    // meanwhile, and fills in the settings when it is known.
+    auto *lookup = new DefaultPrinterLookup(this);
+    connect(lookup, &DefaultPrinterLookup::Found, this, [lookup](const QString &printer) {
+        Module1::FillDefaultPrinter(printer);
+        lookup->deleteLater();
+    });
     // The design's client area, the size the window returns to when it is restored.
     resize(Screen.PixelsX(9255), Screen.PixelsY(6615) + menuBar()->sizeHint().height());
     Form_Load();
@@ -167,7 +174,12 @@ void Form1::RedrawPreview()
 void Form1::mnuFileOpen_Click()
 {
     QString notice;
-    const bool loaded = Module1::LoadAddressBook(*List1, &notice);
+    Module1::BookOpened opened;
+    bool loaded = Module1::OpenAddressBook(*List1, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, Module1::AddressFilePath, &notice);
+    else
+        KeepOpened(loaded, opened, Module1::AddressFilePath);
     ShowOpenedBook(loaded, notice);
 }
 
@@ -176,8 +188,13 @@ void Form1::OpenAddressBook(const QString &path)
     // A relative name is taken from the folder the program was started in, and kept whole so
     // the edit command finds the same file.
     QString notice;
-    const bool loaded =
-        Module1::LoadAddressBookFile(*List1, QFileInfo(path).absoluteFilePath(), &notice);
+    Module1::BookOpened opened;
+    const QString whole = AbsoluteFileName(path);
+    bool loaded = Module1::OpenAddressBookFile(*List1, whole, &notice, opened);
+    if (opened.needsColumns)
+        loaded = ChooseColumns(opened, whole, &notice);
+    else
+        KeepOpened(loaded, opened, whole);
     ShowOpenedBook(loaded, notice);
 }
 
@@ -291,8 +308,11 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
     // The line stops telling of the last job before the question is put; a command that
     // prints nothing (no book, no entry on view) asks nothing.
     StopFollowingJobs(*statusBar());
-    return !BookShown() || currentRecord_ < 1 ||
-           PaperAccepted(SidePage(side, Module1::GetSettings().EnvelopeSize));
+    if (!BookShown() || currentRecord_ < 1)
+        return true;
+    TakePrinterFlap();
+    const PrintSettings settings = Module1::GetSettings();
+    return PaperAccepted(SidePage(side, settings.EnvelopeSize, settings.FlapClosed));
 }
 
 void Form1::mnuFilePrint_Click()
@@ -318,8 +338,10 @@ void Form1::mnuFileBatchPrint_Click()
     // Like the other print commands: only once a book is open, and not while a batch runs.
     if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
         return;
-    const PrintSettings settings = Module1::GetSettings();
-    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount());
+    TakePrinterFlap();
+    PrintSettings settings = Module1::GetSettings();
+    BatchDialog dialog(this, settings, Printer.DeviceName(), Module1::BookCount(),
+                       UnmarkedRecords(Module1::AddressBook));
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;
     const RecordList records = dialog.Records();
@@ -327,8 +349,10 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     // The same question as before a single print, asked once for the whole batch.
     StopFollowingJobs(*statusBar());
-    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize)))
+    if (!PaperAccepted(SidePage(dialog.Side(), settings.EnvelopeSize, settings.FlapClosed)))
         return;
+    // The question may have switched the printer's feed.
+    settings.FlapClosed = Module1::GetSettings().FlapClosed;
 
     // The book, the printer and the settings stay as they are while the batch runs: no command
     // and no panel takes input until it ends (the window still repaints).
@@ -360,6 +384,6 @@ void Form1::mnuFileBatchPrint_Click()
     } else {
         statusBar()->showMessage(
             u"%1 通の印刷を送りました: %2"_s.arg(outcome.envelopes).arg(outcome.where));
-        FollowJob(*statusBar(), outcome.where);
+        FollowJob(*statusBar(), outcome.where, u"%1 通: "_s.arg(outcome.envelopes));
     }
 }

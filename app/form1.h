@@ -6,11 +6,14 @@
 #include "app/panelhost.h"
 
 #include <QMainWindow>
+#include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace Module1 {
 enum class EnvelopeSide;
-}
+struct BookOpened;
+} // namespace Module1
 
 class DashPanel;
 class EnvelopeSizePanel;
@@ -55,6 +58,8 @@ public:
     void mnuSelectFontName_Click();
     void mnuSelectFutoBar_Click();
     void mnuEditAddres_Click();
+    // 列の割り当て: the columns of the table book on view chosen again; the book is read anew.
+    void mnuFileColumns_Click();
     void List1_Click();
     // The open command for a file named without the dialog (on the command line): the same
     // steps as mnuFileOpen_Click once the dialog has answered path.
@@ -82,6 +87,8 @@ public:
     QAction *mnuFileBatchPrint = nullptr;
     QAction *mnuFileBar1 = nullptr;
     QAction *mnuFileExit = nullptr;
+    QAction *mnuFileBar2 = nullptr;
+    QAction *mnuFileColumns = nullptr;
     QMenu *mnuSelect = nullptr;
     QAction *mnuSelectFutoSize = nullptr;
     QAction *mnuSelectFontName = nullptr;
@@ -105,7 +112,17 @@ private:
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
+    // The open of a book whose columns are to be chosen: the dialog, then the book read by the
+    // choice, which is remembered for its header. False when it is cancelled or the book is
+    // still refused; the former book then stays.
+    bool ChooseColumns(const Module1::BookOpened &opened, const QString &path, QString *notice);
+    // After an open: which book with a header row is on view, for 列の割り当て.
+    void KeepOpened(bool loaded, const Module1::BookOpened &opened, const QString &path);
 
     std::int32_t currentRecord_ = 0;
+    // The table book on view (its header and first entries) and its file; null for a book of
+    // seven values, or none.
+    std::unique_ptr<Module1::BookOpened> shownTable_;
+    QString shownTablePath_;
     bool unloaded_ = false;
 };

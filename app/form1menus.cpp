@@ -51,6 +51,11 @@ void Form1::CreateMenus()
     mnuFileBatchPrint = AddItem(mnuFile, u"mnuFileBatchPrint"_s, u"一括印刷(&A)…"_s);
     mnuFileBar1 = AddSeparator(mnuFile, u"mnuFileBar1"_s);
     mnuFileExit = AddItem(mnuFile, u"mnuFileExit"_s, u"終了(&X)"_s);
+    // Below the designed items, so theirs keep their places; offered while a book with a
+    // header row is on view.
+    mnuFileBar2 = AddSeparator(mnuFile, u"mnuFileBar2"_s);
+    mnuFileColumns = AddItem(mnuFile, u"mnuFileColumns"_s, u"列の割り当て(&M)…"_s);
+    mnuFileColumns->setEnabled(false);
 
     mnuSelect = AddMenu(bar, u"mnuSelect"_s, u"選択(&S)"_s);
     mnuSelectFutoSize = AddItem(mnuSelect, u"mnuSelectFutoSize"_s, u"封筒ｻｲｽﾞ選択(&S)"_s);
@@ -68,6 +73,7 @@ void Form1::CreateMenus()
     connect(mnuSenderPrintPreview, &QAction::triggered, this, &Form1::mnuSenderPrintPreview_Click);
     connect(mnuFileBatchPrint, &QAction::triggered, this, &Form1::mnuFileBatchPrint_Click);
     connect(mnuFileExit, &QAction::triggered, this, &Form1::mnuFileExit_Click);
+    connect(mnuFileColumns, &QAction::triggered, this, &Form1::mnuFileColumns_Click);
     connect(mnuSelectFutoSize, &QAction::triggered, this, &Form1::mnuSelectFutoSize_Click);
     connect(mnuSelectFontName, &QAction::triggered, this, &Form1::mnuSelectFontName_Click);
     connect(mnuSelectFutoBar, &QAction::triggered, this, &Form1::mnuSelectFutoBar_Click);

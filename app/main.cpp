@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "app/printcommand.h"
 #include "app/translations.h"
+#include "platform/files/filename.h"
 #include "platform/termination.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     // from the event loop: a signal that closes the window while the open lets events run
     // then ends the loop, instead of coming before it and leaving it running with no window.
     if (argc == 2 && argv[1][0] != '-') {
-        const QString book = QFile::decodeName(argv[1]);
+        const QString book = FileNameFromBytes(argv[1]);
         QTimer::singleShot(0, &form, [&form, book] { form.OpenAddressBook(book); });
     }
     return QApplication::exec();

@@ -59,8 +59,19 @@ QString SingleText(float value)
     return negative ? u'-' + text : text;
 }
 
-double Val(QStringView text)
+namespace {
+
+struct ScannedNumber
 {
+    double value = 0;
+    bool number = false; // digits were found and the value is usable
+    bool whole = false;  // nothing but the number stood in the text
+};
+
+// The one reading of a typed number, for the window's boxes and the command line alike.
+ScannedNumber Scan(QStringView text)
+{
+    ScannedNumber result;
     // Blanks, tabs and line feeds count for nothing, even between digits ("1 2" is 12).
     QByteArray s;
     s.reserve(text.size());
@@ -91,7 +102,7 @@ double Val(QStringView text)
         }
     }
     if (!digits)
-        return 0;
+        return result;
     // An exponent counts only when digits follow it: "2e" is 2.
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         qsizetype j = i + 1;
@@ -109,8 +120,26 @@ double Val(QStringView text)
     const auto [end, error] = std::from_chars(first, s.constData() + i, value);
     Q_UNUSED(end);
     if (error != std::errc())
-        return 0; // beyond double: no usable correction
+        return result; // beyond double: no usable correction
     if (std::fabs(value) > double(std::numeric_limits<float>::max()))
-        return 0; // would become an infinite shift once made single precision
-    return negative ? -value : value;
+        return result; // would become an infinite shift once made single precision
+    result.value = negative ? -value : value;
+    result.number = true;
+    result.whole = i == n;
+    return result;
+}
+
+} // namespace
+
+double Val(QStringView text)
+{
+    return Scan(text).value;
+}
+
+std::optional<double> TypedNumber(QStringView text)
+{
+    const ScannedNumber scanned = Scan(text);
+    if (!scanned.number || !scanned.whole)
+        return std::nullopt;
+    return scanned.value;
 }

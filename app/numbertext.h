@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // The numbers the user types into the correction boxes, both ways.
 
@@ -16,3 +17,8 @@ QString SingleText(float value);
 // "−" as a minus sign. A text without a leading number, or one too large for a single-precision
 // number, gives 0.
 double Val(QStringView text);
+
+// The same reading, for a number given where nothing else may stand (the command line's
+// corrections): the value Val gives when the text holds a number and nothing after it, else
+// nullopt. "１．５" is 1.5 here as in the window; "2mm" and "abc" are no numbers.
+std::optional<double> TypedNumber(QStringView text);

@@ -4,11 +4,16 @@
 #include "app/panelframe.h"
 #include "app/panelhost.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
+#include "envelope/feedpicture.h"
+#include "platform/print/printer.h"
 #include "platform/screen.h"
 #include "platform/type/fonts.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,6 +52,14 @@ PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent())
     Label5 = MakeLabel(this, u"mm移動"_s, Screen.PixelRect(1155, 1455, 660, 255));
     Command6 = new QPushButton(u"OK"_s, this);
     Command6->setGeometry(Screen.PixelRect(435, 1860, 795, 285));
+    // A correction is often a feed that differs from what the printer expects: the picture
+    // shows how the page is meant to go in.
+    Picture4 = new QLabel(this);
+    Picture4->setObjectName(u"Picture4"_s);
+    Picture4->move(Screen.PixelRect(1950, 300, 0, 0).topLeft());
+    Label6 = new QLabel(this);
+    Label6->setWordWrap(true);
+    Label6->setGeometry(Screen.PixelRect(165, 2250, 3300, 720));
     FitCaptions(*this);
     connect(Command6, &QPushButton::clicked, this, &PositionPanel::Command6_Click);
     hide();
@@ -54,6 +67,15 @@ PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent())
 
 void PositionPanel::Open()
 {
+    const PrintSettings stored = Module1::GetSettings();
+    const bool closed = Module1::FlapClosedFor(Printer.DeviceName());
+    const QImage picture =
+        Module1::FeedPicture(stored.EnvelopeSize, closed, false, Screen.PixelsY(1900));
+    Picture4->setPixmap(QPixmap::fromImage(picture));
+    Picture4->resize(picture.size());
+    Label6->setText(Module1::FeedAdvice(closed, false));
+    Label6->resize(Label6->width(),
+                   qMax(Label6->height(), Label6->heightForWidth(Label6->width())));
     PlacePanel(*this, Screen.PixelRect(400, 500, 1910, 2300));
     show();
     raise();

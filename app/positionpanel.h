@@ -7,7 +7,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The print-position correction panel: two shifts in millimetres, applied to printing only.
+// The print-position correction panel: two shifts in millimetres, applied to printing only,
+// beside the picture of how to feed the envelope on the current printer, and its words.
 class PositionPanel : public QGroupBox
 {
     Q_OBJECT
@@ -25,4 +26,6 @@ public:
     QLineEdit *Text3 = nullptr; // ShiftLeft
     QLabel *Label5 = nullptr;
     QPushButton *Command6 = nullptr;
+    QLabel *Picture4 = nullptr; // the feeding picture
+    QLabel *Label6 = nullptr;   // what it shows, in words
 };

@@ -74,9 +74,11 @@ void PrinterPanel::Command1_Click()
     // The built-in printer has no settings of its own; what the user needs is where it puts
     // the files.
     if (name == PdfPrinterName) {
-        MsgBox(u"プリンター「PDF」は、印刷するたびに PDF ファイルを「%1」フォルダーに作成します。"_s
-                   .arg(QDir::toNativeSeparators(PdfFolderPath())),
-               vbInformation);
+        // The path stands on a line of its own, which the box never breaks.
+        MsgBox(
+            u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに作成します。\n%1"_s
+                .arg(QDir::toNativeSeparators(PdfFolderPath())),
+            vbInformation);
         return;
     }
     if (!SHInvokePrinterCommandA(form_.PanelWindow(), PRINTACTION_PROPERTIES, name, QString(), 1))

@@ -1,7 +1,10 @@
 // The arguments of the command-line printer. Each option is one row of the table below.
 #include "app/printoptions.h"
 
+#include "app/numbertext.h"
+#include "data/settings.h"
 #include "data/settingsfile.h"
+#include "platform/files/filename.h"
 #include "platform/print/printer.h"
 
 #include <QHash>
@@ -25,12 +28,13 @@ std::optional<float> EnvelopeSizeOf(const QString &text)
     return found == names.constEnd() ? std::nullopt : std::optional<float>(*found);
 }
 
+// Read as the window reads its correction boxes, full-width digits and all.
 std::optional<float> Millimetres(const QString &text)
 {
-    const std::optional<float> value = ParseSettingsNumber(text);
+    const std::optional<double> value = TypedNumber(text);
     if (!value || std::fabs(*value) > MaxShiftMm)
         return std::nullopt;
-    return value;
+    return float(*value);
 }
 
 struct Option
@@ -46,6 +50,36 @@ bool BadValue(const QString &option, const QString &value, const QString &expect
 {
     problem = u"%1 の値「%2」は使えません。%3"_s.arg(option, value, expected);
     return false;
+}
+
+QString ChoiceNames()
+{
+    QStringList names;
+    for (const ColumnChoice &choice : ColumnChoices())
+        names << choice.name;
+    return names.join(u"、"_s);
+}
+
+// "見出し=欄,…": the field is after the last "=", since no field's name holds one.
+bool ApplyColumns(PrintOptions &options, const QString &value, QString &problem)
+{
+    options.columnsGiven = true;
+    for (const QString &item : value.split(u',')) {
+        if (item.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = item.lastIndexOf(u'=');
+        if (equals <= 0)
+            return BadValue(u"--columns"_s, item,
+                            u"「見出し=欄」の形で、コンマで区切って指定して下さい（例: "
+                            u"\"お名前=氏名,所在地=住所１\"）。"_s,
+                            problem);
+        const std::optional<ColumnField> field = ChoiceOfName(item.mid(equals + 1));
+        if (!field)
+            return BadValue(u"--columns"_s, item, u"欄は次のどれかです: "_s + ChoiceNames(),
+                            problem);
+        options.columns.emplace_back(item.left(equals).trimmed(), *field);
+    }
+    return true;
 }
 
 // clang-format off
@@ -86,7 +120,9 @@ const Option Options[] = {
     }},
     {"--dash", true, [](PrintOptions &o, const QString &v, QString &p) {
         const QString dash = v.trimmed();
-        if (dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate()))
+        // A byte that is no UTF-8 is no character either, and would print as U+FFFD.
+        if ((dash.size() != 1 && !(dash.size() == 2 && dash[0].isHighSurrogate())) ||
+            HoldsUndecodedBytes(dash))
             return BadValue(u"--dash"_s, v, u"文字を１つ指定して下さい。"_s, p);
         o.dash = dash;
         return true;
@@ -103,9 +139,22 @@ const Option Options[] = {
         o.output = v;
         return true;
     }},
+    {"--columns", true, ApplyColumns},
+    {"--include-marked", false,
+     [](PrintOptions &o, const QString &, QString &) { return o.includeMarked = true; }},
     {"--force", false, [](PrintOptions &o, const QString &, QString &) { return o.force = true; }},
     {"--ignore-paper-size", false,
      [](PrintOptions &o, const QString &, QString &) { return o.ignorePaperSize = true; }},
+    {"--flap", true, [](PrintOptions &o, const QString &v, QString &p) {
+        if (v == u"open"_s || v == u"開いて"_s)
+            o.flapClosed = false;
+        else if (v == u"closed"_s || v == u"閉じて"_s)
+            o.flapClosed = true;
+        else
+            return BadValue(u"--flap"_s, v, u"open（ふたを開いて）か closed（ふたを閉じて）を指定して下さい。"_s, p);
+        return true;
+    }},
+    {"--wait", false, [](PrintOptions &o, const QString &, QString &) { return o.wait = true; }},
     {"--help", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"-h", false, [](PrintOptions &o, const QString &, QString &) { return o.help = true; }},
     {"--version", false, [](PrintOptions &o, const QString &, QString &) { return o.version = true; }},
@@ -206,13 +255,35 @@ PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings setti
     return settings;
 }
 
+std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
+                                         QString &unknown)
+{
+    std::vector<ColumnField> choice;
+    for (const QString &cell : cells)
+        choice.push_back(ChoiceFieldOf(RoleOfColumn(cell)));
+    unknown.clear();
+    for (const auto &[name, field] : options.columns) {
+        bool found = false;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (FoldedColumnName(cells[i]) == FoldedColumnName(name)) {
+                choice[std::size_t(i)] = field;
+                found = true;
+            }
+        }
+        if (!found && unknown.isEmpty())
+            unknown = name;
+    }
+    return choice;
+}
+
 QString PrintCommandHelp()
 {
     return uR"(使い方: emblaro print 住所録.csv [オプション]
 
 住所録（CSV ファイル）の宛先を、まとめて１つの文書として印刷します。
-画面は使いません。指定しなかった設定は、プログラムと同じフォルダーの
-redo.dat から読みます（redo.dat は書き換えません）。
+画面は使いません。指定しなかった設定は、次の設定ファイルから読みます
+（このファイルは書き換えません）:
+  %1
 
 オプション:
   --side addressee|sender   印刷する面: addressee（宛名、既定）か sender（差出人）
@@ -227,18 +298,28 @@ redo.dat から読みます（redo.dat は書き換えません）。
   --output ファイル.pdf     この名前の PDF ファイルに書き出します
   --force                   --output のファイルが既にあれば置き換えます
   --ignore-paper-size       封筒の用紙サイズがないプリンターにも、そのまま印刷します
+  --flap open|closed        封筒の差し込み: open ふたを開いて、closed ふたを閉じて
+                            （既定はプリンターごとの設定）
+  --wait                    印刷が終わるまで待ち、結果を知らせます
+  --columns "見出し=欄,…"   見出しの行がある住所録で、列に入っているものを指定します
+                            （欄: 郵便番号、住所１、住所２、会社名、部署名、役職、氏名、
+                            姓、名、敬称、連名、印刷しない印、使わない）
+  --include-marked          印刷しない印のある宛先も印刷します（既定は除きます）
   --help                    この説明を表示します
   --version                 版を表示します
 
 プリンター PDF は、ホームフォルダーの PDF フォルダーに新しいファイルを作ります。
 
 終了コード:
-  0 すべて印刷しました   1 指定が正しくありません
-  2 住所録を読めません   3 印刷できませんでした
+  0 送りました（--wait では印刷が終わりました）
+  1 指定が正しくありません   2 住所録を読めません
+  3 印刷できませんでした（--wait では、止まった、中止された、取り消された、
+    保留されたジョブと、一時停止中のプリンターも）
 
 例:
   emblaro print 年賀状.csv --output 年賀状.pdf
   emblaro print 住所録.csv --records "1-20, 25, 40-" --size 1 --printer Office
   emblaro print 住所録.csv --side sender --size 長形４号 --shift-down 1.5
-)"_s;
+  emblaro print 連絡先.csv --columns "お名前=氏名,所在地=住所１"
+)"_s.arg(ShownFileName(Module1::SettingsPath()));
 }

@@ -3,8 +3,12 @@
 #include "data/addressbookwindow.h"
 
 #include "data/addressfile.h"
+#include "data/columnmemory.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
 #include "platform/dialogs.h"
+#include "platform/files/filename.h"
+#include "platform/files/regularfile.h"
 #include "platform/listbox.h"
 
 #include <QDir>
@@ -32,6 +36,51 @@ QString FilterList()
 
 } // namespace
 
+namespace {
+
+const QString LastBookFolderKey = u"Recent/LastFolder"_s;
+
+bool SettingsBesideProgram()
+{
+    return SettingsPath() == AppFolder() + u"redo.dat"_s;
+}
+
+bool IsFolder(const QString &path)
+{
+    return !path.isEmpty() && OpenRegularFile(path).kind == FileKind::Folder;
+}
+
+} // namespace
+
+QString OpenDialogFolder()
+{
+    if (SettingsBesideProgram())
+        return AppFolder();
+    const QString opened =
+        AddressFilePath.isEmpty() ? QString() : FolderOfFileName(AddressFilePath);
+    if (IsFolder(opened))
+        return opened;
+    const QString kept = OpenUserConfig()->value(LastBookFolderKey).toString();
+    if (IsFolder(kept))
+        return kept;
+    return QDir::homePath();
+}
+
+void RememberBookFolder(const QString &bookPath)
+{
+    // Only where the dialog uses it; a run from the build folder writes no user file for it.
+    if (SettingsBesideProgram())
+        return;
+    const std::unique_ptr<QSettings> config = OpenUserConfig();
+    const QString folder = FolderOfFileName(AbsoluteFileName(bookPath));
+    if (config->value(LastBookFolderKey).toString() == folder)
+        return;
+    config->setValue(LastBookFolderKey, folder);
+    // A folder the dialog cannot start in next time costs nothing worth a message.
+    QString problem;
+    (void)SaveUserConfig(*config, problem);
+}
+
 QString ChooseAddressFile(HWND owner)
 {
     OPENFILENAME ofn;
@@ -43,7 +92,7 @@ QString ChooseAddressFile(HWND owner)
     ofn.nMaxFile = 256;
     ofn.lpstrFileTitle = Nuls(256);
     ofn.nMaxFileTitle = 256;
-    ofn.lpstrInitialDir = AppFolder();
+    ofn.lpstrInitialDir = OpenDialogFolder();
     ofn.lpstrTitle = u"ファイルを開く"_s;
     ofn.Flags = OpenFlags;
     if (GetOpenFileNameA(ofn) == 0)
@@ -56,25 +105,55 @@ QString ChooseAddressFile(HWND owner)
 
 bool LoadAddressBook(ListBox &List1, QString *notice)
 {
-    AddressFilePath = ChooseAddressFile(List1.window());
-    if (AddressFilePath.size() < 2) {
-        MsgBox(u"正しいファイル名を指定して下さい。"_s, vbOKOnly);
-        return false;
-    }
-    return LoadAddressBookFile(List1, AddressFilePath, notice);
+    BookOpened opened;
+    const bool loaded = OpenAddressBook(List1, notice, opened);
+    if (opened.needsColumns)
+        MsgBox(opened.refusal, vbExclamation);
+    return loaded;
 }
 
 bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice)
 {
+    BookOpened opened;
+    const bool loaded = OpenAddressBookFile(List1, path, notice, opened);
+    if (opened.needsColumns)
+        MsgBox(opened.refusal, vbExclamation);
+    return loaded;
+}
+
+bool OpenAddressBook(ListBox &List1, QString *notice, BookOpened &opened)
+{
+    AddressFilePath = ChooseAddressFile(List1.window());
+    if (AddressFilePath.size() < 2) {
+        MsgBox(u"正しいファイル名を指定して下さい。"_s, vbOKOnly);
+        opened = BookOpened();
+        return false;
+    }
+    return OpenAddressBookFile(List1, AddressFilePath, notice, opened);
+}
+
+bool OpenAddressBookFile(ListBox &List1, const QString &path, QString *notice, BookOpened &opened,
+                         const ColumnsFor &columns)
+{
     AddressFilePath = path;
     // The whole file is read and checked before the list or the book is touched, so a file
     // that is refused leaves both as they were.
-    AddressBookRead book = ReadAddressBookFile(path);
+    QString remembered;
+    AddressBookRead book =
+        ReadAddressBookFile(path, columns ? columns : RememberedColumnsFor(remembered));
+    if (!remembered.isEmpty())
+        MsgBox(remembered, vbExclamation);
+    opened.table = std::move(book.table);
+    opened.sample = std::move(book.sample);
+    opened.needsColumns = book.needsColumns;
+    opened.refusal = book.needsColumns ? book.message : QString();
     if (!book.loaded) {
-        MsgBox(book.message, vbExclamation);
+        if (!book.needsColumns)
+            MsgBox(book.message, vbExclamation);
         return false;
     }
 
+    RememberBookFolder(path);
     List1.hide();
     List1.Clear();
     List1.AddItems(std::move(book.csv.labels));
@@ -97,7 +176,7 @@ void EditAddressBook(HWND hwnd)
     // the file is, so it can be opened by hand.
     if (ShellExecuteA(hwnd, u"Open"_s, AddressFilePath, QString(), QString(), SW_SHOWMAXIMIZED) <=
         32)
-        MsgBox(CsvEditFailureMessage(QDir::toNativeSeparators(AddressFilePath)), vbExclamation);
+        MsgBox(CsvEditFailureMessage(ShownFileName(AddressFilePath)), vbExclamation);
 }
 
 } // namespace Module1

@@ -4,8 +4,10 @@
 #include "data/settingsfile.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/files/safefile.h"
 #include "platform/print/printer.h"
+#include "platform/print/printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,8 +42,8 @@ QString BesideProgram()
 
 QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 {
-    QString text = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                   u"」を保存できませんでした（"_s + reason + u"）。"_s;
+    QString text = u"設定ファイル「"_s + ShownFileName(path) + u"」を保存できませんでした（"_s +
+                   reason + u"）。"_s;
     if (formerKept)
         text += u"以前の設定ファイルはそのまま残っています。"_s;
     return text;
@@ -49,8 +51,8 @@ QString SaveFailure(const QString &path, const QString &reason, bool formerKept)
 
 QString LoadFailure(const QString &path, const QString &reason)
 {
-    return u"設定ファイル「"_s + QDir::toNativeSeparators(path) + u"」を読み込めませんでした（"_s +
-           reason + u"）。既定の設定で起動します。"_s;
+    return u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s + reason +
+           u"）。既定の設定で起動します。"_s;
 }
 
 // Writes the settings in place of redo.dat in one step, so the file is either the old one or
@@ -62,7 +64,14 @@ QStringList WriteSettingsFile(const PrintSettings &settings, const PrintSettings
     if (path != BesideProgram())
         QDir().mkpath(QFileInfo(path).absolutePath());
     const SettingsLine line = FormatSettingsLine(settings, stored);
-    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes);
+    // Overwritten in place, a shorter line is followed by blanks until the file is cut: a line
+    // of blanks after the last line end adds no complete set, so the file reads as the new one.
+    const SafeFileReplace replaced = ReplaceRegularFile(path, line.bytes, ' ');
+    if (!replaced.ok && replaced.replacedUnsynced)
+        throw RuntimeError(
+            u"設定ファイル「%1」は新しい設定に置き換えましたが、フォルダーの変更をディスクに"
+            u"書き込めませんでした（%2）。コンピューターが突然止まると、以前の設定に"
+            u"戻ることがあります。"_s.arg(ShownFileName(path), replaced.reason));
     if (!replaced.ok)
         throw RuntimeError(
             SaveFailure(path, replaced.reason, replaced.hadFormer && replaced.formerIntact));
@@ -84,6 +93,27 @@ void SetAppFolderForTest(const QString &folder)
     settingsPathCache.clear();
 }
 
+namespace {
+
+// The default printer, when a redo.dat without one needs it; empty while a window's lookup is
+// still asking, which fills it in when the answer comes, so the start never waits on it.
+QString DefaultPrinterIfKnown()
+{
+    return DefaultPrinterPending() ? QString() : Printer.DeviceName();
+}
+
+// Set when LoadSettings found no printer in redo.dat while the default was not yet known: the
+// "PDF" standing in is replaced by the default once it is.
+bool printerAwaitsDefault = false;
+
+bool NamesPrinter(QByteArrayView bytes)
+{
+    return ParseSettingsFile(bytes, u"1"_s).PrinterName ==
+           ParseSettingsFile(bytes, u"2"_s).PrinterName;
+}
+
+} // namespace
+
 QString SettingsPath()
 {
     if (!settingsPathCache.isEmpty())
@@ -100,18 +130,21 @@ QString SettingsPath()
 void LoadSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     const PrintSettings defaults = DefaultSettings(printer);
     PrintSettings settings = defaults;
 
     SafeFileRead read = ReadRegularFile(path, MaxSettingsFileBytes);
+    bool namesPrinter = read.status == SafeFileRead::Read && NamesPrinter(read.bytes);
     if (read.status == SafeFileRead::Missing) {
         // The first run that keeps its settings in the user's folder carries on from the file
         // the program had beside it.
         if (path != BesideProgram()) {
             const SafeFileRead beside = ReadRegularFile(BesideProgram(), MaxSettingsFileBytes);
-            if (beside.status == SafeFileRead::Read)
+            if (beside.status == SafeFileRead::Read) {
                 settings = ParseSettingsFile(beside.bytes, printer);
+                namesPrinter = NamesPrinter(beside.bytes);
+            }
         }
         // A folder that cannot take the file leaves these settings in force; the same failure
         // reaches the user when SaveSettings runs at exit.
@@ -134,9 +167,21 @@ void LoadSettings()
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
         // Start with the defaults, and leave whatever stands under the name untouched.
+        printerAwaitsDefault = printer.isEmpty();
         PutSettings(defaults);
         throw RuntimeError(LoadFailure(path, read.reason));
     }
+    printerAwaitsDefault = printer.isEmpty() && !namesPrinter;
+    PutSettings(settings);
+}
+
+void FillDefaultPrinter(const QString &printer)
+{
+    if (!printerAwaitsDefault)
+        return;
+    printerAwaitsDefault = false;
+    PrintSettings settings = GetSettings();
+    settings.PrinterName = printer;
     PutSettings(settings);
 }
 
@@ -154,8 +199,8 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
         break;
     case SafeFileRead::NotRegular:
     case SafeFileRead::Failed:
-        problem = u"設定ファイル「"_s + QDir::toNativeSeparators(path) +
-                  u"」を読み込めませんでした（"_s + read.reason + u"）。既定の設定を使います。"_s;
+        problem = u"設定ファイル「"_s + ShownFileName(path) + u"」を読み込めませんでした（"_s +
+                  read.reason + u"）。既定の設定を使います。"_s;
         break;
     }
     return DefaultSettings(defaultPrinter);
@@ -164,7 +209,7 @@ PrintSettings ReadStoredSettings(const QString &defaultPrinter, QString &problem
 void SaveSettings()
 {
     const QString path = SettingsPath();
-    const QString printer = Printer.DeviceName();
+    const QString printer = DefaultPrinterIfKnown();
     // What the file holds now is what a text the file cannot hold falls back to.
     PrintSettings stored = DefaultSettings(printer);
     const SafeFileRead former = ReadRegularFile(path, MaxSettingsFileBytes);

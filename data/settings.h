@@ -11,6 +11,9 @@ struct PrintSettings
     QString PrinterName;
     QString VerticalFont;
     QString HyphenChar;
+    // Not one of the six and never in redo.dat: 「封筒の差し込み」 of the printer printed on
+    // (ふたを閉じて when true), kept per printer in the user configuration file.
+    bool FlapClosed = false;
 };
 
 namespace Module1 {
@@ -35,6 +38,9 @@ void PutSettings(const PrintSettings &settings);
 // that is no regular file (a folder, a FIFO, a device) is left alone: the settings are the
 // defaults, and RuntimeError (in Japanese) says why.
 void LoadSettings();
+// Once the system's default printer is known: the printer of the settings when LoadSettings
+// ran before it was known and redo.dat named none. Otherwise nothing changes.
+void FillDefaultPrinter(const QString &printer);
 // The settings redo.dat holds, read from where LoadSettings reads them (on the first use of the
 // user's folder, from the file beside the program) and never written: for a run that only
 // prints. A missing file gives the defaults; a file that cannot be read (or is no regular file)

@@ -61,4 +61,32 @@ bool SaveUserConfig(QSettings &config, QString &problem)
     return false;
 }
 
+namespace {
+
+QString FlapKey(const QString &printer)
+{
+    // QSettings reads "/" and a backslash in a key as group separators; CUPS allows neither
+    // in a printer's name, but a name typed in the printer panel may hold them.
+    QString name = printer;
+    name.replace(u'/', u'_').replace(u'\\', u'_');
+    return u"Flap/"_s + name;
+}
+
+} // namespace
+
+bool FlapClosedFor(const QString &printer)
+{
+    if (printer.isEmpty())
+        return false;
+    const std::unique_ptr<QSettings> config = OpenUserConfig();
+    return config->value(FlapKey(printer)).toString() == u"closed"_s;
+}
+
+bool StoreFlapClosed(const QString &printer, bool closed, QString &problem)
+{
+    const std::unique_ptr<QSettings> config = OpenUserConfig();
+    config->setValue(FlapKey(printer), closed ? u"closed"_s : u"open"_s);
+    return SaveUserConfig(*config, problem);
+}
+
 } // namespace Module1

@@ -25,4 +25,10 @@ std::unique_ptr<QSettings> OpenUserConfig();
 // file on disk could not be read back as an INI file.
 bool SaveUserConfig(QSettings &config, QString &problem);
 
+// 「封筒の差し込み」 of `printer`, under "Flap/<printer>": true for ふたを閉じて. A printer never
+// set, or a value that is neither "closed" nor "open", is ふたを開いて.
+bool FlapClosedFor(const QString &printer);
+// Keeps the setting of `printer`; false, with the reason in problem, when it cannot be written.
+bool StoreFlapClosed(const QString &printer, bool closed, QString &problem);
+
 } // namespace Module1

@@ -65,17 +65,19 @@ void PrintFront(std::int32_t n)
 bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings)
 {
     const QString &F = settings.VerticalFont;
-    const float shiftDown = settings.ShiftDown;
-    const float shiftLeft = settings.ShiftLeft;
-
     Printer.ScaleMode = 6;
     const EnvelopeGeometry *size = EnvelopeBySize(settings.EnvelopeSize);
-    if (!size)
+    const std::optional<EnvelopeSheet> sheet =
+        AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed);
+    if (!size || !sheet)
         return false;
+    // Every position counts from the top of the sheet as it is fed.
+    const float shiftDown = settings.ShiftDown - sheet->upMm;
+    const float shiftLeft = settings.ShiftLeft;
     Printer.Orientation = 2;
     Printer.PaperSize = 256;
-    Printer.Height = size->pageHeight;
-    Printer.Width = size->pageWidth;
+    Printer.Height = sheet->heightTwips;
+    Printer.Width = sheet->widthTwips;
 
     const FrontLayout &l = Layouts[std::size_t(size->index)];
     const float N = l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;

@@ -11,25 +11,53 @@ namespace Module1 {
 namespace {
 
 // Page extents are the envelope's millimetres made whole twips; the preview box is about half
-// of the face without its flap.
+// of the face without its flap. The faces are the sizes printer drivers list for these
+// envelopes (EnvChou3 is 120 × 235 mm).
 constexpr std::array<EnvelopeGeometry, 4> Sizes = {{
-    {0, 12644, 5103, 4700, 700, 2550, 5810},  // 長形４号 223 × 90 mm
-    {1, 14742, 6804, 4700, 700, 3400, 6660},  // 長形３号 260 × 120 mm
-    {2, 17010, 11170, 4700, 700, 5585, 7570}, // 角形４号 300 × 197 mm
-    {3, 20979, 13608, 4700, 700, 6800, 9400}, // 角形２号 370 × 240 mm
+    {0, 12644, 5103, 4700, 700, 2550, 5810, 11624, 18},  // 長形４号 223 × 90 mm, face 205
+    {1, 14742, 6804, 4700, 700, 3400, 6660, 13324, 25},  // 長形３号 260 × 120 mm, face 235
+    {2, 17010, 11170, 4700, 700, 5585, 7570, 15139, 33}, // 角形４号 300 × 197 mm, face 267
+    {3, 20979, 13608, 4700, 700, 6800, 9400, 18824, 38}, // 角形２号 370 × 240 mm, face 332
 }};
 
 constexpr const char16_t *Names[] = {u"長形４号", u"長形３号", u"角形４号", u"角形２号"};
 
 constexpr double TwipsPerMillimetre = 56.7;
 
+// The envelope one side prints on and the short side of its page: the addressee side has the
+// envelope's width, the sender side 120 mm on the 長形 sizes alone. Null when that side prints
+// no page on the size.
+const EnvelopeGeometry *SideSize(float envelopeSize, bool sender, int &widthTwips)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size || (sender && size->index > 1))
+        return nullptr;
+    widthTwips = sender ? SenderPageWidth : size->pageWidth;
+    return size;
+}
+
+EnvelopeSheet Sheet(const EnvelopeGeometry &size, int widthTwips, bool flapClosed)
+{
+    return flapClosed ? EnvelopeSheet{size.faceHeight, widthTwips, size.flapMm}
+                      : EnvelopeSheet{size.pageHeight, widthTwips, 0};
+}
+
 // Twips as the printer turns them into millimetres, so the check and the job agree.
-EnvelopePage Page(int index, int heightTwips, int widthTwips)
+QSizeF UprightMm(const EnvelopeSheet &sheet)
 {
     const double mm = MillimetresPerUnit(1);
-    return EnvelopePage{
-        QString::fromUtf16(Names[index]),
-        QSizeF(qMin(heightTwips, widthTwips) * mm, qMax(heightTwips, widthTwips) * mm)};
+    return QSizeF(qMin(sheet.heightTwips, sheet.widthTwips) * mm,
+                  qMax(sheet.heightTwips, sheet.widthTwips) * mm);
+}
+
+EnvelopePage Page(const EnvelopeGeometry &size, int widthTwips, bool flapClosed, bool sender)
+{
+    return EnvelopePage{QString::fromUtf16(Names[size.index]),
+                        UprightMm(Sheet(size, widthTwips, flapClosed)),
+                        UprightMm(Sheet(size, widthTwips, !flapClosed)),
+                        flapClosed,
+                        float(size.index),
+                        sender};
 }
 constexpr int TwipsPerPoint = 20;
 
@@ -53,20 +81,32 @@ QString EnvelopeSizeName(float envelopeSize)
     return size ? QString::fromUtf16(Names[size->index]) : QString();
 }
 
-std::optional<EnvelopePage> AddresseePage(float envelopeSize)
+std::optional<EnvelopeSheet> AddresseeSheet(float envelopeSize, bool flapClosed)
 {
-    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
-    if (!size)
-        return std::nullopt;
-    return Page(size->index, size->pageHeight, size->pageWidth);
+    int width = 0;
+    const EnvelopeGeometry *size = SideSize(envelopeSize, false, width);
+    return size ? std::optional(Sheet(*size, width, flapClosed)) : std::nullopt;
 }
 
-std::optional<EnvelopePage> SenderPage(float envelopeSize)
+std::optional<EnvelopeSheet> SenderSheet(float envelopeSize, bool flapClosed)
 {
-    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
-    if (!size || size->index > 1)
-        return std::nullopt;
-    return Page(size->index, size->pageHeight, SenderPageWidth);
+    int width = 0;
+    const EnvelopeGeometry *size = SideSize(envelopeSize, true, width);
+    return size ? std::optional(Sheet(*size, width, flapClosed)) : std::nullopt;
+}
+
+std::optional<EnvelopePage> AddresseePage(float envelopeSize, bool flapClosed)
+{
+    int width = 0;
+    const EnvelopeGeometry *size = SideSize(envelopeSize, false, width);
+    return size ? std::optional(Page(*size, width, flapClosed, false)) : std::nullopt;
+}
+
+std::optional<EnvelopePage> SenderPage(float envelopeSize, bool flapClosed)
+{
+    int width = 0;
+    const EnvelopeGeometry *size = SideSize(envelopeSize, true, width);
+    return size ? std::optional(Page(*size, width, flapClosed, true)) : std::nullopt;
 }
 
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize)

@@ -20,6 +20,8 @@ struct EnvelopeGeometry
     int pageWidth;       // printed page, short side, whole twips
     int boxLeft, boxTop; // preview box, twips of the window
     int boxWidth, boxHeight;
+    int faceHeight; // the face alone, flap closed: long side, whole twips
+    float flapMm;   // the flap: the opened long side less the face's
 };
 
 // The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
@@ -31,19 +33,41 @@ QString EnvelopeSizeName(float envelopeSize);
 // The sender page is always 120 mm across; only its length follows the envelope.
 constexpr int SenderPageWidth = 6804;
 
+// The sheet one side prints on as the envelope is fed, and how far every position of that
+// side's layout moves up for it. Fed with the flap opened (ふたを開いて), the sheet is the whole
+// opened envelope and the layouts' positions count from the flap's edge. Fed with the flap
+// closed (ふたを閉じて), the sheet is the face alone, which starts at the fold: every position
+// moves up by the flap, so the text lands on the same place of the envelope either way. The
+// one routine behind the print, the batch, the command line, the paper check and the preview.
+struct EnvelopeSheet
+{
+    int heightTwips; // long side
+    int widthTwips;  // short side
+    float upMm;      // taken off every position down the envelope
+};
+// The addressee side's sheet; nothing when the size matches no envelope.
+std::optional<EnvelopeSheet> AddresseeSheet(float envelopeSize, bool flapClosed);
+// The sender side's sheet: the 長形 sizes only, 120 mm across.
+std::optional<EnvelopeSheet> SenderSheet(float envelopeSize, bool flapClosed);
+
 // The page a print goes on: the envelope's name (長形３号) and the sheet as it is fed, short ×
-// long side in millimetres, as the printer is sent it. What a printer is checked against
-// before it is asked to print.
+// long side in millimetres, as the printer is sent it, and the same side's sheet fed the other
+// way (the face when the flap is opened, the opened envelope when it is closed). What a
+// printer is checked against before it is asked to print.
 struct EnvelopePage
 {
     QString envelopeName;
     QSizeF uprightMm;
+    QSizeF otherFeedMm;
+    bool flapClosed = false;
+    float envelopeSize = 0;
+    bool senderSide = false;
 };
 // The addressee side's page for `envelopeSize`; nothing when the size matches no envelope
 // (the print then keeps the printer's own page).
-std::optional<EnvelopePage> AddresseePage(float envelopeSize);
+std::optional<EnvelopePage> AddresseePage(float envelopeSize, bool flapClosed = false);
 // The sender side's page: the 長形 sizes only, 120 mm across.
-std::optional<EnvelopePage> SenderPage(float envelopeSize);
+std::optional<EnvelopePage> SenderPage(float envelopeSize, bool flapClosed = false);
 
 // Nearest whole number, halves to the even neighbour (0.5 → 0, 1.5 → 2, 2.5 → 2): the rounding
 // every layout value that is made whole goes through.

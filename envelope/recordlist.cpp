@@ -1,6 +1,7 @@
 #include "envelope/recordlist.h"
 
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -69,8 +70,12 @@ std::int64_t RecordList::Count() const
     return count;
 }
 
-RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
+namespace {
+
+// `bookCount` < 0: the size of the book is not known yet, and only the writing is checked.
+RecordList Parse(const QString &text, std::int32_t bookCount)
 {
+    const bool counted = bookCount >= 0;
     RecordList list;
     QString folded(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -82,12 +87,14 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
             list.problem = Unreadable(item);
         } else if (value == 0) {
             list.problem = u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
-        } else if (value > bookCount) {
+        } else if (counted && value > bookCount) {
             list.problem = u"番号 %1 の宛先はありません。住所録は %2 件です。"_s.arg(
                 value == INT64_MAX ? digits.toString() : QString::number(value),
                 QString::number(bookCount));
         } else {
-            return std::int32_t(value);
+            // A number too large for any book is still well written; it is told against the
+            // book's size once that is known.
+            return std::int32_t(qMin<std::int64_t>(value, INT32_MAX));
         }
         return 0;
     };
@@ -110,7 +117,7 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
         std::int32_t last = first;
         if (dash >= 0) {
             const QStringView tail = QStringView(plain).mid(dash + 1).trimmed();
-            last = tail.isEmpty() ? bookCount : number(tail, item);
+            last = tail.isEmpty() ? (counted ? bookCount : first) : number(tail, item);
             if (!last)
                 return list;
             if (last < first) {
@@ -126,10 +133,48 @@ RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
     return list;
 }
 
+} // namespace
+
+RecordList ParseRecordList(const QString &text, std::int32_t bookCount)
+{
+    return Parse(text, qMax(bookCount, 0));
+}
+
+QString RecordListWritingProblem(const QString &text)
+{
+    return Parse(text, -1).problem;
+}
+
 RecordList AllRecords(std::int32_t bookCount)
 {
     RecordList list;
     if (bookCount >= 1)
         list.ranges.push_back({1, bookCount});
     return list;
+}
+
+RecordList UnmarkedRecords(const std::vector<AddressRecord> &book)
+{
+    RecordList list;
+    const std::int32_t count = std::int32_t(std::min<std::size_t>(book.size(), INT32_MAX));
+    std::int32_t start = 0; // the first number of the run being gathered, 0 between runs
+    for (std::int32_t n = 1; n <= count; ++n) {
+        const bool marked = TableFieldsOf(book[std::size_t(n - 1)]).DoNotPrint;
+        if (!marked && start == 0)
+            start = n;
+        if (marked && start != 0) {
+            list.ranges.push_back({start, n - 1});
+            start = 0;
+        }
+    }
+    if (start != 0)
+        list.ranges.push_back({start, count});
+    if (list.ranges.empty() && count > 0)
+        list.problem = u"すべての宛先に印刷しない印があります。番号で指定すれば印刷できます。"_s;
+    return list;
+}
+
+QString MarkedLeftOutText(std::int64_t marked)
+{
+    return u"印刷しない印のある %1 件を除きます"_s.arg(marked);
 }

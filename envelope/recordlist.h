@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/addressbook.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -30,5 +32,17 @@ struct RecordList
 // range that runs backwards or text that is no number give a message naming it.
 RecordList ParseRecordList(const QString &text, std::int32_t bookCount);
 
+// The problem of the list's writing alone, before the book's size is known: text that is no
+// number, a 0, a range that runs backwards. Empty when it is well written; numbers past the end
+// of the book are told by ParseRecordList.
+QString RecordListWritingProblem(const QString &text);
+
 // Every entry of the book, in order.
 RecordList AllRecords(std::int32_t bookCount);
+
+// 全件: every entry of the book but those the book marks not to print (a 喪中 in its column
+// and the like), in order. A book without marks gives every entry, as AllRecords does.
+RecordList UnmarkedRecords(const std::vector<AddressRecord> &book);
+
+// What 全件 tells of the entries it leaves out: 「印刷しない印のある N 件を除きます」.
+QString MarkedLeftOutText(std::int64_t marked);

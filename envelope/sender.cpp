@@ -90,10 +90,6 @@ constexpr float PaperNarrowStep = 5;
 constexpr float PaperWideStep = 7;
 constexpr float PaperWidthMm = 120; // the sender page, SenderPageWidth
 
-// The flap: the long side with the flap opened less the face the preview box shows (223 − 205
-// and 260 − 235 mm). The page's X counts from the flap's edge, the box's Y from the fold.
-constexpr std::array<float, 2> FlapMm = {18, 25};
-
 } // namespace
 
 void PrintSender(std::int32_t n)
@@ -118,12 +114,13 @@ bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings)
     Printer.ScaleMode = 6;
     float X = settings.ShiftDown;
     float Y = settings.ShiftLeft;
-    if (envelopeSize == 0 || envelopeSize == 1) {
-        X += 147;
-        Y += 100;
+    if (const std::optional<EnvelopeSheet> sheet = SenderSheet(envelopeSize, settings.FlapClosed)) {
+        // Every position counts from the top of the sheet as it is fed.
+        X += PaperXBase - sheet->upMm;
+        Y += PaperYBase;
         Printer.PaperSize = 256;
-        Printer.Height = EnvelopeBySize(envelopeSize)->pageHeight;
-        Printer.Width = SenderPageWidth;
+        Printer.Height = sheet->heightTwips;
+        Printer.Width = sheet->widthTwips;
         Printer.Orientation = 2;
     }
 
@@ -186,8 +183,10 @@ void PreviewSender(PictureBox &box, std::int32_t n)
                  float(size->boxHeight));
         box.Cls();
         box.show();
+        // The box shows the face, the sheet fed with the flap closed, which begins at the
+        // fold: the paper's X counts from the opened flap's edge, a flap's length above it.
         X = (PaperWidthMm - PaperYBase) / 2;
-        Y = (PaperXBase - FlapMm[std::size_t(size->index)]) / 2;
+        Y = (PaperXBase - SenderSheet(envelopeSize, true)->upMm) / 2;
     }
 
     // The postal row as the paper has it, each character in its place and at half its size, in

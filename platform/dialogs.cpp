@@ -1,16 +1,22 @@
 #include "platform/dialogs.h"
 
 #include "platform/print/printers.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +33,7 @@ struct Script
     std::intptr_t shellOpenResult = 33;
     OPENFILENAME lastOpen;
     QStringList messages;
+    QList<QImage> pictures; // one for each message, null when it had none
     int beeps = 0;
     QStringList shellOpens;
     QStringList printerCommands;
@@ -118,11 +125,34 @@ int GetOpenFileNameA(OPENFILENAME &ofn)
     return 1;
 }
 
+QString MessageBoxText(const QString &prompt)
+{
+    const QStringList lines = prompt.split(u'\n');
+    const auto isPath = [](const QString &line) { return line.startsWith(u'/'); };
+    if (std::none_of(lines.cbegin(), lines.cend(), isPath))
+        return prompt;
+    QString text;
+    for (const QString &line : lines) {
+        // A paragraph of its own per line, without the paragraph's spacing: a line break
+        // inside a paragraph cannot be kept from wrapping.
+        text += isPath(line) ? u"<p style=\"margin:0; white-space:pre\">"_s
+                             : u"<p style=\"margin:0\">"_s;
+        text += line.toHtmlEscaped() + u"</p>"_s;
+    }
+    return text;
+}
+
 int MsgBox(const QString &prompt, int buttons)
+{
+    return MsgBox(prompt, buttons, QImage());
+}
+
+int MsgBox(const QString &prompt, int buttons, const QImage &picture)
 {
     const bool yesNo = (buttons & 0x0F) == vbYesNo;
     if (script().enabled) {
         script().messages << prompt;
+        script().pictures << picture;
         if (script().onMessage)
             script().onMessage(prompt);
         if (!yesNo)
@@ -132,6 +162,12 @@ int MsgBox(const QString &prompt, int buttons)
         const int answer = script().msgBoxAnswers.front();
         script().msgBoxAnswers.pop_front();
         return answer;
+    }
+    // At logout nobody is left to answer: the message goes to standard error, and a question
+    // takes its cautious answer.
+    if (EndingBySignal()) {
+        ReportOnStandardError(prompt);
+        return yesNo ? vbNo : vbOK;
     }
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (buttons & 0x70) {
@@ -150,8 +186,12 @@ int MsgBox(const QString &prompt, int buttons)
     default:
         break;
     }
-    QMessageBox box(icon, ProgramTitle(), prompt, QMessageBox::NoButton,
+    QMessageBox box(icon, ProgramTitle(), MessageBoxText(prompt), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (!picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(picture));
+    if (MessageBoxText(prompt) != prompt)
+        box.setTextFormat(Qt::RichText);
     if (!yesNo) {
         box.addButton(QMessageBox::Ok);
         box.exec();
@@ -193,13 +233,38 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }
 
+namespace {
+
+// Whether the desktop has an application for web addresses. xdg-open starts, and so
+// QDesktopServices reports success, even where no browser is installed: nothing opens and
+// nobody is told. The user's BROWSER, or a default application xdg-mime knows, is one.
+bool WebAddressesHaveAnApplication()
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    const QString xdgMime = QStandardPaths::findExecutable(u"xdg-mime"_s);
+    if (xdgMime.isEmpty())
+        return !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+    QProcess query;
+    query.start(xdgMime, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true; // no answer in time: let the desktop try
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 int SHInvokePrinterCommandA(HWND, int action, const QString &printerName, const QString &, int)
 {
     if (script().enabled) {
         script().printerCommands << QString::number(action) + u'|' + printerName;
         return script().printerCommandResult;
     }
-    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull())
+    if (action != PRINTACTION_PROPERTIES || QPrinterInfo::printerInfo(printerName).isNull() ||
+        !WebAddressesHaveAnApplication())
         return 0;
     return QDesktopServices::openUrl(PrinterSettingsUrl(printerName)) ? 1 : 0;
 }
@@ -239,6 +304,11 @@ void QueueOpenFileAnswer(const QString &path)
 OPENFILENAME LastOpenFileRequest()
 {
     return script().lastOpen;
+}
+
+QList<QImage> TakeMessagePictures()
+{
+    return std::exchange(script().pictures, {});
 }
 
 QStringList TakeMessages()

@@ -4,6 +4,7 @@
 // picture box, list box, menus, screen, the exit on a signal). Widgets; it may use files/,
 // type/ and print/, which never use it.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,6 +65,12 @@ constexpr int vbNo = 7;
 // A modal message titled with the program's name: one OK button (vbOK), or with vbYesNo the
 // buttons はい and いいえ (vbYes, vbNo; closing the box is いいえ).
 int MsgBox(const QString &prompt, int buttons = vbOKOnly);
+// The same, with a picture beside the text in place of the icon.
+int MsgBox(const QString &prompt, int buttons, const QImage &picture);
+// The text a message box shows for the prompt. A box breaks Japanese prose anywhere, and would
+// break a path there too: a line that is a path (a message sets it apart on a line of its own)
+// is kept whole, as rich text. A prompt without such a line is shown as it is.
+QString MessageBoxText(const QString &prompt);
 
 void Beep();
 
@@ -81,7 +88,8 @@ constexpr int PRINTACTION_PROPERTIES = 1;
 
 // Action PRINTACTION_PROPERTIES opens the named printer's settings where the desktop can show
 // them: the page the scheduler keeps for the queue, through QDesktopServices (the desktop's
-// browser or printer tool). Returns 0 when the printer is unknown or nothing could open them.
+// browser or printer tool). Returns 0 when the printer is unknown or nothing could open them,
+// the desktop having no application for web addresses among them.
 int SHInvokePrinterCommandA(HWND hwnd, int action, const QString &printerName,
                             const QString &second, int modal);
 
@@ -99,6 +107,8 @@ bool Enabled();
 void QueueOpenFileAnswer(const QString &path);
 OPENFILENAME LastOpenFileRequest();
 QStringList TakeMessages();
+// The pictures the messages were shown with, one for each (null for none), as TakeMessages.
+QList<QImage> TakeMessagePictures();
 int TakeBeeps();
 // Called with each message as it is raised, while the caller still waits for the box: what
 // the window shows at that moment can be looked at.

@@ -1,5 +1,7 @@
 #include "platform/termination.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
@@ -36,6 +38,17 @@ void CloseOnTerminationSignals(QWidget *window)
                          [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
                          if (window)
                              window->close();
+                         // A message box up at that moment runs an event loop of its own,
+                         // which would keep the process alive behind the closed window until
+                         // somebody presses OK. The window has saved what it keeps: every loop
+                         // ends, and any box shown from now on returns at once.
+                         if (QWidget *modal = QApplication::activeModalWidget()) {
+                             if (auto *dialog = qobject_cast<QDialog *>(modal))
+                                 dialog->reject();
+                             else
+                                 modal->close();
+                         }
+                         QCoreApplication::exit(0);
                      });
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;

@@ -1,6 +1,7 @@
 #include "platform/files/regularfile.h"
 
-#include <QFile>
+#include "platform/files/filename.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ OpenedFile &OpenedFile::operator=(OpenedFile &&other) noexcept
 
 OpenedFile OpenRegularFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNameBytes(path);
     // Looked at by name first, so that nothing but a regular file is ever opened: opening a
     // device can have effects of its own.
     struct stat st;

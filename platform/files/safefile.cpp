@@ -1,9 +1,9 @@
 #include "platform/files/safefile.h"
 
+#include "platform/files/filename.h"
 #include "platform/files/oserror.h"
 #include "platform/files/regularfile.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <cerrno>
@@ -125,95 +125,11 @@ QByteArray NameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-constexpr qsizetype TemporarySuffixLength = 6;
-constexpr char TemporaryAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
 // "<name>." and six letters or digits: the names this writer gives its temporaries, and the
 // names the earlier writer (Qt's QSaveFile) gave them.
-bool IsTemporaryName(const QByteArray &entry, const QByteArray &name)
+QByteArray TemporaryPrefix(const QByteArray &name)
 {
-    if (entry.size() != name.size() + 1 + TemporarySuffixLength || !entry.startsWith(name) ||
-        entry[name.size()] != '.')
-        return false;
-    for (qsizetype i = name.size() + 1; i < entry.size(); ++i) {
-        const char c = entry[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
-
-// A writer holds a lock on its temporary from creation to rename; a temporary nobody holds was
-// left by a writer that was killed. The lock is taken before the name is removed, and the
-// writer checks after taking its own lock that its file still has a name, so a temporary
-// being written is never lost.
-void RemoveStaleTemporaries(const QByteArray &folder, const QByteArray &name)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray entryName(entry->d_name);
-        if (!IsTemporaryName(entryName, name))
-            continue;
-        struct stat byName = {};
-        if (::fstatat(dirFd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(byName.st_mode) || byName.st_uid != ::geteuid())
-            continue;
-        const Descriptor fd(::openat(dirFd, entry->d_name,
-                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        struct stat opened = {};
-        struct stat again = {};
-        if (::fstat(fd.get(), &opened) == 0 &&
-            ::fstatat(dirFd, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-            opened.st_dev == again.st_dev && opened.st_ino == again.st_ino)
-            ::unlinkat(dirFd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-struct Temporary
-{
-    int fd = -1;
-    QByteArray path;
-    int error = 0;
-};
-
-Temporary CreateTemporary(const QByteArray &folder, const QByteArray &name)
-{
-    Temporary t;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray path = folder + '/' + name + '.';
-        for (qsizetype i = 0; i < TemporarySuffixLength; ++i)
-            path += TemporaryAlphabet[QRandomGenerator::global()->bounded(
-                int(sizeof TemporaryAlphabet - 1))];
-        const int fd =
-            ::open(path.constData(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            t.error = errno;
-            return t;
-        }
-        // A file system without locks still takes the file; its stale temporaries are then
-        // never removed, since no lock can show them stale.
-        (void)::flock(fd, LOCK_EX);
-        struct stat st = {};
-        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
-            t.fd = fd;
-            t.path = path;
-            return t;
-        }
-        // Taken for a stale one by another writer's clean-up in the instant before the lock.
-        ::close(fd);
-    }
-    t.error = EEXIST;
-    return t;
+    return name + '.';
 }
 
 // Writes everything, going on after a short write. Returns 0 or the errno.
@@ -237,9 +153,14 @@ int WriteAll(int fd, QByteArrayView bytes, off_t offset, bool *wroteSome)
     return 0;
 }
 
+void (*beforeInPlaceCutHook)(const QString &) = nullptr;
+
 // Without a folder that can take a new file, a writable file is kept up to date in place.
-// The line is small and written with one call; a longer former tail is cut off afterwards.
-SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes, SafeFileReplace r)
+// The content is small and written with one call. A longer former file is cut to the new
+// length only afterwards; until then the filler stands where the former tail stood, so that a
+// reader that passes over it reads the new content, whenever the program is stopped.
+SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes,
+                                 std::optional<char> filler, SafeFileReplace r)
 {
     Descriptor fd(::open(target.path.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -251,8 +172,19 @@ SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes, Saf
         r.reason = NotRegularReason(st.st_mode);
         return r;
     }
+    QByteArray padded;
+    QByteArrayView written = bytes;
+    if (filler && st.st_size > bytes.size()) {
+        padded = bytes.toByteArray() + QByteArray(qsizetype(st.st_size) - bytes.size(), *filler);
+        written = padded;
+    }
     bool wroteSome = false;
-    int error = WriteAll(fd.get(), bytes, 0, &wroteSome);
+    int error = WriteAll(fd.get(), written, 0, &wroteSome);
+    // The filled content reaches the disk before the cut, so that no crash finds a mix.
+    if (error == 0 && written.size() != bytes.size() && ::fdatasync(fd.get()) != 0)
+        error = errno;
+    if (error == 0 && beforeInPlaceCutHook)
+        beforeInPlaceCutHook(FileNameFromBytes(target.path));
     if (error == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
         error = errno;
     if (error == 0 && ::fdatasync(fd.get()) != 0)
@@ -331,10 +263,11 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
     return r;
 }
 
-SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
+SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes,
+                                   std::optional<char> filler)
 {
     SafeFileReplace r;
-    const Target target = Inspect(QFile::encodeName(path));
+    const Target target = Inspect(FileNameBytes(path));
     if (target.kind == Target::Other || target.kind == Target::Error) {
         r.reason = target.reason;
         return r;
@@ -342,14 +275,14 @@ SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
     r.hadFormer = target.kind == Target::Regular;
     const QByteArray folder = FolderOf(target.path);
     const QByteArray name = NameOf(target.path);
-    RemoveStaleTemporaries(folder, name);
+    RemoveStaleTemporaries(folder, TemporaryPrefix(name), QByteArray());
 
-    const Temporary temporary = CreateTemporary(folder, name);
+    const LockedTemporary temporary = CreateLockedTemporary(folder, TemporaryPrefix(name), {});
     if (temporary.fd < 0) {
         const int error = temporary.error;
         if (r.hadFormer && (error == EACCES || error == EPERM || error == EROFS) &&
             ::access(target.path.constData(), W_OK) == 0)
-            return OverwriteInPlace(target, bytes, r);
+            return OverwriteInPlace(target, bytes, filler, r);
         r.reason = SystemErrorText(error);
         return r;
     }
@@ -383,6 +316,7 @@ SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
     // A file system that cannot sync a folder says so with EINVAL; nothing more can be done.
     if (::fsync(folderFd.get()) != 0 && errno != EINVAL) {
         r.reason = LastSystemErrorText();
+        r.replacedUnsynced = true;
         return r;
     }
     error = fd.close();
@@ -394,11 +328,122 @@ SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes)
     return r;
 }
 
+namespace {
+
+constexpr qsizetype TemporaryLetters = 6;
+constexpr char TemporaryAlphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsTemporaryName(const QByteArray &entry, const QByteArray &prefix, const QByteArray &suffix)
+{
+    if (entry.size() != prefix.size() + TemporaryLetters + suffix.size() ||
+        !entry.startsWith(prefix) || !entry.endsWith(suffix))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + TemporaryLetters; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray TemporaryName(const QByteArray &folder, const QByteArray &prefix,
+                         const QByteArray &suffix)
+{
+    QByteArray path = folder + '/' + prefix;
+    for (qsizetype i = 0; i < TemporaryLetters; ++i)
+        path += TemporaryAlphabet[QRandomGenerator::global()->bounded(
+            int(sizeof TemporaryAlphabet - 1))];
+    return path + suffix;
+}
+
+LockedTemporary CreateLockedTemporary(const QByteArray &folder, const QByteArray &prefix,
+                                      const QByteArray &suffix)
+{
+    LockedTemporary t;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray path = TemporaryName(folder, prefix, suffix);
+        const int fd = ::open(path.constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            t.error = errno;
+            return t;
+        }
+        // A file system without locks still takes the file; its stale temporaries are then
+        // never removed, since no lock can show them stale.
+        (void)::flock(fd, LOCK_EX);
+        struct stat st = {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            t.fd = fd;
+            t.path = path;
+            return t;
+        }
+        // Taken for a stale one by another writer's clean-up in the instant before the lock.
+        ::close(fd);
+    }
+    t.error = EEXIST;
+    return t;
+}
+
+// A writer holds a lock on its temporary from creation to rename; a temporary nobody holds was
+// left by a writer that was killed. The lock is taken before the name is removed, and the
+// writer checks after taking its own lock that its file still has a name, so a temporary
+// being written is never lost.
+void RemoveStaleTemporaries(const QByteArray &folder, const QByteArray &prefix,
+                            const QByteArray &suffix)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!IsTemporaryName(QByteArray(entry->d_name), prefix, suffix))
+            continue;
+        struct stat byName = {};
+        if (::fstatat(dirFd, entry->d_name, &byName, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(byName.st_mode) || byName.st_uid != ::geteuid())
+            continue;
+        const Descriptor fd(::openat(dirFd, entry->d_name,
+                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        struct stat opened = {};
+        struct stat again = {};
+        if (::fstat(fd.get(), &opened) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            opened.st_dev == again.st_dev && opened.st_ino == again.st_ino)
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+SafeFileReplace OverwriteRegularFileInPlace(const QString &path, QByteArrayView bytes,
+                                            std::optional<char> filler)
+{
+    SafeFileReplace r;
+    const Target target = Inspect(FileNameBytes(path));
+    if (target.kind != Target::Regular) {
+        r.reason = target.kind == Target::None ? SystemErrorText(ENOENT) : target.reason;
+        return r;
+    }
+    r.hadFormer = true;
+    return OverwriteInPlace(target, bytes, filler, r);
+}
+
+void SetBeforeInPlaceCutHookForTest(void (*hook)(const QString &path))
+{
+    beforeInPlaceCutHook = hook;
+}
+
 bool IsWritable(const QString &path)
 {
     // The effective user's right, as the writer will have it; a read-only mount counts too. A
     // folder takes a new file only when it can also be searched.
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = FileNameBytes(path);
     struct stat st = {};
     const int mode =
         ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? W_OK | X_OK : W_OK;

@@ -1,16 +1,16 @@
 #include "platform/print/pdffolder.h"
 
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/files/oserror.h"
+#include "platform/files/safefile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,15 +24,49 @@ constexpr qsizetype WriteBlockBytes = 256 * 1024;
 
 void (*beforePublishHook)(const QString &) = nullptr;
 
+// The hidden names of documents being written, and of the moment a replacing one is renamed.
+const QByteArray HiddenPrefix = QByteArrayLiteral(".Emblaro-");
+const QByteArray HiddenSuffix = QByteArrayLiteral(".tmp");
+
 QString Native(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return ShownFileName(path);
 }
 
 QString WriteFailure(const QString &path, const QString &reason)
 {
     return u"PDF ファイル「%1」を書き込めません（%2）。ディスクの空き容量を確かめて下さい。"_s.arg(
         Native(path), reason);
+}
+
+QString FolderWriteFailure(const QString &folder, const QString &reason)
+{
+    return u"フォルダー「%1」に PDF ファイルを書き込めません（%2）。ディスクの空き容量を確かめて下さい。"_s
+        .arg(Native(folder), reason);
+}
+
+QString CreateFailure(const QString &folder, const QString &reason)
+{
+    return u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(Native(folder),
+                                                                                     reason);
+}
+
+// Makes the folder and the folders above it; 0 or the errno of the first that cannot be made.
+int MakeFolders(const QByteArray &folder)
+{
+    struct stat st = {};
+    if (::stat(folder.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash > 0) {
+        if (const int error = MakeFolders(folder.left(slash)))
+            return error;
+    }
+    if (::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST)
+        return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return errno;
 }
 
 // The final name in one step, never over an existing file. Returns 0, or the errno of the
@@ -138,14 +172,17 @@ QString PdfFolderPath()
 
 StagedFile::StagedFile(const QString &folder, bool makeFolder) : folder_(folder)
 {
-    const QFileInfo info(folder);
-    if (makeFolder && ((info.exists() && !info.isDir()) || !QDir().mkpath(folder)))
-        throw RuntimeError(
-            u"PDF を保存するフォルダー「%1」を作成できません。"_s.arg(Native(folder)));
+    const QByteArray folderName = FileNameBytes(folder);
+    if (makeFolder) {
+        if (const int error = MakeFolders(folderName))
+            throw RuntimeError(u"PDF を保存するフォルダー「%1」を作成できません（%2）。"_s.arg(
+                Native(folder), SystemErrorText(error)));
+    }
+    // What a run that was killed left under a hidden name goes at the next print here.
+    RemoveStaleTemporaries(folderName, HiddenPrefix, HiddenSuffix);
     // A file without a name at all where the file system allows it: a program that is killed
     // leaves nothing behind. Elsewhere a hidden name without the .pdf ending, which nobody takes
-    // for a document.
-    const QByteArray folderName = QFile::encodeName(folder);
+    // for a document, locked while it is written so that no clean-up takes it for a stale one.
     int fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
         anonymous_ = true;
@@ -154,27 +191,12 @@ StagedFile::StagedFile(const QString &folder, bool makeFolder) : folder_(folder)
         return;
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        throw RuntimeError(
-            u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
-                Native(folder), LastSystemErrorText()));
-    QByteArray name = folderName + "/.Emblaro-XXXXXX.tmp";
-    fd = mkostemps(name.data(), 4, O_CLOEXEC);
-    if (fd < 0)
-        throw RuntimeError(
-            u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
-                Native(folder), LastSystemErrorText()));
-    temporaryPath_ = QFile::decodeName(name);
-    device_ = std::make_unique<FileDevice>(fd);
-    // mkstemp makes the file private; a document is as readable as any new file of the user.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) {
-        const QString reason = LastSystemErrorText();
-        Discard();
-        throw RuntimeError(
-            u"PDF を保存するフォルダー「%1」にファイルを作成できません（%2）。"_s.arg(
-                Native(folder), reason));
-    }
+        throw RuntimeError(CreateFailure(folder, LastSystemErrorText()));
+    const LockedTemporary temporary = CreateLockedTemporary(folderName, HiddenPrefix, HiddenSuffix);
+    if (temporary.fd < 0)
+        throw RuntimeError(CreateFailure(folder, SystemErrorText(temporary.error)));
+    temporaryPath_ = FileNameFromBytes(temporary.path);
+    device_ = std::make_unique<FileDevice>(temporary.fd);
 }
 
 StagedFile::~StagedFile()
@@ -195,12 +217,16 @@ bool StagedFile::Failed() const
 
 void StagedFile::Complete(const QString &finalName)
 {
+    const auto failure = [&](const QString &reason) {
+        return finalName.isEmpty() ? FolderWriteFailure(folder_, reason)
+                                   : WriteFailure(finalName, reason);
+    };
     if (!device_->Flush())
-        throw RuntimeError(WriteFailure(finalName, SystemErrorText(device_->Error())));
+        throw RuntimeError(failure(SystemErrorText(device_->Error())));
     if (fsync(device_->Descriptor()) != 0)
-        throw RuntimeError(WriteFailure(finalName, LastSystemErrorText()));
+        throw RuntimeError(failure(LastSystemErrorText()));
     if (!device_->seek(0))
-        throw RuntimeError(WriteFailure(finalName, LastSystemErrorText()));
+        throw RuntimeError(failure(LastSystemErrorText()));
 }
 
 bool StagedFile::Publish(const QString &path, bool replace)
@@ -209,7 +235,7 @@ bool StagedFile::Publish(const QString &path, bool replace)
         throw RuntimeError(WriteFailure(path, SystemErrorText(device_->Error())));
     if (beforePublishHook)
         beforePublishHook(temporaryPath_);
-    const QByteArray to = QFile::encodeName(path);
+    const QByteArray to = FileNameBytes(path);
     const int error = anonymous_ ? LinkAnonymous(to, replace) : LinkNamed(to, replace);
     if (error == EEXIST && !replace)
         return false;
@@ -220,7 +246,7 @@ bool StagedFile::Publish(const QString &path, bool replace)
     device_->close();
     device_->CloseDescriptor();
     // The new name is only durable once the folder itself is on the disk.
-    const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(FileNameBytes(folder_).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);
         ::close(dir);
@@ -230,7 +256,7 @@ bool StagedFile::Publish(const QString &path, bool replace)
 
 int StagedFile::LinkNamed(const QByteArray &to, bool replace)
 {
-    const QByteArray from = QFile::encodeName(temporaryPath_);
+    const QByteArray from = FileNameBytes(temporaryPath_);
     if (!replace)
         return LinkWithoutReplacing(from, to);
     return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
@@ -241,8 +267,8 @@ int StagedFile::LinkAnonymous(const QByteArray &to, bool replace)
     // The nameless file gets a name by linking it through its descriptor; linkat never replaces
     // a file. /proc/self/fd is the way for any user; AT_EMPTY_PATH serves where /proc is missing.
     const auto linkTo = [this](const QByteArray &name) {
-        if (linkat(AT_FDCWD, QFile::encodeName(temporaryPath_).constData(), AT_FDCWD,
-                   name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (linkat(AT_FDCWD, FileNameBytes(temporaryPath_).constData(), AT_FDCWD, name.constData(),
+                   AT_SYMLINK_FOLLOW) == 0)
             return 0;
         if (errno != ENOENT)
             return errno;
@@ -253,10 +279,10 @@ int StagedFile::LinkAnonymous(const QByteArray &to, bool replace)
     if (!replace)
         return linkTo(to);
     // Replacing: a hidden name of its own first, then renamed over the old file in one step.
+    // The lock marks the hidden name as being written, until the rename or the end of the run.
+    (void)::flock(device_->Descriptor(), LOCK_EX);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray hidden = QFile::encodeName(folder_) + "/.Emblaro-" +
-                                  QByteArray::number(QRandomGenerator::global()->generate(), 36) +
-                                  ".tmp";
+        const QByteArray hidden = TemporaryName(FileNameBytes(folder_), HiddenPrefix, HiddenSuffix);
         const int error = linkTo(hidden);
         if (error == EEXIST)
             continue;
@@ -278,7 +304,7 @@ void StagedFile::Discard()
         device_->CloseDescriptor();
     }
     if (!anonymous_ && !temporaryPath_.isEmpty() && !published_)
-        unlink(QFile::encodeName(temporaryPath_).constData());
+        unlink(FileNameBytes(temporaryPath_).constData());
     temporaryPath_.clear();
 }
 

@@ -19,8 +19,9 @@ QString PdfFolderPath();
 class StagedFile
 {
 public:
-    // Makes the folder when it is missing and `makeFolder` is set. Throws RuntimeError when the
-    // folder cannot be made or the temporary file cannot be created there.
+    // Makes the folder when it is missing and `makeFolder` is set, and removes the hidden
+    // temporaries that runs killed while writing there left behind. Throws RuntimeError, with
+    // the reason, when the folder cannot be made or the temporary file cannot be created there.
     explicit StagedFile(const QString &folder, bool makeFolder = true);
     ~StagedFile();
     StagedFile(const StagedFile &) = delete;
@@ -34,7 +35,8 @@ public:
     bool Failed() const;
 
     // Flushes the written data and forces it to the disk. Throws RuntimeError, naming
-    // `finalName`, when any of it could not be written (a full disk, an I/O error).
+    // `finalName` (or the folder, when the name is not known yet), when any of it could not be
+    // written (a full disk, an I/O error).
     void Complete(const QString &finalName);
     // Gives the completed file the name `path` in the same folder. False when that name is
     // taken: the file stays unpublished and another name can be tried. With `replace`, an

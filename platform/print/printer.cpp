@@ -1,6 +1,7 @@
 #include "platform/print/printer.h"
 
 #include "platform/files/errors.h"
+#include "platform/files/filename.h"
 #include "platform/print/cups/submit.h"
 #include "platform/print/page.h"
 #include "platform/print/pdffolder.h"
@@ -11,7 +12,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,7 +88,7 @@ void PrinterObject::EndPage()
         // left at the end; a document for CUPS only passes through the temporary folder.
         if (!document->outputFile.isEmpty())
             document->file =
-                std::make_unique<StagedFile>(QFileInfo(document->outputFile).absolutePath(), false);
+                std::make_unique<StagedFile>(FolderOfFileName(document->outputFile), false);
         else if (document->device == PdfPrinterName)
             document->file = std::make_unique<StagedFile>(PdfFolderPath());
         else
@@ -100,8 +100,7 @@ void PrinterObject::EndPage()
     document->stream->AddPage(layout, page ? page->runs : blank);
     // A disk that is full stops a long document at once, not after its last page.
     if (document->file->Failed())
-        document->file->Complete(document->outputFile.isEmpty() ? PdfFolderPath()
-                                                                : document->outputFile);
+        document->file->Complete(document->outputFile);
     document_ = std::move(document);
 }
 
@@ -135,7 +134,7 @@ void PrinterObject::EndDoc()
         file.Complete(document->outputFile);
         if (!file.Publish(document->outputFile, document->replaceOutput))
             throw RuntimeError(u"PDF ファイル「%1」は既にあります。上書きはしません。"_s.arg(
-                QDir::toNativeSeparators(document->outputFile)));
+                ShownFileName(document->outputFile)));
         lastDocument_ = document->outputFile;
     } else if (document->device == PdfPrinterName) {
         const QDateTime now = QDateTime::currentDateTime();
@@ -175,8 +174,10 @@ PrinterObject &PrinterObject::operator=(const PrinterItem &item)
 {
     // The built-in printer is always there: CUPS need not be asked.
     bool installed = item.DeviceName == PdfPrinterName;
-    for (const PrinterItem &p : Printers.Items())
-        installed = installed || p.DeviceName == item.DeviceName;
+    if (!installed) {
+        for (const PrinterItem &p : Printers.Items())
+            installed = installed || p.DeviceName == item.DeviceName;
+    }
     if (!installed)
         return *this;
     deviceName_ = item.DeviceName;

@@ -83,6 +83,9 @@ public:
 
     // The current printer's name: at start the system's default CUPS destination, or "PDF".
     QString DeviceName() const;
+    // Makes `name` current as the system's default when no printer is current yet; false, and
+    // nothing changed, when one is.
+    bool AdoptDefaultPrinter(const QString &name);
     // Set Printer = item: makes an installed printer current (its page and font state reset).
     PrinterObject &operator=(const PrinterItem &item);
 

@@ -14,6 +14,19 @@ PrinterCollection Printers;
 namespace {
 
 std::atomic<bool> pdfForLackOfScheduler{false};
+// The trouble of the last time the printers or the default were asked; -1 when it answered.
+std::atomic<int> lastTrouble{-1};
+
+// Why nothing came back on `connection`: no scheduler at all, one that took the connection and
+// then never answered, or the user's cancel.
+CupsTrouble Silence(const CupsConnection &connection)
+{
+    if (!connection.Http())
+        return CupsTrouble::Unreachable;
+    if (connection.Cancelled())
+        return CupsTrouble::Cancelled;
+    return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
+}
 
 // Whether a scheduler answers a request within the deadline, asked off the GUI thread. Qt's
 // printer list asks on the thread's default connection, which waits a minute on a scheduler
@@ -21,20 +34,30 @@ std::atomic<bool> pdfForLackOfScheduler{false};
 bool SchedulerAnswers()
 {
     bool answered = false;
+    CupsTrouble trouble = CupsTrouble::Unreachable;
     RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
-        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
-        if (!connection.Http())
-            return;
-        // Any answer will do, "no default printer" too.
-        ipp_t *response =
-            cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-        answered = response != nullptr;
-        ippDelete(response);
+        CupsConnection connection(CupsDeadline(), &cancel);
+        if (connection.Http()) {
+            // Any answer will do, "no default printer" too.
+            ipp_t *response =
+                cupsDoRequest(connection.Http(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+            answered = response != nullptr;
+            ippDelete(response);
+        }
+        if (!answered)
+            trouble = Silence(connection);
     });
+    lastTrouble.store(answered ? -1 : int(trouble));
     return answered;
 }
 
 } // namespace
+
+std::optional<CupsTrouble> SchedulerTrouble()
+{
+    const int trouble = lastTrouble.load();
+    return trouble < 0 ? std::nullopt : std::optional<CupsTrouble>(CupsTrouble(trouble));
+}
 
 bool PdfForLackOfScheduler()
 {
@@ -72,24 +95,99 @@ PrinterItem PrinterCollection::operator()(int index) const
     return items.at(index);
 }
 
-QString DefaultPrinterName()
+namespace {
+
+// What asking for the default printer found: its name (empty for none), and whether any
+// scheduler answered, with the trouble when none did.
+struct DefaultAnswer
 {
-    // Asked off the GUI thread on a connection of our own with a deadline: a scheduler that
-    // has stopped answering must not hold the window for libcups's minute. cupsGetDefault2
-    // honours the user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's.
     QString name;
     bool reached = false;
-    RunOffGuiThread(u"印刷システムに問い合わせています…"_s, [&](const std::atomic<bool> &cancel) {
-        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
-        if (!connection.Http())
-            return;
-        if (const char *found = cupsGetDefault2(connection.Http()))
-            name = QString::fromUtf8(found);
+    CupsTrouble trouble = CupsTrouble::Unreachable;
+};
+
+// Asked on a connection of the calling thread's own with a deadline: a scheduler that has
+// stopped answering must not hold anyone for libcups's minute. The default is the one lp
+// uses: LPDEST, then PRINTER, then the user's lpoptions Default, then the scheduler's.
+// cupsGetDefault2 alone skips lpoptions; cupsGetDests2 reads it.
+DefaultAnswer AskDefaultPrinter(const std::atomic<bool> &cancel)
+{
+    DefaultAnswer answer;
+    CupsConnection connection(CupsDeadline(), &cancel);
+    // libcups asks again on a fresh connection when a request of cupsGetDests2 goes
+    // unanswered: a scheduler that does not answer a first small question is not asked it.
+    ipp_t *response = connection.Http() ? cupsDoRequest(connection.Http(),
+                                                        ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/")
+                                        : nullptr;
+    const bool answers = response != nullptr;
+    ippDelete(response);
+    if (answers) {
+        cups_dest_t *dests = nullptr;
+        const int count = cupsGetDests2(connection.Http(), &dests);
+        if (const cups_dest_t *found = cupsGetDest(nullptr, nullptr, count, dests))
+            answer.name = QString::fromUtf8(found->name);
+        cupsFreeDests(count, dests);
         // A scheduler that took the connection but never answered is none answering.
-        reached = !name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
+        answer.reached =
+            !answer.name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
+    }
+    if (!answer.reached)
+        answer.trouble = Silence(connection);
+    return answer;
+}
+
+// The printer the answer makes current: the default, or "PDF" when there is none, told apart
+// from "PDF" for lack of a scheduler.
+QString TakeAnswer(const DefaultAnswer &answer)
+{
+    lastTrouble.store(answer.reached ? -1 : int(answer.trouble));
+    pdfForLackOfScheduler.store(!answer.reached);
+    return answer.name.isEmpty() ? PdfPrinterName : answer.name;
+}
+
+std::atomic<int> lookupsRunning{0};
+
+} // namespace
+
+QString DefaultPrinterName()
+{
+    DefaultAnswer answer;
+    RunOffGuiThread(u"印刷システムに問い合わせています…"_s,
+                    [&](const std::atomic<bool> &cancel) { answer = AskDefaultPrinter(cancel); });
+    return TakeAnswer(answer);
+}
+
+DefaultPrinterLookup::DefaultPrinterLookup(QObject *parent) : QObject(parent)
+{
+    ++lookupsRunning;
+    thread_ = std::thread([this] {
+        const DefaultAnswer answer = AskDefaultPrinter(stop_);
+        --lookupsRunning;
+        if (stop_.load())
+            return;
+        // Queued: the printer and the receivers live on the GUI thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer] {
+                // A printer made current meanwhile (a print that could not wait) stays.
+                if (Printer.AdoptDefaultPrinter(answer.name.isEmpty() ? PdfPrinterName
+                                                                      : answer.name))
+                    TakeAnswer(answer);
+                emit Found(Printer.DeviceName());
+            },
+            Qt::QueuedConnection);
     });
-    pdfForLackOfScheduler.store(!reached);
-    return name.isEmpty() ? PdfPrinterName : name;
+}
+
+DefaultPrinterLookup::~DefaultPrinterLookup()
+{
+    stop_.store(true);
+    thread_.join();
+}
+
+bool DefaultPrinterPending()
+{
+    return lookupsRunning.load() > 0;
 }
 
 QString PrinterObject::DeviceName() const
@@ -97,6 +195,14 @@ QString PrinterObject::DeviceName() const
     if (deviceName_.isEmpty())
         deviceName_ = DefaultPrinterName();
     return deviceName_;
+}
+
+bool PrinterObject::AdoptDefaultPrinter(const QString &name)
+{
+    if (!deviceName_.isEmpty())
+        return false;
+    deviceName_ = name;
+    return true;
 }
 
 QUrl PrinterSettingsUrl(const QString &printer)

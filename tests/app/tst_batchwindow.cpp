@@ -71,6 +71,7 @@ private slots:
     void dialogChecksAsTyped_data();
     void dialogChecksAsTyped();
     void kakugataHasNoSenderSide();
+    void markedEntriesLeftOutOfAll();
     void printsTheChosenEntries();
     void senderSideBatch();
     void cancelLeavesNothingAndWindowKeepsRunning();
@@ -155,6 +156,33 @@ void TestBatchWindow::dialogChecksAsTyped()
     QCOMPARE(dialog.Count->text(), u"封筒の数: 50 通"_s);
     QVERIFY(dialog.PrintButton->isEnabled());
     QVERIFY(dialog.Problem->isHidden());
+}
+
+void TestBatchWindow::markedEntriesLeftOutOfAll()
+{
+    std::vector<AddressRecord> book(5);
+    auto marked = std::make_shared<TableFields>();
+    marked->DoNotPrint = true;
+    book[1].Table = marked;
+    book[4].Table = marked;
+    BatchDialog dialog(nullptr, WithSize(1), u"PDF"_s, 5, UnmarkedRecords(book));
+    dialog.show();
+    QCOMPARE(dialog.Count->text(), u"封筒の数: 3 通"_s);
+    QVERIFY(dialog.MarkedNote->isVisible());
+    QCOMPARE(dialog.MarkedNote->text(), u"印刷しない印のある 2 件を除きます"_s);
+    QCOMPARE(dialog.Records().Count(), 3);
+
+    // Numbers given print exactly as given, marked or not.
+    dialog.EntryText->insert(u"1-5"_s);
+    QCOMPARE(dialog.Count->text(), u"封筒の数: 5 通"_s);
+    QVERIFY(dialog.MarkedNote->isHidden());
+
+    // A book without marks says nothing of them.
+    BatchDialog plain(nullptr, WithSize(1), u"PDF"_s, 5,
+                      UnmarkedRecords(std::vector<AddressRecord>(5)));
+    plain.show();
+    QVERIFY(plain.MarkedNote->isHidden());
+    QCOMPARE(plain.Count->text(), u"封筒の数: 5 通"_s);
 }
 
 void TestBatchWindow::kakugataHasNoSenderSide()

@@ -87,7 +87,7 @@ void TestForm1::menuTree()
         u"mnuFilePrintHosei|印刷位置補正(&H),mnuFilePrint|宛名印刷(&P),"
         u"mnuFileSenderPrint|差出人印刷(&S),[mnuSenderPrint|印刷,"
         u"mnuSenderPrintPreview|プレビュー],mnuFileBatchPrint|一括印刷(&A)…,-mnuFileBar1,"
-        u"mnuFileExit|終了(&X)]"_s,
+        u"mnuFileExit|終了(&X),-mnuFileBar2,mnuFileColumns|列の割り当て(&M)…]"_s,
         u"mnuSelect|選択(&S)"_s,
         u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
         u"mnuSelectFutoBar|｜文字の選択(&S)]"_s,

@@ -12,6 +12,8 @@ class TestNumberText : public QObject
 private slots:
     void val_data();
     void val();
+    void typedNumber_data();
+    void typedNumber();
     void singleText_data();
     void singleText();
     void singleTextReadsBack_data();
@@ -63,6 +65,47 @@ void TestNumberText::val()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(Val(text), value);
+}
+
+void TestNumberText::typedNumber_data()
+{
+    // The command line's corrections: the window's reading, with nothing left over.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::newRow("ASCII") << u"1.5"_s << true << 1.5;
+    QTest::newRow("full-width digits and point") << u"１．５"_s << true << 1.5;
+    QTest::newRow("full-width minus") << u"－２．２５"_s << true << -2.25;
+    QTest::newRow("long vowel mark as minus") << u"ー０．５"_s << true << -0.5;
+    QTest::newRow("minus sign") << u"−1"_s << true << -1.0;
+    QTest::newRow("full-width plus") << u"＋３"_s << true << 3.0;
+    QTest::newRow("ideographic spaces around") << u"\u3000１\u3000"_s << true << 1.0;
+    QTest::newRow("blank between digits, as the window") << u"1 2"_s << true << 12.0;
+    QTest::newRow("exponent") << u"1.5e1"_s << true << 15.0;
+    QTest::newRow("leading point") << u".25"_s << true << 0.25;
+    QTest::newRow("a unit after it") << u"2mm"_s << false << 0.0;
+    QTest::newRow("full-width unit after it") << u"１．５ｍｍ"_s << false << 0.0;
+    QTest::newRow("second point") << u"1.2.3"_s << false << 0.0;
+    QTest::newRow("ideographic full stop") << u"１。５"_s << false << 0.0;
+    QTest::newRow("exponent without digits") << u"2e"_s << false << 0.0;
+    QTest::newRow("letters only") << u"abc"_s << false << 0.0;
+    QTest::newRow("empty") << QString() << false << 0.0;
+    QTest::newRow("sign alone") << u"-"_s << false << 0.0;
+    QTest::newRow("too large for single precision") << u"1e39"_s << false << 0.0;
+}
+
+void TestNumberText::typedNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    const std::optional<double> read = TypedNumber(text);
+    QCOMPARE(read.has_value(), number);
+    if (number) {
+        QCOMPARE(*read, value);
+        // Whatever the command line takes, the window's box reads the same.
+        QCOMPARE(Val(text), value);
+    }
 }
 
 void TestNumberText::singleText_data()

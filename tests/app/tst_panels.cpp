@@ -186,7 +186,14 @@ void TestPanels::correctionShowsStoredShifts()
     PositionPanel *panel = f.form().Frame4;
     QVERIFY(!f.form().Frame1->isVisible()); // the correction panel closes the printer panel
     QVERIFY(panel->isVisible());
-    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 500, 1910, 2300));
+    // At its design place, grown to hold the feeding picture and its words.
+    const QRect design = Screen.PixelRect(400, 500, 1910, 2300);
+    QCOMPARE(panel->pos(), design.topLeft());
+    QVERIFY(panel->width() >= design.width() && panel->height() >= design.height());
+    QVERIFY(!panel->Picture4->pixmap().isNull());
+    QVERIFY(panel->rect().contains(panel->Picture4->geometry()));
+    QVERIFY(panel->rect().contains(panel->Label6->geometry()));
+    QVERIFY(panel->Label6->text().contains(u"プリンターの説明書"_s));
     QCOMPARE(panel->Text2->text(), downText);
     QCOMPARE(panel->Text3->text(), leftText);
     QVERIFY(panel->Text2->hasFocus());
@@ -276,7 +283,7 @@ void TestPanels::sizePanelSelectsStoredSize()
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
     // At its design place; as wide as its longest caption needs, at least the design's width.
-    const QRect design = Screen.PixelRect(700, 100, 2415, 3150);
+    const QRect design = Screen.PixelRect(700, 100, 2415, 4050);
     QCOMPARE(panel->pos(), design.topLeft());
     QCOMPARE(panel->height(), design.height());
     QVERIFY(panel->width() >= design.width());
@@ -490,10 +497,13 @@ void TestPanels::dashSelectStores()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("Hangul") << u"가"_s;
-    QTest::newRow("euro sign") << u"€"_s;
-    QTest::newRow("accented letter") << u"é"_s;
-    QTest::newRow("box drawing of no Japanese table") << u"╌"_s;
+    QTest::addColumn<QString>("codePoint"); // named too: the font may have no glyph for it
+    QTest::newRow("Hangul") << u"가"_s << u"U+AC00"_s;
+    QTest::newRow("euro sign") << u"€"_s << u"U+20AC"_s;
+    QTest::newRow("accented letter") << u"é"_s << u"U+00E9"_s;
+    QTest::newRow("box drawing of no Japanese table") << u"╌"_s << u"U+254C"_s;
+    QTest::newRow("ideographic description, no glyph in the IPA faces")
+        << u"\u2FF0"_s << u"U+2FF0"_s;
 }
 
 // A dash that redo.dat cannot hold is refused at 選択 with a message; the panel stays open with
@@ -501,6 +511,7 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold_data()
 void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, codePoint);
     FormFixture f;
     QVERIFY(f.ShowAndWait());
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));
@@ -510,10 +521,11 @@ void TestPanels::dashSelectRefusesWhatTheFileCannotHold()
     DashPanel *panel = f.form().Frame3;
     panel->Text1->setText(typed);
     QTest::mouseClick(panel->Command5, Qt::LeftButton);
-    QCOMPARE(
-        PlatformScript::TakeMessages(),
-        QStringList{
-            u"「%1」はハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(typed)});
+    QCOMPARE(PlatformScript::TakeMessages(),
+             QStringList{
+                 u"「%1」（%2）は設定ファイル redo.dat の文字コード Shift_JIS で書けない"
+                 u"文字のため、ハイフン文字として保存できません。別の文字を指定して下さい。"_s.arg(
+                     typed, codePoint)});
     QVERIFY(panel->isVisible());
     QVERIFY(panel->Text1->hasFocus());
     QCOMPARE(panel->Text1->text(), typed);

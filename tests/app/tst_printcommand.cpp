@@ -1,7 +1,9 @@
 // The command-line printer as a user runs it: a copy of the program in a folder of its own
 // (redo.dat lives beside it), no display and no platform named, exit statuses and messages.
 #include "app/printoptions.h"
+#include "data/columnmemory.h"
 #include "data/settingsfile.h"
+#include "data/userconfig.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 
@@ -116,9 +118,19 @@ private slots:
     void progressOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
+    void feedOnAFaceQueue_data();
+    void feedOnAFaceQueue();
+    void waitFollowsTheJob_data();
+    void waitFollowsTheJob();
+    void schedulerThatDoesNotAnswer_data();
+    void schedulerThatDoesNotAnswer();
+    void tableBooks_data();
+    void tableBooks();
+    void rememberedColumns();
 
 private:
-    Run Print(const QStringList &arguments);
+    // `environment` adds "NAME=value" entries to the program's environment.
+    Run Print(const QStringList &arguments, const QStringList &environment = {});
     QString Path(const QString &name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
@@ -147,14 +159,20 @@ void TestPrintCommand::init()
     QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
 }
 
-Run TestPrintCommand::Print(const QStringList &arguments)
+Run TestPrintCommand::Print(const QStringList &arguments, const QStringList &more)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The user configuration, where the feed of each printer is kept, is the test's own.
+    environment.insert(u"XDG_CONFIG_HOME"_s, Path(u"config"_s));
+    for (const QString &entry : more)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     // As on a server: no display of any kind, and no platform asked for.
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    // The user configuration (the remembered columns of table books) is the test's own.
+    environment.insert(u"XDG_CONFIG_HOME"_s, Path(u"config"_s));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(program_, QStringList{u"print"_s} + arguments);
@@ -215,6 +233,13 @@ void TestPrintCommand::options_data()
     QTest::newRow("shift off the envelope")
         << QStringList{u"a.csv"_s, u"--shift-left=-250"_s}
         << u"--shift-left の値「-250」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
+        << -1.0f << QString();
+    QTest::newRow("shift in full-width, as the window reads it")
+        << QStringList{u"a.csv"_s, u"--shift-left"_s, u"－１．５"_s} << QString() << -1.0f
+        << QString();
+    QTest::newRow("shift in full-width, with a unit")
+        << QStringList{u"a.csv"_s, u"--shift-down"_s, u"１．５ｍｍ"_s}
+        << u"--shift-down の値「１．５ｍｍ」は使えません。-100 から 100 までのミリ数を指定して下さい。"_s
         << -1.0f << QString();
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
@@ -277,6 +302,9 @@ void TestPrintCommand::exitStatuses_data()
     QTest::newRow("entry past the end")
         << QStringList{u"book.csv"_s, out, u"--records"_s, u"20-26"_s} << 1
         << u"番号 26 の宛先はありません。住所録は 25 件です。"_s;
+    QTest::newRow("entry past the end, beyond 32 bits")
+        << QStringList{u"book.csv"_s, out, u"--records"_s, u"4294967297"_s} << 1
+        << u"番号 4294967297 の宛先はありません。住所録は 25 件です。"_s;
     QTest::newRow("sender side of 角形４号")
         << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
         << u"角形の封筒には差出人を印刷できません"_s;
@@ -409,6 +437,8 @@ void TestPrintCommand::helpIsJapanese()
         QVERIFY(help.out.startsWith(u"使い方: emblaro print"_s));
         QVERIFY(help.out.contains(u"例:"_s));
         QVERIFY(help.out.contains(u"--records"_s) && help.out.contains(u"--output"_s));
+        // The settings file it really reads: beside this program, whose folder can be written.
+        QVERIFY2(help.out.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help.out));
     }
     const Run version = Print({u"--version"_s});
     QCOMPARE(version.status, 0);
@@ -419,7 +449,9 @@ void TestPrintCommand::helpIsJapanese()
     process.start(program_, {u"--help"_s});
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(u"使い方:"_s));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(help.startsWith(u"使い方:"_s));
+    QVERIFY2(help.contains(u"\n  "_s + Path(u"redo.dat"_s) + u'\n'), qPrintable(help));
 }
 
 // On a CUPS queue the batch is one job of a page per envelope, and the file goes nowhere else.
@@ -432,7 +464,7 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     const QStringList before = FilesBut(dir_.path(), {});
     const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--records"_s, u"5-"_s});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.err.startsWith(u"21 通を印刷しました: Cap-"_s), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(u"21 通を送りました: Cap-"_s), qPrintable(run.err));
     const QStringList jobs = cups.WaitForJobs(1);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PdfPageCount(jobs[0]), 21);
@@ -481,10 +513,11 @@ void TestPrintCommand::queueWithoutTheEnvelopesPaper()
     if (status == 3) {
         // The envelope (長形４号 in redo.dat) and the printer by name, and the way out.
         QVERIFY2(run.err.contains(u"長形４号"_s) && run.err.contains(u"「Office」"_s) &&
-                     run.err.contains(u"--ignore-paper-size"_s),
+                     run.err.contains(u"--ignore-paper-size"_s) &&
+                     run.err.contains(u"近い大きさの用紙: "_s),
                  qPrintable(run.err));
     } else {
-        QVERIFY2(run.err.startsWith(u"3 通を印刷しました: Office-"_s), qPrintable(run.err));
+        QVERIFY2(run.err.startsWith(u"3 通を送りました: Office-"_s), qPrintable(run.err));
     }
     QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
 }
@@ -576,6 +609,247 @@ void TestPrintCommand::stoppedRunLeavesNoFinalFile()
         QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(u"中断しました"_s));
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
     }
+}
+
+void TestPrintCommand::feedOnAFaceQueue_data()
+{
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QByteArray>("config"); // the user configuration file, if any
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("jobs");
+    const QByteArray closed = "[Flap]\nOffice=closed\n";
+    QTest::newRow("opened: refused, closed suggested")
+        << QStringList{} << QByteArray() << 3 << u"--flap closed"_s << 0;
+    QTest::newRow("closed by the option")
+        << QStringList{u"--flap"_s, u"closed"_s} << QByteArray() << 0 << u"3 通を送りました"_s << 1;
+    QTest::newRow("closed by the printer's setting")
+        << QStringList{} << closed << 0 << u"3 通を送りました"_s << 1;
+    QTest::newRow("the option over the setting")
+        << QStringList{u"--flap=open"_s} << closed << 3 << u"--flap closed"_s << 0;
+    QTest::newRow("a feed that is none") << QStringList{u"--flap"_s, u"half"_s} << QByteArray() << 1
+                                         << u"--flap の値「half」"_s << 0;
+}
+
+// A queue whose driver lists the envelopes by their face alone, as most office printers do:
+// the opened page is refused with the way out, the face goes under the driver's own name.
+void TestPrintCommand::feedOnAFaceQueue()
+{
+    QFETCH(QStringList, more);
+    QFETCH(QByteArray, config);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QFETCH(int, jobs);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.WriteEnvelopePpd(u"faces.ppd"_s, false, false, true);
+    QVERIFY2(cups.AddDriverQueue(u"Office"_s, ppd), qPrintable(cups.Problem()));
+    if (!config.isEmpty()) {
+        QVERIFY(QDir().mkpath(Path(u"config/Emblaro"_s)));
+        QVERIFY(WriteFile(Path(u"config/Emblaro/emblaro.conf"_s), config));
+    }
+    const Run run = Print(
+        QStringList{u"book.csv"_s, u"--printer"_s, u"Office"_s, u"--records"_s, u"1-3"_s} + more);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(HasJapanese(run.err), qPrintable(run.err));
+    if (status == 3)
+        QVERIFY2(run.err.contains(u"ふたを閉じて"_s) && run.err.contains(u"90×205mm"_s),
+                 qPrintable(run.err));
+    const QStringList captured = cups.WaitForJobs(jobs, jobs ? 10000 : 300);
+    QCOMPARE(captured.size(), jobs);
+    if (jobs) {
+        QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou4_90x205mm"_s),
+                 qPrintable(cups.CapturedOptions(captured[0])));
+        // The envelope's face as the printer gets it, upright.
+        const PdfPageInfo page = ReadPdfPage(captured[0], 0, PdfFrame::AsShown);
+        QVERIFY(page.valid);
+        QVERIFY2(qAbs(page.sizeMm.height() - 205) < 0.5,
+                 qPrintable(QString::number(page.sizeMm.height())));
+    }
+}
+
+void TestPrintCommand::waitFollowsTheJob_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("completed") << u"capture"_s << 0 << u"25 通を印刷しました: Cap-"_s;
+    // The queue is paused: told at once, the job left waiting in it.
+    QTest::newRow("paused queue") << u"paused"_s << 3 << u"一時停止中"_s;
+    QTest::newRow("jammed, job aborted") << u"abort-job"_s << 3 << u"印刷できませんでした"_s;
+    QTest::newRow("jammed, printer stopped") << u"stop-printer"_s << 3 << u"できません"_s;
+}
+
+void TestPrintCommand::waitFollowsTheJob()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    if (kind == u"capture"_s || kind == u"paused"_s)
+        QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    else
+        QVERIFY2(cups.AddFailingQueue(u"Cap"_s, kind), qPrintable(cups.Problem()));
+    if (kind == u"paused"_s)
+        QVERIFY(cups.Disable(u"Cap"_s, u"lunch"_s));
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = Print({u"book.csv"_s, u"--printer"_s, u"Cap"_s, u"--wait"_s});
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.startsWith(u"25 通を送りました: Cap-"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(HasJapanese(run.err), qPrintable(run.err));
+    if (kind == u"paused"_s) {
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(cups.CapturedJobs().isEmpty());
+        // Still waiting: the queue prints it once it is started again.
+        QVERIFY(cups.Enable(u"Cap"_s));
+        QCOMPARE(cups.WaitForJobs(1).size(), 1);
+    }
+    if (kind == u"capture"_s)
+        QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+void TestPrintCommand::schedulerThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withRedoDat");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    // Not taken for a printer that does not exist.
+    QTest::newRow("printer named")
+        << QStringList{u"book.csv"_s, u"--printer"_s, u"Cap"_s} << true << 3
+        << u"プリンター「Cap」に印刷できません（印刷システムが 2 秒待っても応答しません）。"_s;
+    // The PDF it falls back to is told.
+    QTest::newRow("default printer")
+        << QStringList{u"book.csv"_s} << false << 0 << u"印刷システムに接続できないため、PDF"_s;
+    QTest::newRow("redo.dat's printer")
+        << QStringList{u"book.csv"_s} << true << 0 << u"印刷システムに接続できないため、PDF"_s;
+}
+
+// A scheduler stopped with SIGSTOP takes connections and never answers: one wait, whatever is
+// asked of it, then its own message.
+void TestPrintCommand::schedulerThatDoesNotAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withRedoDat);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    if (withRedoDat && arguments.size() == 1) {
+        // redo.dat names the queue, which cannot be asked about now.
+        PrintSettings settings = DefaultSettings(u"Cap"_s);
+        settings.EnvelopeSize = 0;
+        QVERIFY(WriteFile(Path(u"redo.dat"_s), FormatSettingsLine(settings)));
+    }
+    if (!withRedoDat)
+        QVERIFY(QFile::remove(Path(u"redo.dat"_s)));
+    QVERIFY(cups.Pause());
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = Print(arguments, {u"EMBLARO_CUPS_TIMEOUT_MS=2000"_s});
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups.Resume());
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(u"ありません"_s), qPrintable(run.err));
+    QCOMPARE(run.err.count(u"印刷システム"_s), 1); // told once
+    // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
+    QVERIFY2(took < 3800, qPrintable(QString::number(took)));
+}
+
+// Books with a header row: the second entry of each fixture is marked not to print.
+void TestPrintCommand::tableBooks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("pages"); // of out.pdf, when printed
+    QTest::addColumn<QString>("told");
+
+    const QString out = u"--output=out.pdf"_s;
+    QTest::newRow("marked entry left out")
+        << QStringList{u"postcardkit.csv"_s, out} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます。\n1 通を印刷しました"_s;
+    QTest::newRow("marked entry included")
+        << QStringList{u"postcardkit.csv"_s, out, u"--include-marked"_s} << 0 << 2
+        << u"2 通を印刷しました"_s;
+    QTest::newRow("marked entry by its number")
+        << QStringList{u"postcardkit.csv"_s, out, u"--records"_s, u"2"_s} << 0 << 1
+        << u"1 通を印刷しました"_s;
+    QTest::newRow("no name column, none chosen")
+        << QStringList{u"no_name_column.csv"_s, out} << 2 << 0
+        << u"氏名の列が分かりません|見出し: 郵便番号、住所、お名前、備考|--columns \"お名前=氏名\""_s;
+    QTest::newRow("name column chosen")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=氏名"_s} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます"_s;
+    QTest::newRow("chosen, marks used too")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns=お名前=氏名,備考=使わない"_s} << 0
+        << 2 << u"2 通を印刷しました"_s;
+    QTest::newRow("chosen header not in the book")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"宛先=氏名"_s} << 1 << 0
+        << u"見出し「宛先」は住所録にありません"_s;
+    QTest::newRow("unknown field")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=名まえ"_s} << 1 << 0
+        << u"欄は次のどれかです"_s;
+    QTest::newRow("not a pair") << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s,
+                                               u"お名前"_s}
+                                << 1 << 0 << u"「見出し=欄」の形"_s;
+}
+
+void TestPrintCommand::tableBooks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(int, pages);
+    QFETCH(QString, told);
+    for (const QString &name : {u"postcardkit.csv"_s, u"no_name_column.csv"_s})
+        QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name, Path(name)));
+
+    const Run run = Print(arguments);
+    QCOMPARE(run.status, status);
+    for (const QString &word : told.split(u'|'))
+        QVERIFY2(run.err.contains(word), qPrintable(run.err));
+    if (status == 0)
+        QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), pages);
+    else
+        QVERIFY(!QFile::exists(Path(u"out.pdf"_s)));
+}
+
+// The choice the window remembered for a header is used on the command line; a damaged one is
+// told and not used.
+void TestPrintCommand::rememberedColumns()
+{
+    const QString book = Path(u"no_name_column.csv"_s);
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/no_name_column.csv"), book));
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s);
+    Module1::SetUserConfigPathForTest(config);
+    QString problem;
+    QVERIFY(Module1::RememberColumns(
+        {u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s},
+        {ColumnField::PostalCode, ColumnField::Address1, ColumnField::Name, ColumnField::Unused},
+        problem));
+    Module1::SetUserConfigPathForTest(QString());
+
+    const Run remembered = Print({book, u"--output=out.pdf"_s});
+    QCOMPARE(remembered.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), 2);
+
+    // The choice's fields spoilt by hand: ignored, told, and the book refused as unchosen.
+    QByteArray text = ReadFile(config);
+    QVERIFY(text.contains("\\x6c0f\\x540d") || text.contains("氏名"));
+    text.replace("\\x6c0f\\x540d", "?").replace("氏名", "?");
+    QVERIFY(WriteFile(config, text));
+    const Run damaged = Print({book, u"--output=again.pdf"_s});
+    QCOMPARE(damaged.status, 2);
+    QVERIFY2(damaged.err.contains(u"列の割り当てが壊れている"_s), qPrintable(damaged.err));
+    QVERIFY(!QFile::exists(Path(u"again.pdf"_s)));
 }
 
 QTEST_MAIN(TestPrintCommand)

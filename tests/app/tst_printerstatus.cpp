@@ -3,8 +3,12 @@
 // in for a missing scheduler, and the printer panel's プロパティ.
 #include "app/form1.h"
 #include "app/printerpanel.h"
+#include "data/settings.h"
+#include "data/userconfig.h"
+#include "envelope/feedpicture.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
+#include "platform/print/cups/connection.h"
 #include "platform/print/pdffolder.h"
 #include "platform/print/printer.h"
 #include "tests/support/cupsscheduler.h"
@@ -12,9 +16,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +39,10 @@ private slots:
     void batchAsksAboutThePaper();
     void propertiesButton_data();
     void propertiesButton();
+    void faceQueueOffersTheClosedFeed_data();
+    void faceQueueOffersTheClosedFeed();
+    void followsPastTheFirstMinute();
+    void stoppedSchedulerCostsOneWait();
 };
 
 void TestPrinterStatus::pdfStandsInForAMissingScheduler()
@@ -106,6 +116,10 @@ void TestPrinterStatus::paperQuestion()
         QVERIFY2(told[0].contains(u"長形３号"_s) && told[0].contains(u"「Generic」"_s) &&
                      told[0].contains(u"印刷しますか"_s),
                  qPrintable(told[0]));
+        // The printer's own sizes nearest the envelope, and how to feed it, drawn.
+        QVERIFY2(told[0].contains(u"近い大きさの用紙: "_s), qPrintable(told[0]));
+        const QList<QImage> pictures = PlatformScript::TakeMessagePictures();
+        QVERIFY(pictures.size() == 1 && !pictures[0].isNull());
     } else {
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
     }
@@ -190,7 +204,9 @@ void TestPrinterStatus::batchAsksAboutThePaper()
     if (jobs) {
         const QString job = Printer.LastDocument();
         QVERIFY(job.startsWith(u"Generic-"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 10000);
+        // The count stays on the line while the job is followed.
+        QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"3 通: 完了: "_s + job,
+                                  10000);
     }
     Printer = PrinterItem{PdfPrinterName};
 }
@@ -201,9 +217,10 @@ void TestPrinterStatus::propertiesButton_data()
     QTest::addColumn<int>("opened"); // what the desktop answers
     QTest::addColumn<QString>("commands");
     QTest::addColumn<QString>("told");
+    // The folder on a line of its own, which the box never breaks.
     QTest::newRow("PDF") << PdfPrinterName << 1 << QString()
-                         << u"プリンター「PDF」は、印刷するたびに PDF ファイルを「%1」フォルダーに"
-                            u"作成します。"_s;
+                         << u"プリンター「PDF」は、印刷するたびに PDF ファイルを次のフォルダーに"
+                            u"作成します。\n%1"_s;
     QTest::newRow("CUPS queue") << u"Cap"_s << 1 << u"1|Cap"_s << QString();
     QTest::newRow("nothing opens it")
         << u"Cap"_s << 0 << u"1|Cap"_s << u"プリンター「Cap」の設定を開けません。"_s;
@@ -232,6 +249,130 @@ void TestPrinterStatus::propertiesButton()
         QVERIFY2(messages[0].startsWith(expected), qPrintable(messages[0]));
     }
     QVERIFY(f.form().Frame1->isVisible()); // the panel stays open
+}
+
+void TestPrinterStatus::faceQueueOffersTheClosedFeed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("switched and printed") << vbYes << 1;
+    QTest::newRow("not printed") << vbNo << 0;
+}
+
+// A queue with the envelope's face alone: the question says so and offers ふたを閉じて; taken,
+// the printer is switched in the user's configuration and the face is printed under the
+// driver's own name.
+void TestPrinterStatus::faceQueueOffersTheClosedFeed()
+{
+    QFETCH(int, answer);
+    QFETCH(int, jobs);
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    Module1::SetUserConfigPathForTest(config.filePath(u"emblaro.conf"_s));
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString ppd = cups.WriteEnvelopePpd(u"faces.ppd"_s, false, false, true);
+    QVERIFY2(cups.AddDriverQueue(u"Faces"_s, ppd), qPrintable(cups.Problem()));
+
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Faces"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    PlatformScript::QueueMsgBoxAnswer(answer);
+    f.form().mnuFilePrint->trigger();
+    const QStringList told = PlatformScript::TakeMessages();
+    const QList<QImage> pictures = PlatformScript::TakeMessagePictures();
+    QCOMPARE(told.size(), 1);
+    // With the picture of how to feed it closed, and the words of it.
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(!pictures[0].isNull());
+    QCOMPARE(pictures[0], Module1::FeedPicture(1, true, false));
+    QVERIFY2(told[0].contains(u"プリンターの説明書"_s), qPrintable(told[0]));
+    QVERIFY2(told[0].contains(u"「Faces」"_s) && told[0].contains(u"120×260mm"_s) &&
+                 told[0].contains(u"120×235mm"_s) && told[0].contains(u"「ふたを閉じて」"_s),
+             qPrintable(told[0]));
+    const QStringList captured = cups.WaitForJobs(jobs, jobs ? 10000 : 300);
+    QCOMPARE(captured.size(), jobs);
+    QCOMPARE(Module1::FlapClosedFor(u"Faces"_s), jobs == 1);
+    QCOMPARE(Module1::GetSettings().FlapClosed, jobs == 1);
+    if (jobs) {
+        QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou3_120x235mm"_s),
+                 qPrintable(cups.CapturedOptions(captured[0])));
+        // Asked no more: the printer is set up for the face now.
+        f.form().mnuFilePrint->trigger();
+        QVERIFY(PlatformScript::TakeMessages().isEmpty());
+        QCOMPARE(cups.WaitForJobs(2).size(), 2);
+    }
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::SetUserConfigPathForTest(QString());
+}
+
+// A job longer than the first minute is followed to its end, looking less often after it; a
+// scheduler that cannot be asked meanwhile is told, and the line carries on once it answers.
+// The minute is shortened here, which the program allows for exactly this.
+void TestPrinterStatus::followsPastTheFirstMinute()
+{
+    qputenv("EMBLARO_JOB_QUICK_MS", "500");
+    qputenv("EMBLARO_JOB_SLOW_LOOK_MS", "300");
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddSlowQueue(u"Slow"_s, 5), qPrintable(cups.Problem()));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Slow"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.form().mnuFilePrint->trigger();
+    const QString job = Printer.LastDocument();
+    QVERIFY(job.startsWith(u"Slow-"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"印刷中: "_s + job, 5000);
+    QTest::qWait(700); // past the shortened minute
+    SetCupsTimeoutMs(700);
+    QVERIFY(cups.Pause());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(),
+                              u"状態を確認できません: "_s + job, 5000);
+    QVERIFY(cups.Resume());
+    SetCupsTimeoutMs(0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form().statusBar()->currentMessage(), u"完了: "_s + job, 15000);
+    QCOMPARE(cups.CapturedJobs().size(), 1);
+    Printer = PrinterItem{PdfPrinterName};
+    qunsetenv("EMBLARO_JOB_QUICK_MS");
+    qunsetenv("EMBLARO_JOB_SLOW_LOOK_MS");
+}
+
+// A scheduler stopped with SIGSTOP: the paper check waits for it once and says so; the print
+// is not sent to wait for it a second time.
+void TestPrinterStatus::stoppedSchedulerCostsOneWait()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{u"Cap"_s};
+    f.Open(AppFixture(u"book3.csv"_s));
+    SetCupsTimeoutMs(1500);
+    QVERIFY(cups.Pause());
+    QElapsedTimer clock;
+    clock.start();
+    f.form().mnuFilePrint->trigger();
+    const qint64 took = clock.elapsed();
+    QVERIFY(cups.Resume());
+    SetCupsTimeoutMs(0);
+    const QStringList told = PlatformScript::TakeMessages();
+    QCOMPARE(
+        told,
+        QStringList{
+            u"プリンター「Cap」に印刷できません（印刷システムが 2 秒待っても応答しません）。"_s});
+    // One wait; a second, for the sending, would make it 3 s.
+    QVERIFY2(took < 2900, qPrintable(QString::number(took)));
+    QCOMPARE(cups.WaitForJobs(1, 500).size(), 0);
+    Printer = PrinterItem{PdfPrinterName};
 }
 
 QTEST_MAIN(TestPrinterStatus)

@@ -19,13 +19,17 @@ class TestTermination : public QObject
 private slots:
     void signalSavesSettings_data();
     void signalSavesSettings();
+    void signalEndsItBehindAMessageBox_data();
+    void signalEndsItBehindAMessageBox();
 
 private:
     // Starts a copy of the program in `folder` and waits until start-up has created redo.dat.
-    static bool StartCopy(const QTemporaryDir &folder, QProcess &process);
+    static bool StartCopy(const QTemporaryDir &folder, QProcess &process,
+                          const QStringList &arguments = {});
 };
 
-bool TestTermination::StartCopy(const QTemporaryDir &folder, QProcess &process)
+bool TestTermination::StartCopy(const QTemporaryDir &folder, QProcess &process,
+                                const QStringList &arguments)
 {
     // A copy of the program in a folder of its own: redo.dat lives beside the program.
     const QString program = folder.filePath(u"emblaro"_s);
@@ -35,7 +39,7 @@ bool TestTermination::StartCopy(const QTemporaryDir &folder, QProcess &process)
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"HOME"_s, folder.path());
     process.setProcessEnvironment(environment);
-    process.start(program, {});
+    process.start(program, arguments);
     if (!process.waitForStarted())
         return false;
     const QString settings = folder.filePath(u"redo.dat"_s);
@@ -100,6 +104,37 @@ void TestTermination::signalSavesSettings()
     struct stat st = {};
     QCOMPARE(::lstat(native.constData(), &st), 0);
     QVERIFY(underTheName == u"fifo"_s ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+}
+
+void TestTermination::signalEndsItBehindAMessageBox_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (logout)") << int(SIGTERM);
+    QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+}
+
+// A book that cannot be read puts up a message box; the signal still saves the settings and
+// ends the process, without anybody pressing OK.
+void TestTermination::signalEndsItBehindAMessageBox()
+{
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString settings = folder.filePath(u"redo.dat"_s);
+    QProcess process;
+    QVERIFY(StartCopy(folder, process, {folder.filePath(u"nothere.csv"_s)}));
+    QTest::qWait(500); // the box is up once the open has run
+    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(QFile::remove(settings));
+
+    QCOMPARE(::kill(process.processId(), signal), 0);
+    QVERIFY2(process.waitForFinished(20000), "the program stayed behind its message box");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QFile saved(settings);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().endsWith("\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTermination)

@@ -1,9 +1,11 @@
 // LoadSettings and SaveSettings against a folder of the test's own: the file they leave, what
 // they read back, and a save that cannot complete.
 #include "data/settings.h"
+#include "data/settingsfile.h"
 #include "platform/dialogs.h"
 #include "platform/files/ansi.h"
 #include "platform/files/errors.h"
+#include "platform/files/safefile.h"
 #include "platform/print/printer.h"
 #include "tests/data/privatemounts.h"
 
@@ -15,6 +17,8 @@
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+Q_DECLARE_METATYPE(PrintSettings)
 
 namespace {
 
@@ -51,6 +55,33 @@ PrintSettings Zero()
     return PrintSettings();
 }
 
+// What redo.dat held at the moment between the in-place write and the cut.
+QByteArray betweenWriteAndCut;
+
+void KeepWhatTheFileHolds(const QString &path)
+{
+    betweenWriteAndCut = ReadAll(path);
+}
+
+PrintSettings Settings(float size, const QString &printer, const QString &font, const QString &dash)
+{
+    PrintSettings settings;
+    settings.EnvelopeSize = size;
+    settings.ShiftDown = 1.25f;
+    settings.ShiftLeft = -0.5f;
+    settings.PrinterName = printer;
+    settings.VerticalFont = font;
+    settings.HyphenChar = dash;
+    return settings;
+}
+
+bool SameSettings(const PrintSettings &a, const PrintSettings &b)
+{
+    return a.EnvelopeSize == b.EnvelopeSize && a.ShiftDown == b.ShiftDown &&
+           a.ShiftLeft == b.ShiftLeft && a.PrinterName == b.PrinterName &&
+           a.VerticalFont == b.VerticalFont && a.HyphenChar == b.HyphenChar;
+}
+
 } // namespace
 
 class SettingsTest : public QObject
@@ -70,6 +101,8 @@ private slots:
     void unencodableTextKeepsStoredValue_data();
     void unencodableTextKeepsStoredValue();
     void fullFileSystemKeepsOldFile();
+    void inPlaceSaveReadsOldOrNew_data();
+    void inPlaceSaveReadsOldOrNew();
 
 private:
     QString settingsPath() const { return dir_->filePath(u"redo.dat"_s); }
@@ -336,6 +369,66 @@ void SettingsTest::fullFileSystemKeepsOldFile()
              qPrintable(description));
     QCOMPARE(ReadAll(mountPoint + u"/redo.dat"_s), old);
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files), (QStringList{u"filler"_s, u"redo.dat"_s}));
+}
+
+void SettingsTest::inPlaceSaveReadsOldOrNew_data()
+{
+    QTest::addColumn<PrintSettings>("former");
+    QTest::addColumn<PrintSettings>("saved");
+    QTest::addColumn<QByteArray>("formerExtra"); // after the former line, as an editor left it
+    const PrintSettings longOne =
+        Settings(3, u"Office printer on the second floor"_s, u"@ＭＳ 明朝"_s, u"ー"_s);
+    const PrintSettings shortOne = Settings(0, u"P"_s, u"@F"_s, u"-"_s);
+    QTest::newRow("shorter line") << longOne << shortOne << QByteArray();
+    QTest::newRow("shorter by the line end only")
+        << Settings(1, u"PQ"_s, u"@F"_s, u"-"_s) << Settings(1, u"P"_s, u"@F"_s, u"-"_s)
+        << QByteArray();
+    QTest::newRow("longer line") << shortOne << longOne << QByteArray();
+    QTest::newRow("same length") << Settings(1, u"A"_s, u"@F"_s, u"-"_s)
+                                 << Settings(2, u"B"_s, u"@G"_s, u"ー"_s) << QByteArray();
+    // A former tail that is itself six values would read as settings of its own.
+    QTest::newRow("former file of two lines")
+        << longOne << shortOne << QByteArray("0,0,0,\"X\",\"Y\",\"Z\"\r\n");
+}
+
+// A writable redo.dat in a folder that takes no new file is overwritten in place; killed at
+// any moment, the file reads back as the former settings or the new ones.
+void SettingsTest::inPlaceSaveReadsOldOrNew()
+{
+    QFETCH(PrintSettings, former);
+    QFETCH(PrintSettings, saved);
+    QFETCH(QByteArray, formerExtra);
+    const QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    RUN_WITH_PRIVATE_MOUNTS(shared.path());
+
+    const QString root = PrivateMounts::Folder();
+    const QString program = root + u"/program"_s;
+    QVERIFY(QDir().mkpath(program));
+    const QString file = program + u"/redo.dat"_s;
+    const QString source = root + u"/writable.dat"_s;
+    QVERIFY(WriteAll(file, QByteArray()));
+    QVERIFY(WriteAll(source, FormatSettingsLine(former) + formerExtra));
+    const QString failure = PrivateMounts::BindReadOnly(program);
+    if (!failure.isEmpty())
+        QSKIP(qPrintable(u"no read-only bind mount here: "_s + failure));
+    QCOMPARE(PrivateMounts::BindFile(source, file), QString());
+
+    Module1::SetAppFolderForTest(program);
+    QCOMPARE(Module1::SettingsPath(), file);
+    Module1::PutSettings(saved);
+    betweenWriteAndCut.clear();
+    SetBeforeInPlaceCutHookForTest(KeepWhatTheFileHolds);
+    const auto unhook = qScopeGuard([] { SetBeforeInPlaceCutHookForTest(nullptr); });
+    QCOMPARE(SaveMessage(), QString());
+
+    QVERIFY(!betweenWriteAndCut.isEmpty());
+    QVERIFY2(SameSettings(ParseSettingsFile(betweenWriteAndCut, u"PDF"_s), saved),
+             betweenWriteAndCut.constData());
+    QCOMPARE(ReadAll(file), FormatSettingsLine(saved));
+    // The folder took nothing new: the file was written where it stands.
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"redo.dat"_s});
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

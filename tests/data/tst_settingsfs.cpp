@@ -302,7 +302,7 @@ void SettingsFsTest::fileSystemCases_data()
     // Start-up cannot create the file either; nothing is left, and nothing is said to be kept.
     QTest::newRow("failing sync with no former file")
         << Setup::Nothing << u"file"_s << 1.0f << QString() << syncFailed << false << QStringList();
-    // The new file is in place, but whether it reached the disk is unknown: still a failure.
+    // The new file is in place, but whether its name reached the disk is unknown: said as such.
     QTest::newRow("failing folder sync after the rename")
         << Setup::Regular << u"folder"_s << 2.0f << QString() << syncFailed << false
         << QStringList{u"redo.dat: "_s + newText};
@@ -371,8 +371,16 @@ void SettingsFsTest::fileSystemCases()
     if (saveMessage.isEmpty()) {
         QVERIFY2(saved.isEmpty(), qPrintable(saved));
     } else {
-        QVERIFY2(saved.contains(u"保存できませんでした"_s), qPrintable(saved));
         QVERIFY2(saved.contains(saveMessage), qPrintable(saved));
+        if (failSync == u"folder"_s) {
+            // The new settings are under the name: the message says so, and no failed save.
+            QCOMPARE(saved,
+                     u"設定ファイル「%1」は新しい設定に置き換えましたが、フォルダーの変更を"
+                     u"ディスクに書き込めませんでした（%2）。コンピューターが突然止まると、"
+                     u"以前の設定に戻ることがあります。"_s.arg(path(u"redo.dat"_s), saveMessage));
+        } else {
+            QVERIFY2(saved.contains(u"保存できませんでした"_s), qPrintable(saved));
+        }
         QCOMPARE(saved.contains(u"以前の設定ファイルはそのまま残っています"_s), formerKeptSaid);
     }
     qunsetenv("EMBLARO_TEST_FAIL_SYNC");

@@ -3,7 +3,9 @@
 // folder the user cannot write. The program's folder is made read-only with a read-only bind
 // mount, in a mount namespace of the test's own: tests run as root, and root may write to any
 // folder whose file system allows it, so permissions alone would not make it read-only.
+#include "data/addressbookwindow.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
 #include "tests/data/privatemounts.h"
@@ -46,6 +48,8 @@ private slots:
     void initTestCase();
     void placeRule_data();
     void placeRule();
+    void openDialogFolder_data();
+    void openDialogFolder();
 };
 
 void SettingsPlaceTest::initTestCase()
@@ -161,6 +165,77 @@ void SettingsPlaceTest::placeRule()
     Module1::LoadSettings();
     QCOMPARE(Module1::GetSettings().EnvelopeSize, 0.0f);
     QCOMPARE(Module1::GetSettings().PrinterName, u"Q"_s);
+}
+
+void SettingsPlaceTest::openDialogFolder_data()
+{
+    QTest::addColumn<bool>("installed");     // the program's folder read-only
+    QTest::addColumn<QString>("earlierRun"); // the book a former run opened, under the root
+    QTest::addColumn<bool>("earlierGone");   // its folder removed since
+    QTest::addColumn<QString>("thisRun");    // the book this run opened, or none
+    QTest::addColumn<QString>("expected");   // "program", "home" or a folder under the root
+    QTest::newRow("build folder") << false << u"books/a.csv"_s << false << u"more/b.csv"_s
+                                  << u"program"_s;
+    QTest::newRow("installed, no book ever")
+        << true << QString() << false << QString() << u"home"_s;
+    QTest::newRow("installed, a book opened now")
+        << true << QString() << false << u"books/a.csv"_s << u"books"_s;
+    QTest::newRow("installed, the book of an earlier run")
+        << true << u"books/a.csv"_s << false << QString() << u"books"_s;
+    QTest::newRow("installed, the latest book wins")
+        << true << u"books/a.csv"_s << false << u"more/b.csv"_s << u"more"_s;
+    QTest::newRow("installed, the earlier book's folder is gone")
+        << true << u"books/a.csv"_s << true << QString() << u"home"_s;
+}
+
+// An installed program's folder holds nothing of the user's: the open dialog starts where the
+// user's books are. From the build folder it keeps the program's folder.
+void SettingsPlaceTest::openDialogFolder()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, earlierRun);
+    QFETCH(bool, earlierGone);
+    QFETCH(QString, thisRun);
+    QFETCH(QString, expected);
+    const QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    RUN_WITH_PRIVATE_MOUNTS(shared.path());
+
+    const QString root = PrivateMounts::Folder();
+    const QString program = root + u"/program"_s;
+    for (const QString &folder : {program, root + u"/books"_s, root + u"/more"_s})
+        QVERIFY(QDir().mkpath(folder));
+    Module1::SetUserConfigPathForTest(root + u"/config/emblaro.conf"_s);
+    if (installed) {
+        const QString failure = PrivateMounts::BindReadOnly(program);
+        if (!failure.isEmpty())
+            QSKIP(qPrintable(u"no read-only bind mount here: "_s + failure));
+    }
+    Module1::SetAppFolderForTest(program);
+    QCOMPARE(Module1::SettingsPath() == program + u"/redo.dat"_s, !installed);
+
+    Module1::AddressFilePath.clear();
+    if (!earlierRun.isEmpty()) {
+        Module1::RememberBookFolder(root + u'/' + earlierRun);
+        // The next run knows nothing but what the configuration file kept.
+        Module1::AddressFilePath.clear();
+    }
+    if (earlierGone)
+        QVERIFY(QDir(root + u"/books"_s).removeRecursively());
+    if (!thisRun.isEmpty()) {
+        Module1::AddressFilePath = root + u'/' + thisRun;
+        Module1::RememberBookFolder(Module1::AddressFilePath);
+    }
+    const QString folder = Module1::OpenDialogFolder();
+    if (expected == u"program"_s)
+        QCOMPARE(folder, program + u'/');
+    else if (expected == u"home"_s)
+        QCOMPARE(folder, QDir::homePath());
+    else
+        QCOMPARE(folder, root + u'/' + expected);
+    // A run from the build folder writes no configuration file for this.
+    QCOMPARE(QFile::exists(root + u"/config/emblaro.conf"_s),
+             installed && !(earlierRun.isEmpty() && thisRun.isEmpty()));
 }
 
 QTEST_GUILESS_MAIN(SettingsPlaceTest)

@@ -15,6 +15,7 @@ private slots:
     void defaultPlaceIsTheConfigurationFolder();
     void valuesSurviveAReopen();
     void unwritablePlaceIsTold();
+    void flapIsKeptPerPrinter();
     void cleanup();
 };
 
@@ -64,6 +65,40 @@ void UserConfigTest::unwritablePlaceIsTold()
     QString problem;
     QVERIFY(!Module1::SaveUserConfig(*config, problem));
     QVERIFY2(problem.contains(u"保存できませんでした"_s), qPrintable(problem));
+}
+
+// 「封筒の差し込み」 is each printer's own: setting one leaves the others as they were, a name
+// with the characters QSettings reads as separators is still one printer, and a value edited
+// into something else is the default, ふたを開いて.
+void UserConfigTest::flapIsKeptPerPrinter()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.path() + u"/emblaro.conf"_s;
+    Module1::SetUserConfigPathForTest(path);
+    QString problem;
+    QVERIFY(!Module1::FlapClosedFor(u"Office"_s));
+    QVERIFY(Module1::StoreFlapClosed(u"Office"_s, true, problem));
+    QVERIFY(Module1::StoreFlapClosed(u"Home"_s, false, problem));
+    QVERIFY(Module1::StoreFlapClosed(u"a/b"_s, true, problem));
+    QVERIFY(Module1::FlapClosedFor(u"Office"_s));
+    QVERIFY(!Module1::FlapClosedFor(u"Home"_s));
+    QVERIFY(!Module1::FlapClosedFor(u"Other"_s));
+    QVERIFY(Module1::FlapClosedFor(u"a/b"_s));
+    QVERIFY(!Module1::FlapClosedFor(u"a"_s));
+    QVERIFY(Module1::StoreFlapClosed(u"Office"_s, false, problem));
+    QVERIFY(!Module1::FlapClosedFor(u"Office"_s));
+    QVERIFY(Module1::FlapClosedFor(u"a/b"_s));
+    {
+        auto config = Module1::OpenUserConfig();
+        config->setValue(u"Flap/Home"_s, u"yes"_s);
+        QVERIFY(Module1::SaveUserConfig(*config, problem));
+    }
+    QVERIFY(!Module1::FlapClosedFor(u"Home"_s));
+    // Kept in the one configuration file, under its group.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("[Flap]"));
 }
 
 QTEST_GUILESS_MAIN(UserConfigTest)

@@ -13,6 +13,8 @@ private slots:
     void roundHalfEven();
     void envelopeBySize_data();
     void envelopeBySize();
+    void sheetsOfBothFeeds_data();
+    void sheetsOfBothFeeds();
     void pageTwipsFromCaptions_data();
     void pageTwipsFromCaptions();
     void envelopeTwipsHalves_data();
@@ -83,6 +85,58 @@ void GeometryTest::envelopeBySize()
     QCOMPARE(row->pageHeight, height);
     QCOMPARE(row->pageWidth, width);
     QCOMPARE(QRect(row->boxLeft, row->boxTop, row->boxWidth, row->boxHeight), box);
+}
+
+void GeometryTest::sheetsOfBothFeeds_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<bool>("sender");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<double>("longMm");
+    QTest::addColumn<double>("shortMm");
+    QTest::addColumn<float>("upMm");
+    // The faces are the envelopes' sizes as drivers list them; the flap is the difference.
+    QTest::newRow("長形４号 opened") << 0.0f << false << false << 223.0 << 90.0 << 0.0f;
+    QTest::newRow("長形４号 closed") << 0.0f << false << true << 205.0 << 90.0 << 18.0f;
+    QTest::newRow("長形３号 opened") << 1.0f << false << false << 260.0 << 120.0 << 0.0f;
+    QTest::newRow("長形３号 closed") << 1.0f << false << true << 235.0 << 120.0 << 25.0f;
+    QTest::newRow("角形４号 opened") << 2.0f << false << false << 300.0 << 197.0 << 0.0f;
+    QTest::newRow("角形４号 closed") << 2.0f << false << true << 267.0 << 197.0 << 33.0f;
+    QTest::newRow("角形２号 opened") << 3.0f << false << false << 370.0 << 240.0 << 0.0f;
+    QTest::newRow("角形２号 closed") << 3.0f << false << true << 332.0 << 240.0 << 38.0f;
+    QTest::newRow("長形４号 sender closed") << 0.0f << true << true << 205.0 << 120.0 << 18.0f;
+    QTest::newRow("長形３号 sender closed") << 1.0f << true << true << 235.0 << 120.0 << 25.0f;
+    QTest::newRow("長形３号 sender opened") << 1.0f << true << false << 260.0 << 120.0 << 0.0f;
+}
+
+// One routine gives the sheet of either feed, and the page the paper check asks for with the
+// other feed beside it.
+void GeometryTest::sheetsOfBothFeeds()
+{
+    QFETCH(float, size);
+    QFETCH(bool, sender);
+    QFETCH(bool, closed);
+    QFETCH(double, longMm);
+    QFETCH(double, shortMm);
+    QFETCH(float, upMm);
+    const std::optional<EnvelopeSheet> sheet =
+        sender ? SenderSheet(size, closed) : AddresseeSheet(size, closed);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->heightTwips, EnvelopeTwips(longMm));
+    QCOMPARE(sheet->widthTwips, EnvelopeTwips(shortMm));
+    QCOMPARE(sheet->upMm, upMm);
+    const std::optional<EnvelopePage> page =
+        sender ? SenderPage(size, closed) : AddresseePage(size, closed);
+    QVERIFY(page);
+    QCOMPARE(page->flapClosed, closed);
+    QVERIFY(qAbs(page->uprightMm.height() - longMm) < 0.1);
+    QVERIFY(qAbs(page->uprightMm.width() - shortMm) < 0.1);
+    // The other feed differs by the flap alone.
+    const double flap = EnvelopeBySize(size)->flapMm;
+    QVERIFY(qAbs(page->otherFeedMm.height() - (closed ? longMm + flap : longMm - flap)) < 0.1);
+    QCOMPARE(page->otherFeedMm.width(), page->uprightMm.width());
+    // 角形 envelopes have no sender side, fed either way.
+    QVERIFY(!SenderSheet(2, closed) && !SenderPage(3, closed));
 }
 
 void GeometryTest::pageTwipsFromCaptions_data()

@@ -15,7 +15,11 @@ private slots:
     void valid();
     void invalid_data();
     void invalid();
+    void writingAlone_data();
+    void writingAlone();
     void allRecords();
+    void unmarkedRecords_data();
+    void unmarkedRecords();
 };
 
 void RecordListTest::valid_data()
@@ -105,6 +109,46 @@ void RecordListTest::invalid()
     QCOMPARE(list.Count(), 0);
 }
 
+void RecordListTest::writingAlone_data()
+{
+    // The list checked before the book is read, then against a book of 400 entries.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("writingProblem");
+    QTest::addColumn<QString>("bookProblem");
+    const QString example = u"1-20, 25, 40- のように入力して下さい。"_s;
+    QTest::newRow("well written and in the book") << u"1-20, 25, 40-"_s << QString() << QString();
+    QTest::newRow("2^32 + 1") << u"4294967297"_s << QString()
+                              << u"番号 4294967297 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("2^31") << u"2147483648"_s << QString()
+                          << u"番号 2147483648 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("2^31 - 1") << u"2147483647"_s << QString()
+                              << u"番号 2147483647 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("ending far past the end, full-width")
+        << u"１－４２９４９６７２９７"_s << QString()
+        << u"番号 4294967297 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("open range past the end")
+        << u"401-"_s << QString() << u"番号 401 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("a word") << u"abc"_s << u"「abc」は番号として読めません。"_s + example
+                            << u"「abc」は番号として読めません。"_s + example;
+    QTest::newRow("zero") << u"0"_s << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s
+                          << u"番号 0 の宛先はありません。番号は 1 から始まります。"_s;
+    QTest::newRow("backwards from far away")
+        << u"5000000000-3"_s
+        << u"「5000000000-3」は始めの番号が終わりの番号より大きくなっています。"_s
+        << u"番号 5000000000 の宛先はありません。住所録は 400 件です。"_s;
+    QTest::newRow("nothing") << u" , "_s << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s
+                             << u"印刷する番号を入力して下さい（例: 1-20, 25, 40-）。"_s;
+}
+
+void RecordListTest::writingAlone()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, writingProblem);
+    QFETCH(QString, bookProblem);
+    QCOMPARE(RecordListWritingProblem(text), writingProblem);
+    QCOMPARE(ParseRecordList(text, 400).problem, bookProblem);
+}
+
 void RecordListTest::allRecords()
 {
     QCOMPARE(AllRecords(40000).Count(), 40000);
@@ -115,6 +159,43 @@ void RecordListTest::allRecords()
     const RecordList high = ParseRecordList(u"32767-32769"_s, 40000);
     QCOMPARE(high.Count(), 3);
     QCOMPARE(high.ranges.front().last, 32769);
+}
+
+void RecordListTest::unmarkedRecords_data()
+{
+    QTest::addColumn<QString>("marks"); // one letter an entry: x marked, - not, s seven values
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("seven-value book") << u"sss"_s << Ranges{{1, 3}} << true;
+    QTest::newRow("none marked") << u"---"_s << Ranges{{1, 3}} << true;
+    QTest::newRow("middle marked") << u"-x--x"_s << Ranges{{1, 1}, {3, 4}} << true;
+    QTest::newRow("ends marked") << u"x--x"_s << Ranges{{2, 3}} << true;
+    QTest::newRow("all marked") << u"xx"_s << Ranges{} << false;
+    QTest::newRow("empty book") << QString() << Ranges{} << true;
+}
+
+void RecordListTest::unmarkedRecords()
+{
+    QFETCH(QString, marks);
+    QFETCH(Ranges, ranges);
+    QFETCH(bool, ok);
+    std::vector<AddressRecord> book;
+    for (QChar c : marks) {
+        AddressRecord record;
+        if (c != u's') {
+            auto table = std::make_shared<TableFields>();
+            table->DoNotPrint = c == u'x';
+            record.Table = table;
+        }
+        book.push_back(record);
+    }
+    const RecordList list = UnmarkedRecords(book);
+    Ranges got;
+    for (const RecordRange &r : list.ranges)
+        got.append({r.first, r.last});
+    QCOMPARE(got, ranges);
+    QCOMPARE(list.Ok(), ok);
+    QCOMPARE(MarkedLeftOutText(2), u"印刷しない印のある 2 件を除きます"_s);
 }
 
 QTEST_MAIN(RecordListTest)

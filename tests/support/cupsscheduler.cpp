@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <arpa/inet.h>
 #include <csignal>
 #include <cups/cups.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,7 +127,18 @@ bool CupsScheduler::WriteConfiguration()
         "fi\n"
         "if [ -n \"$6\" ]; then cat \"$6\" > /dev/null; else cat > /dev/null; fi\n"
         "exit 1\n";
-    return WriteFile(dir_.filePath(u"bin/backend/failing"_s), failing,
+    // Takes as many seconds as its device URI says (slow:/70), as a long job on a slow
+    // printer does, then captures the job.
+    const QByteArray slow = "#!/bin/sh\n"
+                            "if [ $# -eq 0 ]; then\n"
+                            "  echo 'direct slow \"Unknown\" \"Slow\"'\n"
+                            "  exit 0\n"
+                            "fi\n"
+                            "sleep \"${DEVICE_URI#slow:/}\"\n"
+                            "exec \"$(dirname \"$0\")/capture\" \"$@\"\n";
+    return WriteFile(dir_.filePath(u"bin/backend/slow"_s), slow,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+           WriteFile(dir_.filePath(u"bin/backend/failing"_s), failing,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
            WriteFile(dir_.filePath(u"conf/cupsd.conf"_s), conf,
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther) &&
@@ -191,6 +205,14 @@ bool CupsScheduler::IsRunning() const
 
 void CupsScheduler::Stop()
 {
+    if (ippeve_) {
+        ippeve_->terminate();
+        if (!ippeve_->waitForFinished(3000)) {
+            ippeve_->kill();
+            ippeve_->waitForFinished(2000);
+        }
+        ippeve_.reset();
+    }
     if (!cupsd_)
         return;
     Resume();
@@ -283,7 +305,7 @@ bool CupsScheduler::AddDriverQueue(const QString &name, const QString &ppdPath, 
 }
 
 QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSizes,
-                                        bool customRange)
+                                        bool customRange, bool faceSizes)
 {
     struct Size
     {
@@ -297,6 +319,12 @@ QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSi
                   {"Chou3Page", "Chou3 page", 120, 260},
                   {"Kaku4Page", "Kaku4 page", 197, 300},
                   {"Kaku2Page", "Kaku2 page", 240, 370}};
+    }
+    // As Debian's drivers list the envelopes: by the face, the flap closed.
+    if (faceSizes) {
+        sizes += {{"EnvChou4", "Japanese Chokei 4", 90, 205},
+                  {"EnvKaku4", "Japanese Kaku 4", 197, 267},
+                  {"EnvKaku2", "Japanese Kaku 2", 240, 332}};
     }
     auto points = [](double mm) { return QByteArray::number(mm * 72 / 25.4, 'f', 2); };
     QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
@@ -372,6 +400,113 @@ QString CupsScheduler::GenericPdfPpd()
 QString CupsScheduler::PaperTestPpd(bool generic)
 {
     return generic ? GenericPdfPpd() : WriteEnvelopePpd(u"envelopes.ppd"_s, true, true);
+}
+
+namespace {
+
+sockaddr_in LocalAddress(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int FreeLocalPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address = LocalAddress(0);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+bool LocalPortListens(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_in address = LocalAddress(port);
+    const bool listens =
+        connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return listens;
+}
+
+} // namespace
+
+QString CupsScheduler::DriverlessFolder() const
+{
+    return dir_.filePath(u"driverless"_s);
+}
+
+bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media)
+{
+    const QString program =
+        QStandardPaths::findExecutable(u"ippeveprinter"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
+    if (program.isEmpty()) {
+        problem_ = u"ippeveprinter is not installed (cups-ipp-utils)"_s;
+        return false;
+    }
+    // The ipp backend of the system sends the queue's jobs to it.
+    const QString backend = dir_.filePath(u"bin/backend/ipp"_s);
+    if (!QFileInfo::exists(backend) && !QFile::link(SystemServerBin + u"/backend/ipp"_s, backend)) {
+        problem_ = u"cannot link the ipp backend"_s;
+        return false;
+    }
+    // A free port now: one that the system hands out for a socket that is closed again.
+    const int port = FreeLocalPort();
+    if (port <= 0) {
+        problem_ = u"no free local port"_s;
+        return false;
+    }
+    if (!QDir().mkpath(DriverlessFolder()))
+        return false;
+    // With an attributes file ippeveprinter takes none of its own options for them (-f is
+    // refused): the file says what it prints too.
+    const QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
+                                  "\nATTR keyword media-default " + media.value(0).toUtf8() +
+                                  "\nATTR mimeMediaType document-format-supported "
+                                  "application/pdf,image/pwg-raster\n";
+    const QString attributesPath = dir_.filePath(u"driverless.conf"_s);
+    if (!WriteFile(attributesPath, attributes, QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    ippeve_ = std::make_unique<QProcess>();
+    ippeve_->setProcessChannelMode(QProcess::MergedChannels);
+    ippeve_->start(program, {u"-p"_s, QString::number(port), u"-r"_s, u"off"_s, u"-k"_s, u"-d"_s,
+                             DriverlessFolder(), u"-a"_s, attributesPath, name});
+    const QString uri = u"ipp://localhost:%1/ipp/print"_s.arg(port);
+    QDeadlineTimer ready(5000);
+    for (;;) {
+        if (ippeve_->state() != QProcess::Running) {
+            ippeve_->waitForFinished(100);
+            problem_ = u"ippeveprinter did not start: "_s +
+                       QString::fromLocal8Bit(ippeve_->readAll()).trimmed();
+            ippeve_.reset();
+            return false;
+        }
+        if (LocalPortListens(port))
+            break;
+        if (ready.hasExpired()) {
+            problem_ = u"ippeveprinter does not listen on its port"_s;
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, uri, u"-m"_s, u"everywhere"_s});
+}
+
+bool CupsScheduler::AddSlowQueue(const QString &name, int seconds)
+{
+    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s,
+                              u"slow:/"_s + QString::number(seconds), u"-m"_s, u"raw"_s});
 }
 
 bool CupsScheduler::AddFailingQueue(const QString &name, const QString &errorPolicy)

@@ -44,14 +44,25 @@ public:
     // A PPD of our own whose output is the PDF pdftopdf makes: A4 and the driver's 長形３号
     // (120 × 235 mm), plus the four envelope pages (90 × 223, 120 × 260, 197 × 300 and
     // 240 × 370 mm) when `envelopeSizes`, and a custom size range of 25–350 × 25–520 mm when
-    // `customRange`; every size with printable margins of 12 pt. Written into the scheduler's
-    // folder; returns its path.
-    QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange);
+    // `customRange`, plus the other three envelopes' faces, as drivers list them (90 × 205,
+    // 197 × 267 and 240 × 332 mm), when `faceSizes`; every size with printable margins of
+    // 12 pt. Written into the scheduler's folder; returns its path.
+    QString WriteEnvelopePpd(const QString &fileName, bool envelopeSizes, bool customRange,
+                             bool faceSizes = false);
     // The Generic PDF PPD of cups-filters (no envelope sizes, no custom range), or empty.
     static QString GenericPdfPpd();
     // The Generic PDF PPD, or else our envelope PPD with the sizes and a custom range; empty
     // (callers QSKIP) when the Generic one is asked for and not installed.
     QString PaperTestPpd(bool generic);
+    // A driverless queue, as most new printers appear: ippeveprinter (cups-ipp-utils) on a
+    // free local port, reporting `media` in its media-supported, keeping each document it
+    // gets in DriverlessFolder(), and a queue made from it with "-m everywhere". False, with
+    // the reason in Problem(), when ippeveprinter is missing or cannot run (it needs a running
+    // avahi-daemon even with its DNS-SD turned off): callers QSKIP with it.
+    bool AddDriverlessQueue(const QString &name, const QStringList &media);
+    QString DriverlessFolder() const;
+    // A raw queue whose backend takes `seconds` over each job before it captures it.
+    bool AddSlowQueue(const QString &name, int seconds);
     // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
     // the queue's printer-error-policy ("abort-job", "stop-printer", ...).
     bool AddFailingQueue(const QString &name, const QString &errorPolicy);
@@ -85,6 +96,7 @@ private:
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> cupsd_;
+    std::unique_ptr<QProcess> ippeve_;
     QString problem_;
     QByteArray savedServer_;
     bool hadServer_ = false;

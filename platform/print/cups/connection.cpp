@@ -12,6 +12,9 @@ constexpr double PollSeconds = 0.1;
 constexpr qint64 ConnectMs = 5000;
 
 std::atomic<int> setTimeoutMs{0};
+// The print deadline in milliseconds of the steady clock QDeadlineTimer uses; 0 when no print
+// is under way.
+std::atomic<qint64> printDeadlineMs{0};
 
 } // namespace
 
@@ -27,6 +30,29 @@ int CupsTimeoutMs()
 void SetCupsTimeoutMs(int milliseconds)
 {
     setTimeoutMs.store(qMax(0, milliseconds));
+}
+
+CupsPrintDeadline::CupsPrintDeadline()
+{
+    qint64 none = 0;
+    outer_ =
+        printDeadlineMs.compare_exchange_strong(none, QDeadlineTimer(CupsTimeoutMs()).deadline());
+}
+
+CupsPrintDeadline::~CupsPrintDeadline()
+{
+    if (outer_)
+        printDeadlineMs.store(0);
+}
+
+QDeadlineTimer CupsDeadline()
+{
+    const qint64 shared = printDeadlineMs.load();
+    if (shared == 0)
+        return QDeadlineTimer(CupsTimeoutMs());
+    QDeadlineTimer deadline;
+    deadline.setDeadline(shared);
+    return deadline;
 }
 
 CupsConnection::CupsConnection(QDeadlineTimer deadline, const std::atomic<bool> *cancel)

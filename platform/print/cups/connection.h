@@ -10,6 +10,24 @@
 int CupsTimeoutMs();
 void SetCupsTimeoutMs(int milliseconds);
 
+// One deadline for every exchange of one print: the paper check, the sending and, on the
+// command line, the printers and the default asked before them. A scheduler that does not
+// answer then costs one wait, not one for each exchange. While one of these lives (on any
+// thread), CupsDeadline() is the deadline it set at its making; an inner one changes nothing.
+class CupsPrintDeadline
+{
+public:
+    CupsPrintDeadline();
+    ~CupsPrintDeadline();
+    CupsPrintDeadline(const CupsPrintDeadline &) = delete;
+    CupsPrintDeadline &operator=(const CupsPrintDeadline &) = delete;
+
+private:
+    bool outer_ = false;
+};
+// The deadline of the print under way, or CupsTimeoutMs() from now when none is.
+QDeadlineTimer CupsDeadline();
+
 // A connection of the calling thread's own to the scheduler CUPS_SERVER names. libcups keeps
 // its default connection per thread, so a worker thread must never share the GUI thread's.
 // Every wait inside libcups on this connection asks it whether to go on: it stops once the

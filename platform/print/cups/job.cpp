@@ -4,6 +4,7 @@
 #include "platform/print/cups/messages.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <chrono>
 #include <cups/cups.h>
@@ -12,7 +13,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int LookEveryMs = 250;
+constexpr int QuickLookMs = 250;
+constexpr int QuickPeriodMs = 60000;
+constexpr int SlowLookMs = 3000;
+
+int FromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
 
 bool Has(const QList<QByteArray> &reasons, const char *keyword)
 {
@@ -138,6 +148,44 @@ bool CupsJobFinished(const CupsJobState &state)
     return state.jobState >= IPP_JSTATE_CANCELED;
 }
 
+bool CupsJobWaitsOnPausedQueue(const CupsJobState &state)
+{
+    return state.jobState == IPP_JSTATE_PENDING && OnlyPaused(state);
+}
+
+CupsJobOutcome CupsJobOutcomeOf(const CupsJobState &state)
+{
+    switch (state.jobState) {
+    case IPP_JSTATE_COMPLETED:
+        return Has(state.jobReasons, "job-completed-with-errors") ? CupsJobOutcome::NotPrinted
+                                                                  : CupsJobOutcome::Printed;
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_STOPPED:
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+        return CupsJobOutcome::NotPrinted;
+    case IPP_JSTATE_PENDING:
+        // Paused by its operator or stopped by a failure, the queue prints nothing until
+        // someone starts it again.
+        return state.printerState == IPP_PSTATE_STOPPED ? CupsJobOutcome::NotPrinted
+                                                        : CupsJobOutcome::OnItsWay;
+    default:
+        return CupsJobOutcome::OnItsWay;
+    }
+}
+
+QString CupsJobUnknownText(const QString &document)
+{
+    return u"状態を確認できません: "_s + document;
+}
+
+int CupsJobLookIntervalMs(qint64 elapsedMs)
+{
+    return elapsedMs < FromEnvironment("EMBLARO_JOB_QUICK_MS", QuickPeriodMs)
+               ? QuickLookMs
+               : FromEnvironment("EMBLARO_JOB_SLOW_LOOK_MS", SlowLookMs);
+}
+
 bool ReadCupsJobState(const QString &printer, int jobId, CupsJobState &state,
                       const std::atomic<bool> *cancel)
 {
@@ -187,13 +235,16 @@ CupsJobWatch::~CupsJobWatch()
 void CupsJobWatch::Follow(QString printer, int jobId, int boundMs)
 {
     const QString document = printer + u'-' + QString::number(jobId);
-    QDeadlineTimer bound(boundMs);
+    const QDeadlineTimer bound = boundMs > 0 ? QDeadlineTimer(boundMs) : QDeadlineTimer::Forever;
+    QElapsedTimer followed;
+    followed.start();
     QString shown;
     for (;;) {
         CupsJobState state;
         const bool read = ReadCupsJobState(printer, jobId, state, &stop_);
         const bool finished = (read && CupsJobFinished(state)) || bound.hasExpired();
-        const QString text = read ? CupsJobStatusText(printer, document, state) : shown;
+        const QString text =
+            read ? CupsJobStatusText(printer, document, state) : CupsJobUnknownText(document);
         if (stop_.load())
             return;
         if (!text.isEmpty() && (text != shown || finished)) {
@@ -205,7 +256,8 @@ void CupsJobWatch::Follow(QString printer, int jobId, int boundMs)
         }
         if (finished)
             return;
-        for (int waited = 0; waited < LookEveryMs && !stop_.load(); waited += 50)
+        const int interval = CupsJobLookIntervalMs(followed.elapsed());
+        for (int waited = 0; waited < interval && !stop_.load(); waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (stop_.load())
             return;

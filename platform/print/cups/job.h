@@ -27,19 +27,36 @@ QString CupsJobStatusText(const QString &printer, const QString &document,
 // Whether the job has reached an end: completed, cancelled, aborted or stopped.
 bool CupsJobFinished(const CupsJobState &state);
 
+// Where a job stands for one who waits for its end: still on its way, printed, or not going to
+// print without someone's help (stopped, aborted, cancelled, held, completed with errors, or
+// waiting on a queue that is paused or has stopped).
+enum class CupsJobOutcome { OnItsWay, Printed, NotPrinted };
+CupsJobOutcome CupsJobOutcomeOf(const CupsJobState &state);
+// Whether the job waits on a queue its operator paused, the one thing that holds it.
+bool CupsJobWaitsOnPausedQueue(const CupsJobState &state);
+
+// The status line while the scheduler cannot be asked about `document`.
+QString CupsJobUnknownText(const QString &document);
+
+// How long to wait before the next look at a job followed for `elapsedMs`: a few times a
+// second in the first minute, then every few seconds for as long as the job takes. The
+// minute and the seconds are EMBLARO_JOB_QUICK_MS and EMBLARO_JOB_SLOW_LOOK_MS when set.
+int CupsJobLookIntervalMs(qint64 elapsedMs);
+
 // Asks the scheduler once for the job's and its printer's state, on a connection of the
 // calling thread's own bounded by CupsTimeoutMs() and `cancel`. False when it cannot be asked.
 bool ReadCupsJobState(const QString &printer, int jobId, CupsJobState &state,
                       const std::atomic<bool> *cancel = nullptr);
 
-// Follows one job off the GUI thread: looks at it a few times a second until it has finished
-// or `boundMs` has passed, and emits Changed each time the status text changes, on the thread
-// the watch lives in. Deleting the watch stops the following.
+// Follows one job off the GUI thread, looking at it as CupsJobLookIntervalMs says, until it
+// has finished or `boundMs` has passed (0: however long it takes), and emits Changed each time
+// the status text changes, on the thread the watch lives in; while the scheduler cannot be
+// asked the text is CupsJobUnknownText. Deleting the watch stops the following.
 class CupsJobWatch : public QObject
 {
     Q_OBJECT
 public:
-    CupsJobWatch(const QString &printer, int jobId, QObject *parent = nullptr, int boundMs = 60000);
+    CupsJobWatch(const QString &printer, int jobId, QObject *parent = nullptr, int boundMs = 0);
     ~CupsJobWatch() override;
 
 signals:

@@ -6,6 +6,8 @@
 #include "platform/print/cups/wait.h"
 #include "platform/print/pdfprinter.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,6 +109,7 @@ CupsPaper FindCupsPaper(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
             qstrncmp(size.media, "custom_min_", 11) == 0 ||
             qstrncmp(size.media, "custom_max_", 11) == 0)
             continue;
+        paper.sizesMm.append(QSizeF(size.width / 100.0, size.length / 100.0));
         const int off = qMax(qAbs(size.width - width), qAbs(size.length - length));
         if (off <= Tolerance && off < nearest) {
             nearest = off;
@@ -120,41 +123,94 @@ CupsPaper FindCupsPaper(http_t *http, cups_dest_t *dest, cups_dinfo_t *info,
     return paper;
 }
 
+PaperCheck CheckPrinterPapers(const QString &printer, const QSizeF &uprightMm,
+                              const QSizeF &otherFeedMm)
+{
+    PaperCheck check;
+    if (printer == PdfPrinterName) {
+        check.fit = PaperFit::Takes;
+        check.takesOtherFeed = true;
+        return check;
+    }
+    RunOffGuiThread(
+        u"プリンター「%1」の用紙を確かめています…"_s.arg(printer),
+        [&](const std::atomic<bool> &cancel) {
+            CupsConnection connection(CupsDeadline(), &cancel);
+            CupsDestination destination;
+            if (!destination.Open(connection, printer)) {
+                check.trouble = destination.Trouble();
+                if (connection.Cancelled())
+                    check.fit = PaperFit::Cancelled;
+                return;
+            }
+            if (IsRawQueue(destination.Dest())) {
+                check.fit = PaperFit::Takes;
+                check.takesOtherFeed = true;
+                return;
+            }
+            const CupsPaper paper =
+                FindCupsPaper(connection.Http(), destination.Dest(), destination.Info(), uprightMm);
+            const bool takes = paper.Takes();
+            if (!otherFeedMm.isEmpty())
+                check.takesOtherFeed = FindCupsPaper(connection.Http(), destination.Dest(),
+                                                     destination.Info(), otherFeedMm)
+                                           .Takes();
+            // The driver's sizes nearest the page, for the user to choose from.
+            QList<QSizeF> sizes = paper.sizesMm;
+            const auto off = [&uprightMm](const QSizeF &size) {
+                return qAbs(size.width() - uprightMm.width()) +
+                       qAbs(size.height() - uprightMm.height());
+            };
+            std::stable_sort(sizes.begin(), sizes.end(),
+                             [&](const QSizeF &a, const QSizeF &b) { return off(a) < off(b); });
+            check.nearestMm = sizes.mid(0, 3);
+            if (connection.Cancelled())
+                check.fit = PaperFit::Cancelled;
+            else if (connection.TimedOut()) {
+                check.fit = PaperFit::Unknown;
+                check.trouble = CupsTrouble::NoAnswer;
+            } else
+                check.fit = takes ? PaperFit::Takes : PaperFit::DoesNotTake;
+        });
+    return check;
+}
+
 PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm)
 {
-    if (printer == PdfPrinterName)
-        return PaperFit::Takes;
-    PaperFit fit = PaperFit::Unknown;
-    RunOffGuiThread(u"プリンター「%1」の用紙を確かめています…"_s.arg(printer),
-                    [&](const std::atomic<bool> &cancel) {
-                        CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
-                        CupsDestination destination;
-                        if (!destination.Open(connection, printer)) {
-                            if (connection.Cancelled())
-                                fit = PaperFit::Cancelled;
-                            return;
-                        }
-                        if (IsRawQueue(destination.Dest())) {
-                            fit = PaperFit::Takes;
-                            return;
-                        }
-                        const bool takes = FindCupsPaper(connection.Http(), destination.Dest(),
-                                                         destination.Info(), uprightMm)
-                                               .Takes();
-                        fit = connection.Cancelled() ? PaperFit::Cancelled
-                              : takes                ? PaperFit::Takes
-                                                     : PaperFit::DoesNotTake;
-                    });
-    return fit;
+    return CheckPrinterPapers(printer, uprightMm, QSizeF()).fit;
+}
+
+QString PaperSizeText(const QSizeF &uprightMm)
+{
+    return u"%1×%2mm"_s.arg(std::lround(uprightMm.width())).arg(std::lround(uprightMm.height()));
+}
+
+QString FeedName(bool flapClosed)
+{
+    return flapClosed ? u"ふたを閉じて"_s : u"ふたを開いて"_s;
+}
+
+QString OtherFeedMismatch(const QString &envelopeName, const QString &printer,
+                          const QSizeF &uprightMm, const QSizeF &otherFeedMm, bool flapClosed)
+{
+    return u"プリンター「%1」には、%2を%3差し込む大きさ（%4）の用紙サイズがありません。%5差し込む"
+           u"大きさ（%6）はあります。"_s.arg(printer, envelopeName, FeedName(flapClosed),
+                                             PaperSizeText(uprightMm), FeedName(!flapClosed),
+                                             PaperSizeText(otherFeedMm));
+}
+
+QString NearestSizesText(const QList<QSizeF> &nearestMm)
+{
+    if (nearestMm.isEmpty())
+        return {};
+    QStringList sizes;
+    for (const QSizeF &size : nearestMm)
+        sizes << PaperSizeText(size);
+    return u"このプリンターにある近い大きさの用紙: "_s + sizes.join(u'、') + u'。';
 }
 
 QString PaperMismatch(const QString &envelopeName, const QString &printer)
 {
     return u"プリンター「%2」には%1の用紙サイズがありません。このまま印刷すると、別の大きさの用紙に"
            u"印刷され、宛名の位置がずれます。"_s.arg(envelopeName, printer);
-}
-
-QString PaperQuestion(const QString &envelopeName, const QString &printer)
-{
-    return PaperMismatch(envelopeName, printer) + u"\n\nこのまま印刷しますか？"_s;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/print/cups/messages.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <cups/cups.h>
@@ -16,6 +19,7 @@ struct CupsPaper
     QByteArray media;
     bool ownSize = false;     // the queue offers the size itself
     bool customRange = false; // one of its custom ranges holds the size
+    QList<QSizeF> sizesMm;    // every size the queue names, short × long side
     bool Takes() const { return ownSize || customRange; }
 };
 
@@ -31,11 +35,31 @@ enum class PaperFit {
     Cancelled,   // the user cancelled the wait for the answer, and with it the print
 };
 
-// Asks the scheduler off the GUI thread, bounded by CupsTimeoutMs(). The one check to make
-// before printing on `printer` a page of `uprightMm` (short × long side) millimetres.
+// What a queue has for an envelope's page, fed the way it is set and the other way.
+struct PaperCheck
+{
+    PaperFit fit = PaperFit::Unknown; // for the page as it will be fed
+    bool takesOtherFeed = false;      // the same side fed the other way (flap opened or closed)
+    QList<QSizeF> nearestMm;          // the queue's own sizes nearest the page, nearest first
+    CupsTrouble trouble = CupsTrouble::Unreachable; // why, when the fit is Unknown
+};
+
+// Asks the scheduler off the GUI thread, bounded by CupsDeadline(). The one check to make
+// before printing on `printer` a page of `uprightMm` (short × long side) millimetres;
+// `otherFeedMm` is the same side's page fed the other way (empty: not asked).
+PaperCheck CheckPrinterPapers(const QString &printer, const QSizeF &uprightMm,
+                              const QSizeF &otherFeedMm);
 PaperFit CheckPrinterPaper(const QString &printer, const QSizeF &uprightMm);
+
+// "120×235mm", short × long side in whole millimetres.
+QString PaperSizeText(const QSizeF &uprightMm);
+// 「ふたを開いて」 or 「ふたを閉じて」: the choices of 「封筒の差し込み」.
+QString FeedName(bool flapClosed);
+// What is wrong when the queue has the page fed the other way only: names both sizes.
+QString OtherFeedMismatch(const QString &envelopeName, const QString &printer,
+                          const QSizeF &uprightMm, const QSizeF &otherFeedMm, bool flapClosed);
+// The queue's sizes nearest the envelope's, as a sentence; empty when it names none.
+QString NearestSizesText(const QList<QSizeF> &nearestMm);
 
 // What is wrong when the check says DoesNotTake: names the envelope (長形３号) and the printer.
 QString PaperMismatch(const QString &envelopeName, const QString &printer);
-// The window's question: the mismatch, and whether to print anyway.
-QString PaperQuestion(const QString &envelopeName, const QString &printer);

@@ -50,7 +50,7 @@ void CancelJob(cups_dest_t *dest, int jobId)
 int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, bool landscape,
            const QString &title, const std::atomic<bool> &cancel)
 {
-    CupsConnection connection(QDeadlineTimer(CupsTimeoutMs()), &cancel);
+    CupsConnection connection(CupsDeadline(), &cancel);
     CupsDestination destination;
     if (!destination.Open(connection, printer))
         Fail(printer, destination.Trouble(), destination.Status());

@@ -2,6 +2,7 @@
 // scheduler, and what the capture backend receives is read back. A queue that offers the page
 // size or a custom range gets the envelope upright at full scale; one that offers neither is
 // found out before sending.
+#include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "envelopebook.h"
@@ -12,6 +13,7 @@
 #include "tests/support/pdfread.h"
 #include "tests/support/waitnotice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -43,6 +45,9 @@ private slots:
     void initTestCase();
     void envelopeThroughTheDriver_data();
     void envelopeThroughTheDriver();
+    void faceQueues_data();
+    void faceQueues();
+    void driverlessQueue();
     void paperCheckEdges();
     void stoppedSchedulerAnswersNothing_data();
     void stoppedSchedulerAnswersNothing();
@@ -66,6 +71,12 @@ void TestCupsPaper::initTestCase()
     QVERIFY2(cups_->AddDriverQueue(u"Envelopes"_s, envelopes), qPrintable(cups_->Problem()));
     QVERIFY2(cups_->AddDriverQueue(u"CustomOnly"_s, customOnly), qPrintable(cups_->Problem()));
     QVERIFY2(cups_->AddDriverQueue(u"Generic"_s, generic), qPrintable(cups_->Problem()));
+    // The kinds most offices have: the envelopes' faces alone, with and without a custom range.
+    const QString faces = cups_->WriteEnvelopePpd(u"faces.ppd"_s, false, false, true);
+    const QString facesCustom = cups_->WriteEnvelopePpd(u"facescustom.ppd"_s, false, true, true);
+    QVERIFY(!faces.isEmpty() && !facesCustom.isEmpty());
+    QVERIFY2(cups_->AddDriverQueue(u"Faces"_s, faces), qPrintable(cups_->Problem()));
+    QVERIFY2(cups_->AddDriverQueue(u"FacesCustom"_s, facesCustom), qPrintable(cups_->Problem()));
 }
 
 void TestCupsPaper::envelopeThroughTheDriver_data()
@@ -156,6 +167,145 @@ void TestCupsPaper::envelopeThroughTheDriver()
         QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
         QVERIFY2(qAbs(upright.width() - box.right() - laid[0].box.top()) < 0.3, qPrintable(at));
     }
+}
+
+void TestCupsPaper::faceQueues_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("takes");      // the page as fed
+    QTest::addColumn<bool>("otherTakes"); // the same page fed the other way
+    QTest::addColumn<QString>("media");   // sent, when the page is taken
+    const char *faces[] = {"jpn_chou4_90x205mm", "jpn_chou3_120x235mm", "jpn_kaku4_197x267mm",
+                           "jpn_kaku2_240x332mm"};
+    const char *custom[] = {"custom_emblaro_90.01x223.03mm", "custom_emblaro_120.02x260.03mm",
+                            "custom_emblaro_197.03x300.04mm", "custom_emblaro_240.03x370.05mm"};
+    const char *names[] = {"chou4", "chou3", "kaku4", "kaku2"};
+    for (int size = 0; size < 4; ++size) {
+        const QString face = QString::fromLatin1(faces[size]);
+        // Without a range the opened page is refused, and the face would be taken.
+        QTest::addRow("%s faces, opened", names[size])
+            << size << u"Faces"_s << false << false << true << QString();
+        QTest::addRow("%s faces, closed", names[size])
+            << size << u"Faces"_s << true << true << false << face;
+        // The face goes under the driver's own name, though the range would take it too.
+        QTest::addRow("%s faces and range, closed", names[size])
+            << size << u"FacesCustom"_s << true << true << true << face;
+        QTest::addRow("%s faces and range, opened", names[size])
+            << size << u"FacesCustom"_s << false << true << true
+            << QString::fromLatin1(custom[size]);
+    }
+}
+
+// Queues that list the envelopes by their face: the check finds the feed that fits, and a
+// page fed with the flap closed goes out under the driver's name at the face's size, the name
+// and the postal code where the closed layout put them.
+void TestCupsPaper::faceQueues()
+{
+    QFETCH(int, size);
+    QFETCH(QString, queue);
+    QFETCH(bool, closed);
+    QFETCH(bool, takes);
+    QFETCH(bool, otherTakes);
+    QFETCH(QString, media);
+    const std::optional<Module1::EnvelopePage> page = Module1::AddresseePage(float(size), closed);
+    QVERIFY(page);
+    const PaperCheck check = CheckPrinterPapers(queue, page->uprightMm, page->otherFeedMm);
+    QCOMPARE(check.fit, takes ? PaperFit::Takes : PaperFit::DoesNotTake);
+    QCOMPARE(check.takesOtherFeed, otherTakes);
+    if (!takes) {
+        // The driver's own sizes nearest the page are named: the face among them.
+        QStringList nearest;
+        bool faceNamed = false;
+        for (const QSizeF &near : check.nearestMm) {
+            nearest << PaperSizeText(near);
+            faceNamed = faceNamed || (qAbs(near.height() - page->otherFeedMm.height()) < 1 &&
+                                      qAbs(near.width() - page->otherFeedMm.width()) < 1);
+        }
+        QVERIFY2(faceNamed && nearest.size() <= 3, qPrintable(nearest.join(u", "_s)));
+        return;
+    }
+
+    UseLayout(float(size));
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = closed;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::PrintFront(1);
+    const QList<PdfChar> laidOut = ReadPdfChars(Printer.LastDocument());
+    const qsizetype before = cups_->CapturedJobs().size();
+    Printer = PrinterItem{queue};
+    Module1::PrintFront(1);
+    Printer = PrinterItem{PdfPrinterName};
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    const QStringList jobs = cups_->WaitForJobs(int(before) + 1);
+    QVERIFY2(jobs.size() == before + 1, qPrintable(cups_->ErrorLog()));
+    const QString job = jobs.last();
+    const QString options = cups_->CapturedOptions(job);
+    QVERIFY2(options.contains(u"media="_s + media + u' ') || options.endsWith(u"media="_s + media),
+             qPrintable(options));
+    // What the printer gets, as it shows.
+    const PdfPageInfo out = ReadPdfPage(job, 0, PdfFrame::AsShown);
+    QVERIFY(out.valid);
+    const QString got = u"%1 x %2 mm"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height());
+    QVERIFY2(qAbs(out.sizeMm.width() - page->uprightMm.width()) < 0.5 &&
+                 qAbs(out.sizeMm.height() - page->uprightMm.height()) < 0.5,
+             qPrintable(got));
+    // Upright on the sheet: the layout's x runs down it, its y in from the right edge.
+    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
+    for (const QString &mark : {Name.left(1), u"5"_s}) { // the postal code's third box
+        const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
+        const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
+        QVERIFY2(!laid.isEmpty() && laid.size() == printed.size(), qPrintable(ReadPdfText(job)));
+        const QRectF box = printed[0].box;
+        const QString at = u"%1: at %2 down, %3 from the right; laid out %4, %5"_s.arg(mark)
+                               .arg(box.top())
+                               .arg(page->uprightMm.width() - box.right())
+                               .arg(laid[0].box.left())
+                               .arg(laid[0].box.top());
+        QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
+        QVERIFY2(qAbs(page->uprightMm.width() - box.right() - laid[0].box.top()) < 0.3,
+                 qPrintable(at));
+    }
+}
+
+// A driverless printer reporting jpn_chou3_120x235mm: the opened 長形３号 is refused with the
+// face offered, and the face goes out under the printer's own name at its size.
+void TestCupsPaper::driverlessQueue()
+{
+    if (!cups_->AddDriverlessQueue(u"Driverless"_s,
+                                   {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s}))
+        QSKIP(qPrintable(cups_->Problem()));
+    const std::optional<Module1::EnvelopePage> opened = Module1::AddresseePage(1, false);
+    const PaperCheck check =
+        CheckPrinterPapers(u"Driverless"_s, opened->uprightMm, opened->otherFeedMm);
+    QCOMPARE(check.fit, PaperFit::DoesNotTake);
+    QVERIFY(check.takesOtherFeed);
+
+    UseLayout(1);
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = true;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{u"Driverless"_s};
+    Module1::PrintFront(1);
+    Printer = PrinterItem{PdfPrinterName};
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    // What the printer kept of the job: a document of the face's size.
+    QString document;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList files =
+                QDir(cups_->DriverlessFolder()).entryInfoList(QDir::Files, QDir::Time);
+            document = files.isEmpty() ? QString() : files.first().filePath();
+            return !document.isEmpty() && ReadPdfPage(document).valid;
+        }(),
+        20000);
+    const PdfPageInfo out = ReadPdfPage(document);
+    QVERIFY2(qAbs(out.sizeMm.width() - 120) < 0.5 && qAbs(out.sizeMm.height() - 235) < 0.5,
+             qPrintable(u"%1 x %2"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height())));
 }
 
 void TestCupsPaper::paperCheckEdges()

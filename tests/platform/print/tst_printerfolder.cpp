@@ -59,6 +59,7 @@ private slots:
     void neverOverwrites();
     void folderThatCannotBeMade();
     void fullDiskLeavesNoPartialFile();
+    void fullDiskDuringTheDocumentNamesTheFolder();
 
 private:
     QString mounted_;
@@ -140,6 +141,9 @@ void TestPrinterFolder::folderThatCannotBeMade()
     } catch (const RuntimeError &e) {
         QVERIFY2(e.Description().contains(u"フォルダー"_s), qPrintable(e.Description()));
         QVERIFY(e.Description().contains(QDir::toNativeSeparators(Folder())));
+        // With the reason, as every failure to make a file is told.
+        QVERIFY2(e.Description().contains(u"作成できません（フォルダーではありません）"_s),
+                 qPrintable(e.Description()));
     }
     QVERIFY(!printer.DocumentBegun());
     QVERIFY(printer.LastDocument().isEmpty());
@@ -179,6 +183,32 @@ void TestPrinterFolder::fullDiskLeavesNoPartialFile()
     }
     QCOMPARE(FilesIn(Folder()), QStringList{u"filler"_s});
     QVERIFY(!printer.DocumentBegun());
+}
+
+// A long document fills the disk before its file has a name: the message names the folder as
+// a folder, never as a PDF file.
+void TestPrinterFolder::fullDiskDuringTheDocumentNamesTheFolder()
+{
+    QVERIFY(QDir().mkpath(Folder()));
+    if (mount("tmpfs", QFile::encodeName(Folder()).constData(), "tmpfs", 0, "size=64k,mode=0755") !=
+        0)
+        QSKIP("mounting a small file system needs root and mount rights");
+    mounted_ = Folder();
+    PrinterObject printer;
+    QString told;
+    for (int page = 0; page < 5000 && told.isEmpty(); ++page) {
+        try {
+            PrintOnePage(printer, u"東京都千代田区千代田一番一号 "_s + QString::number(page));
+            printer.NewPage();
+        } catch (const RuntimeError &e) {
+            told = e.Description();
+        }
+    }
+    QCOMPARE(told,
+             u"フォルダー「%1」に PDF ファイルを書き込めません（ディスクの空き容量が足りません）。"
+             u"ディスクの空き容量を確かめて下さい。"_s.arg(QDir::toNativeSeparators(Folder())));
+    QVERIFY(!printer.DocumentBegun());
+    QVERIFY(FilesIn(Folder()).isEmpty());
 }
 
 QTEST_MAIN(TestPrinterFolder)

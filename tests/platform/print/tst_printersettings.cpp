@@ -7,7 +7,11 @@
 #include "tests/support/cupsscheduler.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -30,8 +34,44 @@ private slots:
     void defaultPrinter_data();
     void defaultPrinter();
     void settingsPageOpensThroughTheDesktop();
+    void noApplicationForTheAddress();
+    void addressFollowsTheScheduler_data();
+    void addressFollowsTheScheduler();
+    void usersOwnDefault_data();
+    void usersOwnDefault();
     void listOfAStoppedScheduler();
 };
+
+namespace {
+
+// Sets an environment variable for one scope, and puts it back.
+class EnvironmentValue
+{
+public:
+    EnvironmentValue(const char *name, const QByteArray &value) : name_(name)
+    {
+        had_ = qEnvironmentVariableIsSet(name);
+        old_ = qgetenv(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_ = false;
+};
+
+} // namespace
 
 void TestPrinterSettings::defaultPrinter_data()
 {
@@ -72,6 +112,8 @@ void TestPrinterSettings::settingsPageOpensThroughTheDesktop()
     QCOMPARE(page.toString(), u"http://localhost:631/printers/Office-2F"_s);
 
     PlatformScript::Enable(false);
+    // A desktop with a browser for web addresses.
+    const EnvironmentValue browserSet("BROWSER", "firefox");
     UrlCatcher browser;
     QDesktopServices::setUrlHandler(u"http"_s, &browser, "open");
     QCOMPARE(SHInvokePrinterCommandA(nullptr, PRINTACTION_PROPERTIES, u"Office-2F"_s, {}, 1), 1);
@@ -80,6 +122,98 @@ void TestPrinterSettings::settingsPageOpensThroughTheDesktop()
     QCOMPARE(SHInvokePrinterCommandA(nullptr, PRINTACTION_PROPERTIES, u"Gone"_s, {}, 1), 0);
     QCOMPARE(browser.opened.size(), 1);
     QDesktopServices::unsetUrlHandler(u"http"_s);
+}
+
+// With no application for web addresses (no BROWSER and none known to xdg-mime, as on this
+// machine without a browser), nothing is started and the call says so: the panel then gives
+// the address in its message.
+void TestPrinterSettings::noApplicationForTheAddress()
+{
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Office-2F"_s), qPrintable(cups.Problem()));
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    const EnvironmentValue noBrowser("BROWSER", QByteArray());
+    const EnvironmentValue noApplications("XDG_DATA_DIRS", empty.path().toUtf8());
+    const EnvironmentValue noOwnApplications("XDG_DATA_HOME", empty.path().toUtf8());
+    const EnvironmentValue noOwnDefaults("XDG_CONFIG_HOME", empty.path().toUtf8());
+    const EnvironmentValue noConfigDirs("XDG_CONFIG_DIRS", empty.path().toUtf8());
+    if (QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty())
+        QSKIP("xdg-mime is not installed");
+    PlatformScript::Enable(false);
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(u"http"_s, &browser, "open");
+    QCOMPARE(SHInvokePrinterCommandA(nullptr, PRINTACTION_PROPERTIES, u"Office-2F"_s, {}, 1), 0);
+    QVERIFY(browser.opened.isEmpty());
+    QDesktopServices::unsetUrlHandler(u"http"_s);
+}
+
+void TestPrinterSettings::addressFollowsTheScheduler_data()
+{
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("another host") << QByteArray("printhost.example")
+                                  << u"http://printhost.example:631/printers/Office"_s;
+    QTest::newRow("another host and port") << QByteArray("printhost.example:8631")
+                                           << u"http://printhost.example:8631/printers/Office"_s;
+    QTest::newRow("a local socket")
+        << QByteArray("/run/cups/cups.sock") << u"http://localhost:631/printers/Office"_s;
+}
+
+// The settings page is on the scheduler CUPS_SERVER names, not always this machine's.
+void TestPrinterSettings::addressFollowsTheScheduler()
+{
+    QFETCH(QByteArray, server);
+    QFETCH(QString, address);
+    const EnvironmentValue named("CUPS_SERVER", server);
+    cupsSetServer(nullptr); // libcups reads CUPS_SERVER again
+    const QString got = PrinterSettingsUrl(u"Office"_s).toString();
+    cupsSetServer(nullptr);
+    QCOMPARE(got, address);
+}
+
+void TestPrinterSettings::usersOwnDefault_data()
+{
+    QTest::addColumn<QByteArray>("lpoptions"); // ~/.cups/lpoptions, if any
+    QTest::addColumn<QByteArray>("lpdest");
+    QTest::addColumn<QByteArray>("printer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the scheduler's") << QByteArray() << QByteArray() << QByteArray() << u"Cap"_s;
+    QTest::newRow("lpoptions") << QByteArray("Default Second\n") << QByteArray() << QByteArray()
+                               << u"Second"_s;
+    QTest::newRow("LPDEST before lpoptions")
+        << QByteArray("Default Second\n") << QByteArray("Third") << QByteArray() << u"Third"_s;
+    QTest::newRow("PRINTER before lpoptions")
+        << QByteArray("Default Second\n") << QByteArray() << QByteArray("Third") << u"Third"_s;
+}
+
+// The default printer is the one lp prints on: LPDEST, PRINTER, then the user's lpoptions.
+void TestPrinterSettings::usersOwnDefault()
+{
+    QFETCH(QByteArray, lpoptions);
+    QFETCH(QByteArray, lpdest);
+    QFETCH(QByteArray, printer);
+    QFETCH(QString, name);
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Second"_s, false), qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Third"_s, false), qPrintable(cups.Problem()));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    if (!lpoptions.isNull()) {
+        QVERIFY(QDir().mkpath(home.filePath(u".cups"_s)));
+        QFile file(home.filePath(u".cups/lpoptions"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lpoptions);
+    }
+    const EnvironmentValue ownHome("HOME", home.path().toUtf8());
+    const EnvironmentValue lpDest("LPDEST", lpdest);
+    const EnvironmentValue printerEnv("PRINTER", printer);
+    QCOMPARE(DefaultPrinterName(), name);
 }
 
 void TestPrinterSettings::listOfAStoppedScheduler()
