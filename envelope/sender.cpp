@@ -171,10 +171,10 @@ void PrintSenderPostalCode(const QString &code, float X, float Y)
     Printer.FontBold = false;
     // The row reads from left to right, so its dash lies along it, whatever the "@" face does
     // with "－" in a column.
-    const DashStroke dash(u"－"_s, DashStroke::AcrossColumn);
+    const DashRule dash{u"－"_s, DashRule::AcrossColumn};
     for (const PostalRun &run : row) {
         SetPrintPosition(X + PaperPostalX, Y + run.dy);
-        Printer.Print(run.text);
+        Printer.Print(run.text, dash);
     }
 }
 

@@ -50,8 +50,7 @@ void PrintFittedText(const QString &text, double points, const QString &fontName
     Printer.FontName = fontName;
     Printer.FontSize = float(points);
     Printer.FontBold = bold;
-    const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
-    Printer.Print(text);
+    Printer.Print(text, DashRule{ColumnDashes(), DashRule::AlongColumn});
 }
 
 void SetPreviewPosition(PictureBox &box, float X, float Y)
@@ -84,10 +83,7 @@ void PreviewFittedText(PictureBox &box, double points, const QString &fontName, 
 
     const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
     SetPreviewPosition(box, X, Y);
-    {
-        const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
-        box.Print(text);
-    }
+    box.Print(text, DashRule{ColumnDashes(), DashRule::AlongColumn});
     if (font) {
         // Only a font that is no longer selected can be freed; the handle the restoring
         // selection gives back is the one made above.

@@ -701,7 +701,8 @@ void TestPrintCommand::feedOnAFaceQueue()
     if (jobs) {
         QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou4_90x205mm"_s),
                  qPrintable(cups.CapturedOptions(captured[0])));
-        const PdfPageInfo page = ReadPdfPage(captured[0]);
+        // The envelope's face as the printer gets it, upright.
+        const PdfPageInfo page = ReadPdfPage(captured[0], 0, PdfFrame::AsShown);
         QVERIFY(page.valid);
         QVERIFY2(qAbs(page.sizeMm.height() - 205) < 0.5,
                  qPrintable(QString::number(page.sizeMm.height())));
