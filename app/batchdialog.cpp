@@ -1,8 +1,10 @@
 #include "app/batchdialog.h"
 
+#include "app/dialogparts.h"
 #include "envelope/geometry.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +16,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
-                         std::int32_t bookCount)
-    : QDialog(parent), bookCount_(bookCount)
+                         std::int32_t bookCount, std::optional<RecordList> unmarked)
+    : QDialog(parent), bookCount_(bookCount),
+      unmarked_(unmarked ? std::move(*unmarked) : AllRecords(bookCount)),
+      marked_(bookCount - unmarked_.Count())
 {
     setObjectName(u"BatchDialog"_s);
     setWindowTitle(u"一括印刷"_s);
@@ -47,17 +51,26 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     EntryText = new QLineEdit(entryBox);
     EntryText->setObjectName(u"EntryText"_s);
     EntryText->setPlaceholderText(u"1-20, 25, 40-"_s);
-    Problem = new QLabel(entryBox);
-    Problem->setObjectName(u"Problem"_s);
-    Problem->setWordWrap(true);
-    Problem->setStyleSheet(u"color: #b00000"_s);
+    MarkedNote = new QLabel(MarkedLeftOutText(marked_), entryBox);
+    MarkedNote->setObjectName(u"MarkedNote"_s);
+    Problem = NewProblemLabel(entryBox, u"Problem"_s);
+    // The message has its room from the start: shown into a dialog already laid out, it would
+    // be cut at its edges, and the dialog would grow under the pointer and move 印刷.
+    auto *problemRoom = new QWidget(entryBox);
+    problemRoom->setObjectName(u"ProblemRoom"_s);
+    auto *problemLayout = new QVBoxLayout(problemRoom);
+    problemLayout->setContentsMargins(0, 0, 0, 0);
+    problemLayout->addWidget(Problem);
+    problemLayout->addStretch(1);
+    ReserveRoomForProblems(*problemRoom);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
+    entryLayout->addWidget(MarkedNote);
     auto *chosenRow = new QHBoxLayout;
     chosenRow->addWidget(ChosenEntries);
     chosenRow->addWidget(EntryText, 1);
     entryLayout->addLayout(chosenRow);
-    entryLayout->addWidget(Problem);
+    entryLayout->addWidget(problemRoom);
     AllEntries->setChecked(true);
 
     Count = new QLabel(this);
@@ -67,15 +80,8 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
                              this);
     PrinterLine->setObjectName(u"PrinterLine"_s);
 
-    PrintButton = new QPushButton(u"印刷"_s, this);
-    PrintButton->setObjectName(u"PrintButton"_s);
-    PrintButton->setDefault(true);
-    CancelButton = new QPushButton(u"キャンセル"_s, this);
-    CancelButton->setObjectName(u"CancelButton"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(PrintButton);
-    buttons->addWidget(CancelButton);
+    QHBoxLayout *buttons =
+        NewButtonRow(*this, u"印刷"_s, u"PrintButton"_s, PrintButton, CancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(sideBox);
@@ -91,9 +97,28 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
             ChosenEntries->setChecked(true);
         Update();
     });
-    connect(PrintButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     Update();
+}
+
+void BatchDialog::ReserveRoomForProblems(QWidget &room)
+{
+    // Every kind of message the number box gives, with the longest numbers a book can have.
+    QStringList samples;
+    for (const QString &text : {u"5-2"_s, u"abc-def"_s, u"2147483647"_s, u"0"_s, QString()})
+        samples << ParseRecordList(text, bookCount_).problem;
+    const QFontMetrics metrics = Problem->fontMetrics();
+    int longest = 0;
+    for (const QString &sample : samples)
+        longest = qMax(longest, metrics.horizontalAdvance(sample));
+    // Two lines for the longest of them, with a character to spare where a line breaks.
+    const int width = longest / 2 + metrics.horizontalAdvance(u'あ') * 2;
+    int height = 0;
+    for (const QString &sample : samples) {
+        Problem->setText(sample);
+        height = qMax(height, Problem->heightForWidth(width));
+    }
+    Problem->clear();
+    room.setMinimumSize(width, height);
 }
 
 Module1::EnvelopeSide BatchDialog::Side() const
@@ -104,8 +129,7 @@ Module1::EnvelopeSide BatchDialog::Side() const
 
 RecordList BatchDialog::Records() const
 {
-    return AllEntries->isChecked() ? AllRecords(bookCount_)
-                                   : ParseRecordList(EntryText->text(), bookCount_);
+    return AllEntries->isChecked() ? unmarked_ : ParseRecordList(EntryText->text(), bookCount_);
 }
 
 void BatchDialog::Update()
@@ -113,6 +137,7 @@ void BatchDialog::Update()
     const RecordList records = Records();
     Problem->setText(records.problem);
     Problem->setVisible(!records.Ok());
+    MarkedNote->setVisible(AllEntries->isChecked() && marked_ > 0);
     Count->setText(records.Ok() ? u"封筒の数: %1 通"_s.arg(records.Count()) : u"封筒の数: －"_s);
     PrintButton->setEnabled(records.Ok() && records.Count() > 0);
 }

@@ -6,11 +6,13 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QWidget;
 
 // 一括印刷: which side and which entries of the open book to print, checked as it is typed,
 // with the number of envelopes the choice makes, the printer and the envelope size.
@@ -18,8 +20,10 @@ class BatchDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // unmarked: what 全件 prints (UnmarkedRecords of the book): entries the book marks not
+    // to print are left out of it, and only of it. Not given: every entry.
     BatchDialog(QWidget *parent, const PrintSettings &settings, const QString &printerName,
-                std::int32_t bookCount);
+                std::int32_t bookCount, std::optional<RecordList> unmarked = std::nullopt);
 
     Module1::EnvelopeSide Side() const;
     // The entries chosen; not Ok while the number text cannot be read.
@@ -32,6 +36,7 @@ public:
     QRadioButton *ChosenEntries = nullptr;
     QLineEdit *EntryText = nullptr;
     QLabel *Problem = nullptr;
+    QLabel *MarkedNote = nullptr; // 「印刷しない印のある N 件を除きます」 while 全件 is chosen
     QLabel *Count = nullptr;
     QLabel *PrinterLine = nullptr;
     QPushButton *PrintButton = nullptr;
@@ -39,6 +44,10 @@ public:
 
 private:
     void Update();
+    // Gives the number box's message the size its longest kind needs, shown or not.
+    void ReserveRoomForProblems(QWidget &room);
 
     std::int32_t bookCount_;
+    RecordList unmarked_;
+    std::int64_t marked_ = 0;
 };

@@ -6,12 +6,14 @@
 #include "app/printoptions.h"
 #include "data/addressbook.h"
 #include "data/addressfile.h"
+#include "data/columnmemory.h"
 #include "data/csvmessages.h"
 #include "data/csvreader.h"
 #include "data/settings.h"
 #include "data/settingsfile.h"
 #include "data/userconfig.h"
 #include "envelope/batchprint.h"
+#include "envelope/honorific.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
@@ -65,12 +67,52 @@ void Tell(const QString &message)
     std::fflush(stderr);
 }
 
-// The book, read as the open command reads it. Returns the exit status when it is refused.
-std::optional<int> ReadBook(const QString &path)
+// What the refusal of a book whose columns are not known adds: its header cells, and how to
+// name them with --columns (the example takes cells that no name of the table explains).
+QString ColumnsHint(const TableHeader &header)
 {
-    AddressBookRead book = ReadAddressBookFile(path);
+    QStringList unknownCells;
+    for (qsizetype i = 0; i < header.cells.size(); ++i)
+        if (header.roles[std::size_t(i)].field == ColumnField::Unused &&
+            !header.cells[i].trimmed().isEmpty())
+            unknownCells << header.cells[i].trimmed();
+    QStringList missing;
+    if (!HasNameColumn(header.roles))
+        missing << u"氏名"_s;
+    if (!HasAddressColumn(header.roles))
+        missing << u"住所１"_s;
+    QStringList example;
+    for (qsizetype i = 0; i < missing.size(); ++i)
+        example << (i < unknownCells.size() ? unknownCells[i] : u"見出し"_s) + u'=' + missing[i];
+    return u"見出し: "_s + header.cells.join(u"、"_s) +
+           u"\n--columns \"%1\" のように、見出し=欄 をコンマで区切って指定して下さい。"_s.arg(
+               example.join(u','));
+}
+
+// The book, read as the open command reads it, its columns as --columns gives them or as the
+// window last chose them. Returns the exit status when it is refused.
+std::optional<int> ReadBook(const PrintOptions &options)
+{
+    QString remembered;
+    QString unknown;
+    const ColumnsFor columns = options.columnsGiven ? ColumnsFor([&](const TableHeader &header) {
+        return std::optional(
+            RolesOfChoice(header.cells, ColumnsOfOption(options, header.cells, unknown)));
+    })
+                                                    : Module1::RememberedColumnsFor(remembered);
+    AddressBookRead book = ReadAddressBookFile(options.book, columns);
+    if (!remembered.isEmpty())
+        Tell(u"警告: "_s + remembered);
+    if (!unknown.isEmpty()) {
+        Tell(u"--columns の見出し「%1」は住所録にありません。見出し: %2"_s.arg(
+            unknown, book.table->cells.join(u"、"_s)));
+        return BadArguments;
+    }
+    if (options.columnsGiven && !book.table && book.loaded)
+        Tell(u"警告: 「%1」には見出しの行がないため、--columns は使いませんでした。"_s.arg(
+            ShownFileName(LastPartOfFileName(options.book))));
     if (!book.loaded) {
-        Tell(book.message);
+        Tell(book.needsColumns ? book.message + u'\n' + ColumnsHint(*book.table) : book.message);
         return BookRefused;
     }
     // A record completed with empty values and the like: told, and the run goes on.
@@ -239,7 +281,7 @@ int Run(const PrintOptions &options)
             return BadArguments;
         }
     }
-    if (const std::optional<int> refused = ReadBook(options.book))
+    if (const std::optional<int> refused = ReadBook(options))
         return *refused;
 
     // One wait at most for a scheduler that does not answer, whatever is asked of it before
@@ -255,6 +297,9 @@ int Run(const PrintOptions &options)
     const bool noScheduler = !printerGiven && PdfForLackOfScheduler();
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
+    // The window's setting unless one is given; the file is only read.
+    Module1::SetCurrentHonorific(options.honorific ? *options.honorific
+                                                   : Module1::ReadStoredHonorific());
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {
@@ -280,13 +325,17 @@ int Run(const PrintOptions &options)
     fed.FlapClosed = options.flapClosed.value_or(options.output.isEmpty() &&
                                                  Module1::FlapClosedFor(Printer.DeviceName()));
     Module1::PutSettings(fed);
+    // All entries but those the book marks, unless asked for; numbers given print as given.
     const RecordList records = options.records
                                    ? ParseRecordList(*options.records, Module1::BookCount())
-                                   : AllRecords(Module1::BookCount());
+                               : options.includeMarked ? AllRecords(Module1::BookCount())
+                                                       : UnmarkedRecords(Module1::AddressBook);
     if (!records.Ok()) {
-        Tell(u"--records: "_s + records.problem);
+        Tell((options.records ? u"--records: "_s : QString()) + records.problem);
         return BadArguments;
     }
+    if (!options.records && !options.includeMarked && records.Count() < Module1::BookCount())
+        Tell(MarkedLeftOutText(Module1::BookCount() - records.Count()) + u"。"_s);
 
     // A queue without the envelope's paper would print it centred on other paper; refused
     // unless asked for, as nothing of it could be used.
@@ -306,14 +355,17 @@ int Run(const PrintOptions &options)
         Printer.SetOutputFile(AbsoluteFileName(options.output), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     QString where;
+    std::vector<Module1::UnfitEntry> unfit;
     try {
         where = Module1::PrintBatch(
-            options.side, records, fed, [terminal](std::int64_t done, std::int64_t total) {
+            options.side, records, fed,
+            [terminal](std::int64_t done, std::int64_t total) {
                 if (terminal)
                     std::fprintf(stderr, "\r印刷中 %lld/%lld", static_cast<long long>(done),
                                  static_cast<long long>(total));
                 return !interrupted.load();
-            });
+            },
+            &unfit);
     } catch (const RuntimeError &error) {
         if (terminal)
             std::fputs("\n", stderr);
@@ -328,6 +380,9 @@ int Run(const PrintOptions &options)
         Tell(u"中断しました。何も印刷していません。"_s);
         return PrintFailed;
     }
+    // Printed all the same, up to the room's end: told, and still a success.
+    for (const Module1::UnfitEntry &entry : unfit)
+        Tell(u"警告: "_s + Module1::UnfitMessage(entry));
     if (toPdf) {
         Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
         return Printed;

@@ -52,6 +52,36 @@ bool BadValue(const QString &option, const QString &value, const QString &expect
     return false;
 }
 
+QString ChoiceNames()
+{
+    QStringList names;
+    for (const ColumnChoice &choice : ColumnChoices())
+        names << choice.name;
+    return names.join(u"、"_s);
+}
+
+// "見出し=欄,…": the field is after the last "=", since no field's name holds one.
+bool ApplyColumns(PrintOptions &options, const QString &value, QString &problem)
+{
+    options.columnsGiven = true;
+    for (const QString &item : value.split(u',')) {
+        if (item.trimmed().isEmpty())
+            continue;
+        const qsizetype equals = item.lastIndexOf(u'=');
+        if (equals <= 0)
+            return BadValue(u"--columns"_s, item,
+                            u"「見出し=欄」の形で、コンマで区切って指定して下さい（例: "
+                            u"\"お名前=氏名,所在地=住所１\"）。"_s,
+                            problem);
+        const std::optional<ColumnField> field = ChoiceOfName(item.mid(equals + 1));
+        if (!field)
+            return BadValue(u"--columns"_s, item, u"欄は次のどれかです: "_s + ChoiceNames(),
+                            problem);
+        options.columns.emplace_back(item.left(equals).trimmed(), *field);
+    }
+    return true;
+}
+
 // clang-format off
 const Option Options[] = {
     {"--side", true, [](PrintOptions &o, const QString &v, QString &p) {
@@ -97,6 +127,12 @@ const Option Options[] = {
         o.dash = dash;
         return true;
     }},
+    {"--honorific", true, [](PrintOptions &o, const QString &v, QString &p) {
+        o.honorific = Module1::HonorificFromText(v);
+        return o.honorific ? true
+            : BadValue(u"--honorific"_s, v,
+                       u"%1 のどれかを指定して下さい。"_s.arg(Module1::HonorificChoices().join(u"、"_s)), p);
+    }},
     {"--printer", true, [](PrintOptions &o, const QString &v, QString &p) {
         if (v.trimmed().isEmpty())
             return BadValue(u"--printer"_s, v, u"プリンターの名前か PDF を指定して下さい。"_s, p);
@@ -109,6 +145,9 @@ const Option Options[] = {
         o.output = v;
         return true;
     }},
+    {"--columns", true, ApplyColumns},
+    {"--include-marked", false,
+     [](PrintOptions &o, const QString &, QString &) { return o.includeMarked = true; }},
     {"--force", false, [](PrintOptions &o, const QString &, QString &) { return o.force = true; }},
     {"--ignore-paper-size", false,
      [](PrintOptions &o, const QString &, QString &) { return o.ignorePaperSize = true; }},
@@ -222,6 +261,27 @@ PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings setti
     return settings;
 }
 
+std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
+                                         QString &unknown)
+{
+    std::vector<ColumnField> choice;
+    for (const QString &cell : cells)
+        choice.push_back(ChoiceFieldOf(RoleOfColumn(cell)));
+    unknown.clear();
+    for (const auto &[name, field] : options.columns) {
+        bool found = false;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (FoldedColumnName(cells[i]) == FoldedColumnName(name)) {
+                choice[std::size_t(i)] = field;
+                found = true;
+            }
+        }
+        if (!found && unknown.isEmpty())
+            unknown = name;
+    }
+    return choice;
+}
+
 QString PrintCommandHelp()
 {
     return uR"(使い方: emblaro print 住所録.csv [オプション]
@@ -240,6 +300,8 @@ QString PrintCommandHelp()
   --shift-left ミリ         印刷位置補正: 左へずらす量（負の数で右へ）
   --font 名前               縦書きのフォント（例: "ＭＳ 明朝"）
   --dash 文字               住所の「-」に使う文字（例: ー）
+  --honorific 敬称          宛名の敬称: なし、様、殿、先生、御中、自動
+                            （既定は画面の「敬称」の設定。住所録の敬称が優先します）
   --printer 名前            プリンター（CUPS のプリンター名か PDF）
   --output ファイル.pdf     この名前の PDF ファイルに書き出します
   --force                   --output のファイルが既にあれば置き換えます
@@ -247,6 +309,10 @@ QString PrintCommandHelp()
   --flap open|closed        封筒の差し込み: open ふたを開いて、closed ふたを閉じて
                             （既定はプリンターごとの設定）
   --wait                    印刷が終わるまで待ち、結果を知らせます
+  --columns "見出し=欄,…"   見出しの行がある住所録で、列に入っているものを指定します
+                            （欄: 郵便番号、住所１、住所２、会社名、部署名、役職、氏名、
+                            姓、名、敬称、連名、印刷しない印、使わない）
+  --include-marked          印刷しない印のある宛先も印刷します（既定は除きます）
   --help                    この説明を表示します
   --version                 版を表示します
 
@@ -262,5 +328,6 @@ QString PrintCommandHelp()
   emblaro print 年賀状.csv --output 年賀状.pdf
   emblaro print 住所録.csv --records "1-20, 25, 40-" --size 1 --printer Office
   emblaro print 住所録.csv --side sender --size 長形４号 --shift-down 1.5
+  emblaro print 連絡先.csv --columns "お名前=氏名,所在地=住所１"
 )"_s.arg(ShownFileName(Module1::SettingsPath()));
 }

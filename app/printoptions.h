@@ -1,10 +1,14 @@
 #pragma once
 
+#include "data/tablecolumns.h"
 #include "envelope/batchprint.h"
+#include "envelope/honorific.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The options of `emblaro print`, as given; what is not given comes from redo.dat.
 struct PrintOptions
@@ -18,11 +22,17 @@ struct PrintOptions
     std::optional<QString> font; // with its "@"
     std::optional<QString> dash;
     std::optional<QString> printer;
+    std::optional<Module1::HonorificMode> honorific; // the user configuration's when not given
     QString output;
     bool force = false;
     bool ignorePaperSize = false;   // print on a queue without the envelope's paper all the same
     std::optional<bool> flapClosed; // --flap closed; the printer's own setting when not given
     bool wait = false;              // follow the job to its end
+    // --columns "見出し=欄,…": the field of each header cell named, for a book with a header
+    // row; cells not named keep the field their name gives them.
+    std::vector<std::pair<QString, ColumnField>> columns;
+    bool columnsGiven = false;
+    bool includeMarked = false; // print the entries the book marks not to print too
     bool help = false;
     bool version = false;
 };
@@ -34,6 +44,11 @@ bool ParsePrintOptions(const QStringList &arguments, PrintOptions &options, QStr
 
 // The settings the run prints with: `stored` (from redo.dat) with the options laid over it.
 PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings stored);
+
+// The choice --columns gives for these header cells, one field per cell; a header name it
+// gives that is not among the cells is set in unknown.
+std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
+                                         QString &unknown);
 
 // The Japanese help of the command line, with examples, naming the settings file where the
 // run reads it (beside the program, or in the user's configuration folder when installed).

@@ -3,6 +3,7 @@
 #include "data/addressbookwindow.h"
 
 #include "data/addressfile.h"
+#include "data/columnmemory.h"
 #include "data/settings.h"
 #include "data/userconfig.h"
 #include "platform/dialogs.h"
@@ -104,22 +105,51 @@ QString ChooseAddressFile(HWND owner)
 
 bool LoadAddressBook(ListBox &List1, QString *notice)
 {
-    AddressFilePath = ChooseAddressFile(List1.window());
-    if (AddressFilePath.size() < 2) {
-        MsgBox(u"正しいファイル名を指定して下さい。"_s, vbOKOnly);
-        return false;
-    }
-    return LoadAddressBookFile(List1, AddressFilePath, notice);
+    BookOpened opened;
+    const bool loaded = OpenAddressBook(List1, notice, opened);
+    if (opened.needsColumns)
+        MsgBox(opened.refusal, vbExclamation);
+    return loaded;
 }
 
 bool LoadAddressBookFile(ListBox &List1, const QString &path, QString *notice)
 {
+    BookOpened opened;
+    const bool loaded = OpenAddressBookFile(List1, path, notice, opened);
+    if (opened.needsColumns)
+        MsgBox(opened.refusal, vbExclamation);
+    return loaded;
+}
+
+bool OpenAddressBook(ListBox &List1, QString *notice, BookOpened &opened)
+{
+    AddressFilePath = ChooseAddressFile(List1.window());
+    if (AddressFilePath.size() < 2) {
+        MsgBox(u"正しいファイル名を指定して下さい。"_s, vbOKOnly);
+        opened = BookOpened();
+        return false;
+    }
+    return OpenAddressBookFile(List1, AddressFilePath, notice, opened);
+}
+
+bool OpenAddressBookFile(ListBox &List1, const QString &path, QString *notice, BookOpened &opened,
+                         const ColumnsFor &columns)
+{
     AddressFilePath = path;
     // The whole file is read and checked before the list or the book is touched, so a file
     // that is refused leaves both as they were.
-    AddressBookRead book = ReadAddressBookFile(path);
+    QString remembered;
+    AddressBookRead book =
+        ReadAddressBookFile(path, columns ? columns : RememberedColumnsFor(remembered));
+    if (!remembered.isEmpty())
+        MsgBox(remembered, vbExclamation);
+    opened.table = std::move(book.table);
+    opened.sample = std::move(book.sample);
+    opened.needsColumns = book.needsColumns;
+    opened.refusal = book.needsColumns ? book.message : QString();
     if (!book.loaded) {
-        MsgBox(book.message, vbExclamation);
+        if (!book.needsColumns)
+            MsgBox(book.message, vbExclamation);
         return false;
     }
 

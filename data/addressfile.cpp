@@ -5,6 +5,7 @@
 #include "platform/files/regularfile.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -55,12 +56,14 @@ AddressFileRead::Outcome EachPiece(BookSource &source, QByteArray &piece, qint64
 } // namespace
 
 AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size_t maxEntries,
-                                  qint64 chunkBytes)
+                                  qint64 chunkBytes, const ColumnsFor &columns)
 {
     AddressFileRead result;
     QByteArray piece(chunkBytes, Qt::Uninitialized);
+    FirstRowScan firstRow;
     result.outcome = EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
         result.prescan.feed(bytes);
+        firstRow.feed(bytes);
         return true;
     });
     if (result.outcome != AddressFileRead::Outcome::Read)
@@ -70,15 +73,34 @@ AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size
         result.outcome = AddressFileRead::Outcome::Failed;
         return result;
     }
-    AddressCsvStream stream(result.prescan, maxEntries);
+    // The first row decides which reader reads the file: a header row of known column names
+    // makes it a table book, anything else is a seven-value book read as it always was.
+    result.table = TableHeaderOf(firstRow.row(), result.prescan.utf8() || firstRow.mark());
+    if (!result.table) {
+        AddressCsvStream stream(result.prescan, maxEntries);
+        result.outcome = EachPiece(source, piece, maxBytes, result.error,
+                                   [&](QByteArrayView bytes) { return stream.feed(bytes); });
+        if (result.outcome == AddressFileRead::Outcome::Read)
+            result.csv = stream.finish();
+        return result;
+    }
+    if (columns) {
+        if (std::optional<std::vector<ColumnRole>> chosen = columns(*result.table))
+            result.table->roles = std::move(*chosen);
+    }
+    TableCsvStream stream(*result.table, result.prescan, maxEntries);
     result.outcome = EachPiece(source, piece, maxBytes, result.error,
                                [&](QByteArrayView bytes) { return stream.feed(bytes); });
-    if (result.outcome == AddressFileRead::Outcome::Read)
-        result.csv = stream.finish();
+    if (result.outcome == AddressFileRead::Outcome::Read) {
+        TableRead read = stream.finish();
+        result.csv = std::move(read.csv);
+        result.tableProblems = std::move(read.problems);
+        result.sample = std::move(read.sample);
+    }
     return result;
 }
 
-AddressBookRead ReadAddressBookFile(const QString &path)
+AddressBookRead ReadAddressBookFile(const QString &path, const ColumnsFor &columns)
 {
     AddressBookRead book;
     const QString fileName = ShownFileName(LastPartOfFileName(path));
@@ -98,7 +120,8 @@ AddressBookRead ReadAddressBookFile(const QString &path)
         return book;
     }
     FileSource source(file.fd);
-    AddressFileRead read = ReadAddressSource(source);
+    AddressFileRead read = ReadAddressSource(source, MaxAddressFileBytes, MaxAddressBookEntries,
+                                             ReadChunkBytes, columns);
     switch (read.outcome) {
     case AddressFileRead::Outcome::TooLarge:
         book.message = CsvTooLargeMessage(fileName);
@@ -109,7 +132,12 @@ AddressBookRead ReadAddressBookFile(const QString &path)
     case AddressFileRead::Outcome::Read:
         break;
     }
-    book.message = CsvProblemsMessage(fileName, read.csv.problems);
+    book.table = std::move(read.table);
+    book.sample = std::move(read.sample);
+    book.needsColumns = std::any_of(
+        read.tableProblems.begin(), read.tableProblems.end(),
+        [](const TableProblem &problem) { return problem.kind == TableProblemKind::NeedsColumns; });
+    book.message = BookProblemsMessage(fileName, read.csv.problems, read.tableProblems);
     book.loaded = !read.csv.refused;
     book.csv = std::move(read.csv);
     return book;

@@ -2,9 +2,12 @@
 
 #include "data/csvmessages.h"
 #include "data/csvreader.h"
+#include "data/tablebook.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+#include <vector>
 
 // The address book file as the open command reads it, with no window involved: opened only
 // when it is a regular file, then read twice in pieces, never held whole. The first pass
@@ -30,6 +33,11 @@ struct AddressFileRead
     int error = 0;      // Failed: the errno
     CsvPrescan prescan; // Read: what the first pass found
     CsvRead csv;        // Read: the book, or why its content is refused
+    // Read, for a book with a header row: its header (with the roles it was read by), what
+    // is wrong with its rows, and its first entries' cells.
+    std::optional<TableHeader> table;
+    std::vector<TableProblem> tableProblems;
+    std::vector<QStringList> sample;
 };
 
 // Large enough that reading costs few calls, small enough not to matter beside the book.
@@ -37,7 +45,8 @@ constexpr qint64 ReadChunkBytes = qint64(1) << 20;
 
 AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes = MaxAddressFileBytes,
                                   std::size_t maxEntries = MaxAddressBookEntries,
-                                  qint64 chunkBytes = ReadChunkBytes);
+                                  qint64 chunkBytes = ReadChunkBytes,
+                                  const ColumnsFor &columns = {});
 
 // The book at path, read as the open command reads it.
 struct AddressBookRead
@@ -47,6 +56,13 @@ struct AddressBookRead
     // Loaded: what the user is to be told about problems that were tolerated (empty when
     // there were none). Not loaded: why the file was refused.
     QString message;
+    // A book with a header row: its header, and its first entries' cells as the file holds
+    // them. needsColumns: not loaded because the columns of the name or the address are not
+    // known; they are to be chosen (the column dialog, --columns) and the file read again.
+    std::optional<TableHeader> table;
+    std::vector<QStringList> sample;
+    bool needsColumns = false;
 };
 
-AddressBookRead ReadAddressBookFile(const QString &path);
+// columns: how to read the columns of a header row when not by their names alone.
+AddressBookRead ReadAddressBookFile(const QString &path, const ColumnsFor &columns = {});

@@ -61,6 +61,50 @@ QString CsvProblemsMessage(const QString &fileName, const std::vector<CsvProblem
     return parts.join(u'\n');
 }
 
+QString TableProblemMessage(const QString &fileName, const TableProblem &problem)
+{
+    const QString file = Quoted(fileName);
+    // The rows concerned: the first of them, and how many there are in all.
+    const QString rows = problem.count > 1 ? u"の"_s + Line(problem.line) + u"など"_s +
+                                                 QString::number(problem.count) + u"件"_s
+                                           : u"の"_s + Line(problem.line);
+    switch (problem.kind) {
+    case TableProblemKind::HeaderOnly:
+        return file + u"には見出しの行しかなく、住所録のデータがありません。"_s + NotLoaded;
+    case TableProblemKind::DuplicateColumn:
+        return file + u"の見出しに「"_s + problem.text + u"」が2つあります（"_s +
+               QString::number(problem.firstColumn) + u"列目と"_s +
+               QString::number(problem.secondColumn) +
+               u"列目）。どちらの列を読めばよいか決められないため、"_s + NotLoaded +
+               u"見出しの名前を直して下さい。"_s;
+    case TableProblemKind::NeedsColumns:
+        return file + u"の見出しからは"_s + problem.text +
+               u"の列が分かりません。どの列に何が入っているかを指定して下さい。"_s;
+    case TableProblemKind::ShortRow:
+        return file + rows +
+               u"は見出しより項目が少ないため、足りない項目を空欄として読み込みました。"_s;
+    case TableProblemKind::LongRow:
+        return file + rows +
+               u"は見出しより項目が多いため、見出しのない列の値は読み込みませんでした。"_s;
+    case TableProblemKind::TooManyJointNames:
+        return file + rows + u"は連名が"_s + QString::number(MaxJointNames) +
+               u"名を超えているため、初めの"_s + QString::number(MaxJointNames) +
+               u"名だけを読み込みました。"_s;
+    }
+    return QString();
+}
+
+QString BookProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems,
+                            const std::vector<TableProblem> &tableProblems)
+{
+    QStringList parts;
+    if (!problems.empty())
+        parts << CsvProblemsMessage(fileName, problems);
+    for (const TableProblem &problem : tableProblems)
+        parts << TableProblemMessage(fileName, problem);
+    return parts.join(u'\n');
+}
+
 QString CsvOpenFailureMessage(const QString &fileName, const QString &reason)
 {
     return Quoted(fileName) + u"を読み込めませんでした（"_s + reason + u"）。"_s;

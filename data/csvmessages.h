@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/csvreader.h"
+#include "data/tablebook.h"
 #include "platform/files/regularfile.h"
 
 #include <QString>
@@ -15,6 +16,11 @@ constexpr qint64 MaxAddressFileBytes = qint64(256) << 20;
 QString CsvProblemMessage(const QString &fileName, const CsvProblem &problem);
 // All problems of one reading, one paragraph each.
 QString CsvProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems);
+// The problems of a book with a header row, in the same voice.
+QString TableProblemMessage(const QString &fileName, const TableProblem &problem);
+// A reading's problems of both kinds, one paragraph each, the bytes' problems first.
+QString BookProblemsMessage(const QString &fileName, const std::vector<CsvProblem> &problems,
+                            const std::vector<TableProblem> &tableProblems);
 QString CsvOpenFailureMessage(const QString &fileName, const QString &reason);
 QString CsvTooLargeMessage(const QString &fileName);
 // The name chosen is no regular file: what it is instead (kind is not Regular or Failed).

@@ -99,149 +99,16 @@ bool AddressCsvStream::feed(QByteArrayView bytes)
 {
     if (read_.refused)
         return false;
-    if (!encodingKnown_) {
-        // The mark may come split over several pieces; until three bytes are in (or they
-        // stop matching it) the first bytes wait here.
-        static constexpr QByteArrayView Bom("\xEF\xBB\xBF", 3);
-        const qsizetype more = std::min<qsizetype>(Bom.size() - head_.size(), bytes.size());
-        head_.append(bytes.first(more));
-        bytes = bytes.sliced(more);
-        if (head_.size() < Bom.size() && Bom.startsWith(head_))
-            return true;
-        encodingKnown_ = true;
-        const bool mark = QByteArrayView(head_) == Bom;
-        utf8_ = utf8_ || mark;
-        if (!mark)
-            feedText(head_);
-        head_ = QByteArray();
-    }
-    feedText(bytes);
+    split_.feed(bytes);
     return !read_.refused;
 }
 
-void AddressCsvStream::feedText(QByteArrayView bytes)
+void AddressCsvStream::blankLine(qsizetype line)
 {
-    // 0x1A bytes are held back until something else follows them: at the end of the file
-    // they are the end-of-file mark of old editors, and are not read.
-    qsizetype text = bytes.size();
-    while (text > 0 && bytes[text - 1] == '\x1A')
-        --text;
-    if (text == 0) {
-        heldEof_ += bytes.size();
-        return;
-    }
-    // Held bytes followed by more text are ordinary characters.
-    static const QByteArray Eofs(4096, '\x1A');
-    while (heldEof_ > 0 && !read_.refused) {
-        const qsizetype n = std::min(heldEof_, Eofs.size());
-        feedBody(QByteArrayView(Eofs).first(n));
-        heldEof_ -= n;
-    }
-    feedBody(bytes.first(text));
-    heldEof_ = bytes.size() - text;
-}
-
-void AddressCsvStream::lineEnd(char c)
-{
-    // CR LF is one line end, whether or not the two come in the same piece.
-    if (c == '\n' && afterCr_) {
-        afterCr_ = false;
-        return;
-    }
-    ++line_;
-    afterCr_ = c == '\r';
-}
-
-void AddressCsvStream::beginValue(bool quoted)
-{
-    valueLine_ = line_;
-    if (column_ == 0)
-        recordLine_ = line_;
-    state_ = quoted ? State::Quoted : State::Plain;
-}
-
-void AddressCsvStream::feedBody(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    while (p < end && !read_.refused) {
-        switch (state_) {
-        case State::LineStart:
-            if (*p == '\r' || *p == '\n') {
-                // A blank line holds no value where a record would begin, so extra line ends
-                // add no entry; inside a record (one value a line) it is an empty value.
-                const bool blank = !(*p == '\n' && afterCr_);
-                if (blank && column_ != 0) {
-                    beginValue(false);
-                    endValue();
-                    state_ = State::LineStart;
-                    if (read_.refused)
-                        break;
-                }
-                lineEnd(*p++);
-                break;
-            }
-            [[fallthrough]];
-        case State::ValueStart:
-            beginValue(*p == '"');
-            if (state_ == State::Quoted) {
-                afterCr_ = false;
-                ++p;
-            }
-            break;
-        case State::Plain: {
-            const char *stop = p;
-            while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n')
-                ++stop;
-            if (stop != p) {
-                value_.append(p, std::size_t(stop - p));
-                afterCr_ = false;
-            }
-            p = stop;
-            if (p == end)
-                break;
-            const char separator = *p++;
-            endValue();
-            if (separator == ',') {
-                afterCr_ = false;
-                state_ = State::ValueStart;
-            } else {
-                lineEnd(separator);
-                state_ = State::LineStart;
-            }
-            break;
-        }
-        case State::Quoted: {
-            // Line ends inside quotes are part of the value, but still lines of the file.
-            const char *stop = p;
-            for (; stop < end && *stop != '"'; ++stop) {
-                if (*stop == '\r' || *stop == '\n')
-                    lineEnd(*stop);
-                else
-                    afterCr_ = false;
-            }
-            value_.append(p, std::size_t(stop - p));
-            p = stop;
-            if (p == end)
-                break;
-            ++p;
-            afterCr_ = false;
-            state_ = State::QuoteSeen;
-            break;
-        }
-        case State::QuoteSeen:
-            if (*p == '"') {
-                // A doubled quote stands for one.
-                value_ += '"';
-                ++p;
-                state_ = State::Quoted;
-            } else {
-                // The closing quote: what follows up to the separator is kept.
-                state_ = State::Plain;
-            }
-            break;
-        }
-    }
+    // A blank line holds no value where a record would begin, so extra line ends add no
+    // entry; inside a record (one value a line) it is an empty value.
+    if (column_ != 0)
+        value(std::string(), line, CsvValueEnd::LineEnd);
 }
 
 void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line, std::int64_t record)
@@ -251,11 +118,30 @@ void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line, std::int64_t 
     read_.problems.push_back(CsvProblem{kind, line, record});
 }
 
-void AddressCsvStream::endValue()
+std::optional<CsvProblem> DecodeCsvValue(QByteArrayView raw, bool utf8, qsizetype line,
+                                         char16_t *out, qsizetype &units)
 {
+    qsizetype bad = -1;
+    units = utf8 ? Utf8ToUtf16Into(raw, out, bad) : AnsiToUnicodeByTableInto(raw, out, bad);
+    const qsizetype nul = raw.indexOf('\0');
+    // Within the value, its lines are counted as in the file: its quotes are no line ends.
+    if (nul >= 0 && (bad < 0 || nul < bad))
+        return CsvProblem{CsvProblemKind::NulByte, line + LineOfOffset(raw, nul) - 1};
+    if (bad >= 0)
+        return CsvProblem{utf8 ? CsvProblemKind::NotUtf8 : CsvProblemKind::NotCodePage932,
+                          line + LineOfOffset(raw, bad) - 1};
+    return std::nullopt;
+}
+
+void AddressCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd end)
+{
+    if (end == CsvValueEnd::FileEndInQuotes)
+        unclosedQuoteLine_ = line;
+    if (column_ == 0)
+        recordLine_ = line;
     if (column_ == 0 && read_.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, recordLine_, std::int64_t(maxEntries_));
-    const QByteArrayView raw(value_.data(), qsizetype(value_.size()));
+    const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
     const bool isName = column_ == ValuesPerRecord - 1;
     // No character of either encoding is more UTF-16 units than it has bytes.
     char16_t *out = text_.reserve((isName ? Module1::RecordNumberUnits : 0) + raw.size());
@@ -266,18 +152,10 @@ void AddressCsvStream::endValue()
         numberUnits =
             Module1::WriteRecordNumber(std::int32_t(std::min<std::size_t>(n, INT32_MAX)), out);
     }
-    qsizetype bad = -1;
-    const qsizetype units = utf8_ ? Utf8ToUtf16Into(raw, out + numberUnits, bad)
-                                  : AnsiToUnicodeByTableInto(raw, out + numberUnits, bad);
-    const std::size_t nulAt = value_.find('\0');
-    const qsizetype nul = nulAt == std::string::npos ? -1 : qsizetype(nulAt);
-    // Within the value, its lines are counted as in the file: its quotes are no line ends.
-    if (nul >= 0 && (bad < 0 || nul < bad))
-        return refuse(CsvProblemKind::NulByte, valueLine_ + LineOfOffset(raw, nul) - 1);
-    if (bad >= 0)
-        return refuse(utf8_ ? CsvProblemKind::NotUtf8 : CsvProblemKind::NotCodePage932,
-                      valueLine_ + LineOfOffset(raw, bad) - 1);
-    value_.clear();
+    qsizetype units = 0;
+    if (const std::optional<CsvProblem> problem =
+            DecodeCsvValue(raw, utf8_, line, out + numberUnits, units))
+        return refuse(problem->kind, problem->line);
 
     if (column_ == 0)
         read_.records.emplace_back();
@@ -294,31 +172,7 @@ void AddressCsvStream::endValue()
 
 CsvRead AddressCsvStream::finish()
 {
-    if (!encodingKnown_) {
-        // Fewer than three bytes, all of them the beginning of the mark: not a mark.
-        encodingKnown_ = true;
-        feedText(head_);
-        head_ = QByteArray();
-    }
-    if (!read_.refused) {
-        switch (state_) {
-        case State::LineStart:
-            break;
-        case State::ValueStart:
-            // A comma at the very end: one more, empty, value.
-            beginValue(false);
-            endValue();
-            break;
-        case State::Quoted:
-            unclosedQuoteLine_ = valueLine_;
-            endValue();
-            break;
-        case State::Plain:
-        case State::QuoteSeen:
-            endValue();
-            break;
-        }
-    }
+    split_.finish();
     read_.utf8 = utf8_;
     if (read_.refused)
         return std::move(read_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/addressbook.h"
+#include "data/csvsplitter.h"
 #include "data/textarena.h"
 #include "data/utf8text.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,42 +102,36 @@ public:
                               std::size_t maxEntries = MaxAddressBookEntries);
     // The next bytes of the file. False once the file is refused: what follows can change
     // nothing, and need not be read.
+    // The splitter holds on to the reader: it stays where it was made.
+    AddressCsvStream(const AddressCsvStream &) = delete;
+    AddressCsvStream &operator=(const AddressCsvStream &) = delete;
     bool feed(QByteArrayView bytes);
     // The result, once the last bytes have been fed.
     CsvRead finish();
 
 private:
-    enum class State {
-        LineStart,  // at the start of a line: a line end here is a blank line
-        ValueStart, // after a comma: whatever comes begins a value, even a line end
-        Plain,      // in a value without quotes, or after a value's closing quote
-        Quoted,     // inside quotes
-        QuoteSeen,  // just after a quote inside quotes: a second one, or the closing one
-    };
-
-    void feedText(QByteArrayView bytes);
-    void feedBody(QByteArrayView bytes);
-    void lineEnd(char c);
-    void beginValue(bool quoted);
-    void endValue();
+    friend class CsvSplitter<AddressCsvStream>;
+    bool stopped() const { return read_.refused; }
+    void encoding(bool mark) { utf8_ = utf8_ || mark; }
+    void blankLine(qsizetype line);
+    void value(const std::string &bytes, qsizetype line, CsvValueEnd end);
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
 
     CsvRead read_;
     TextArena text_;
     std::size_t maxEntries_;
-    QByteArray head_; // the first bytes, until it is known whether they are a byte-order mark
-    bool encodingKnown_ = false;
     bool utf8_ = false;
-    qsizetype heldEof_ = 0; // 0x1A bytes at the end of the pieces so far, not yet read
-    State state_ = State::LineStart;
-    bool afterCr_ = false; // the last byte was a CR, so an LF now ends no further line
-    qsizetype line_ = 1;
-    qsizetype valueLine_ = 0;
     qsizetype recordLine_ = 0;
     qsizetype unclosedQuoteLine_ = 0;
     int column_ = 0;
-    std::string value_; // the bytes of the value being read, without its quotes
+    CsvSplitter<AddressCsvStream> split_{*this};
 };
+
+// Decodes a value's bytes (strict code page 932, or UTF-8) into out, which has room for
+// bytes.size() code units, and sets units to how many were written. A bad byte or a NUL gives
+// the refusal, on the line of the file where it stands (the value begins on line).
+std::optional<CsvProblem> DecodeCsvValue(QByteArrayView bytes, bool utf8, qsizetype line,
+                                         char16_t *out, qsizetype &units);
 
 // The whole file at once, prescanned and fed to the reader in pieces of chunkBytes (0: in one
 // piece).

@@ -1,6 +1,7 @@
 #include "envelope/recordlist.h"
 
 #include <QStringList>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,4 +151,30 @@ RecordList AllRecords(std::int32_t bookCount)
     if (bookCount >= 1)
         list.ranges.push_back({1, bookCount});
     return list;
+}
+
+RecordList UnmarkedRecords(const std::vector<AddressRecord> &book)
+{
+    RecordList list;
+    const std::int32_t count = std::int32_t(std::min<std::size_t>(book.size(), INT32_MAX));
+    std::int32_t start = 0; // the first number of the run being gathered, 0 between runs
+    for (std::int32_t n = 1; n <= count; ++n) {
+        const bool marked = TableFieldsOf(book[std::size_t(n - 1)]).DoNotPrint;
+        if (!marked && start == 0)
+            start = n;
+        if (marked && start != 0) {
+            list.ranges.push_back({start, n - 1});
+            start = 0;
+        }
+    }
+    if (start != 0)
+        list.ranges.push_back({start, count});
+    if (list.ranges.empty() && count > 0)
+        list.problem = u"すべての宛先に印刷しない印があります。番号で指定すれば印刷できます。"_s;
+    return list;
+}
+
+QString MarkedLeftOutText(std::int64_t marked)
+{
+    return u"印刷しない印のある %1 件を除きます"_s.arg(marked);
 }

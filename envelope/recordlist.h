@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/addressbook.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -37,3 +39,10 @@ QString RecordListWritingProblem(const QString &text);
 
 // Every entry of the book, in order.
 RecordList AllRecords(std::int32_t bookCount);
+
+// 全件: every entry of the book but those the book marks not to print (a 喪中 in its column
+// and the like), in order. A book without marks gives every entry, as AllRecords does.
+RecordList UnmarkedRecords(const std::vector<AddressRecord> &book);
+
+// What 全件 tells of the entries it leaves out: 「印刷しない印のある N 件を除きます」.
+QString MarkedLeftOutText(std::int64_t marked);

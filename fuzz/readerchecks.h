@@ -122,13 +122,14 @@ inline QString CheckCsv(QByteArrayView bytes)
 class PiecesSource : public BookSource
 {
 public:
-    PiecesSource(QByteArrayView bytes, std::uint32_t seed, qint64 failAt = -1)
-        : bytes_(bytes), seed_(seed), state_(seed), failAt_(failAt)
+    // whole: every read takes as much as is asked for, so the file comes in one piece.
+    PiecesSource(QByteArrayView bytes, std::uint32_t seed, qint64 failAt = -1, bool whole = false)
+        : bytes_(bytes), seed_(seed), state_(seed), failAt_(failAt), whole_(whole)
     {}
     qint64 read(char *buffer, qint64 size) override
     {
         state_ = state_ * 1664525u + 1013904223u;
-        const qint64 want = std::min<qint64>(size, 1 + (state_ >> 16) % 9);
+        const qint64 want = whole_ ? size : std::min<qint64>(size, 1 + (state_ >> 16) % 9);
         const qint64 got = std::min<qint64>(want, bytes_.size() - at_);
         if (failAt_ >= 0 && at_ + got > failAt_) {
             errno = EIO;
@@ -151,6 +152,7 @@ private:
     std::uint32_t seed_;
     std::uint32_t state_;
     qint64 failAt_;
+    bool whole_;
     qint64 at_ = 0;
 };
 
@@ -162,9 +164,16 @@ inline QString CheckCsvFile(QByteArrayView bytes)
     std::uint32_t seed = 2166136261u;
     for (const char c : bytes)
         seed = (seed ^ std::uint8_t(c)) * 16777619u;
-    const CsvRead whole = ReadAddressCsv(bytes);
     const qint64 size = bytes.size();
     const qint64 chunk = 1 + qint64(seed % 7);
+    // The file layer in one piece: a book with a header row goes to the table reader, any other
+    // file reads exactly as the seven-value reader reads it.
+    PiecesSource once(bytes, seed, -1, true);
+    const AddressFileRead first =
+        ReadAddressSource(once, size, MaxAddressBookEntries, std::max<qint64>(size, 1));
+    const CsvRead whole = first.table ? first.csv : ReadAddressCsv(bytes);
+    if (!first.table && !SameRead(first.csv, whole))
+        return QStringLiteral("the file layer read a seven-value book otherwise than the reader");
 
     PiecesSource source(bytes, seed);
     AddressFileRead read = ReadAddressSource(source, size, MaxAddressBookEntries, chunk);
@@ -179,7 +188,8 @@ inline QString CheckCsvFile(QByteArrayView bytes)
         return QStringLiteral("the first pass counted %1 separators, not %2")
             .arg(read.prescan.separators())
             .arg(separators);
-    if (read.prescan.recordBound() < whole.records.size())
+    // Only seven values to an entry make the bound; a table's rows may be narrower.
+    if (!read.table && read.prescan.recordBound() < whole.records.size())
         return QStringLiteral("the record bound is below the records read");
     const bool beyondAscii =
         std::any_of(bytes.begin(), bytes.end(), [](char c) { return std::uint8_t(c) >= 0x80; });

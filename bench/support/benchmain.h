@@ -1,9 +1,10 @@
 #pragma once
 
+#include "bench/support/benchrun.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 // The main of a benchmark program that needs a QApplication. It runs headless unless a
 // platform is asked for, with a home folder of its own (printed documents never land in the
@@ -16,10 +17,5 @@ inline int RunQtBenchmarks(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

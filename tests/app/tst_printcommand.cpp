@@ -1,7 +1,9 @@
 // The command-line printer as a user runs it: a copy of the program in a folder of its own
 // (redo.dat lives beside it), no display and no platform named, exit statuses and messages.
 #include "app/printoptions.h"
+#include "data/columnmemory.h"
 #include "data/settingsfile.h"
+#include "data/userconfig.h"
 #include "tests/support/cupsscheduler.h"
 #include "tests/support/pdfread.h"
 
@@ -110,6 +112,7 @@ private slots:
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
+    void honorificFromOptionOrWindow();
     void cupsQueueGetsOneJob();
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
@@ -122,6 +125,9 @@ private slots:
     void waitFollowsTheJob();
     void schedulerThatDoesNotAnswer_data();
     void schedulerThatDoesNotAnswer();
+    void tableBooks_data();
+    void tableBooks();
+    void rememberedColumns();
 
 private:
     // `environment` adds "NAME=value" entries to the program's environment.
@@ -166,6 +172,8 @@ Run TestPrintCommand::Print(const QStringList &arguments, const QStringList &mor
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
     environment.remove(u"QT_QPA_PLATFORM"_s);
+    // The user configuration (the remembered columns of table books) is the test's own.
+    environment.insert(u"XDG_CONFIG_HOME"_s, Path(u"config"_s));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
     process.start(program_, QStringList{u"print"_s} + arguments);
@@ -237,6 +245,10 @@ void TestPrintCommand::options_data()
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
                                 << -1.0f << QString();
+    QTest::newRow("unknown honorific")
+        << QStringList{u"a.csv"_s, u"--honorific"_s, u"さん"_s}
+        << u"--honorific の値「さん」は使えません。なし、様、殿、先生、御中、自動 のどれかを指定して下さい。"_s
+        << -1.0f << QString();
     QTest::newRow("flag with a value")
         << QStringList{u"a.csv"_s, u"--force=yes"_s} << u"--force には値を付けられません。"_s
         << -1.0f << QString();
@@ -287,6 +299,13 @@ void TestPrintCommand::exitStatuses_data()
         << u"4 通を印刷しました"_s;
     QTest::newRow("printed, with a warning about the book")
         << QStringList{u"short.csv"_s, out} << 0 << u"警告"_s;
+    QTest::newRow("printed, with an honorific")
+        << QStringList{u"book.csv"_s, out, u"--honorific=自動"_s} << 0 << u"25 通を印刷しました"_s;
+    // Printed up to the room's end all the same: a warning, and a success.
+    QTest::newRow("printed, an address that does not fit")
+        << QStringList{u"long.csv"_s, out} << 0
+        << u"警告: 2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。\n"
+           u"2 通を印刷しました"_s;
     QTest::newRow("no book") << QStringList{} << 1 << u"CSV ファイルを指定して下さい"_s;
     QTest::newRow("unknown option") << QStringList{u"book.csv"_s, u"--copies=2"_s} << 1
                                     << u"「--copies」というオプションはありません"_s;
@@ -324,6 +343,9 @@ void TestPrintCommand::exitStatuses()
     QVERIFY(WriteFile(Path(u"short.csv"_s), "100-0001,A,B,C\r\n"));
     QVERIFY(QDir().mkpath(Path(u"folder.csv"_s)));
     QVERIFY(WriteFile(Path(u"binary.csv"_s), QByteArray("a,b\0c,d\r\n", 9)));
+    QVERIFY(WriteFile(Path(u"long.csv"_s), (u"100-0001,東京,,,,,山田\r\n100-0001,"_s +
+                                            QString(200, u'東') + u",,,,,山田\r\n"_s)
+                                               .toUtf8()));
     const QStringList before = FilesBut(dir_.path(), {});
 
     const Run run = Print(arguments);
@@ -420,6 +442,30 @@ void TestPrintCommand::existingOutputIsKept()
     const Run forced = Print({u"book.csv"_s, u"--output"_s, u"mine.pdf"_s, u"--force"_s});
     QCOMPARE(forced.status, 0);
     QCOMPARE(PdfPageCount(Path(u"mine.pdf"_s)), 25);
+}
+
+// --honorific prints the word it names; without it, the window's setting in the user
+// configuration file holds, and the file is left as it was.
+void TestPrintCommand::honorificFromOptionOrWindow()
+{
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s); // XDG_CONFIG_HOME of the runs
+    QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+    QVERIFY(WriteFile(config, QByteArray("[Layout]\nHonorific=\xe5\xbe\xa1\xe4\xb8\xad\n")));
+    const QByteArray stored = ReadFile(config);
+
+    const Run given = Print({u"book.csv"_s, u"--records"_s, u"1"_s, u"--output"_s, u"a.pdf"_s,
+                             u"--honorific"_s, u"様"_s});
+    QCOMPARE(given.status, 0);
+    const QString a = ReadPdfText(Path(u"a.pdf"_s));
+    QVERIFY2(a.contains(u"様"_s) && !a.contains(u"御中"_s), qPrintable(a));
+
+    // Entry 2 has a company and a department: 御中 follows the department.
+    const Run stored2 = Print({u"book.csv"_s, u"--records"_s, u"2"_s, u"--output"_s, u"b.pdf"_s});
+    QCOMPARE(stored2.status, 0);
+    const QString b = ReadPdfText(Path(u"b.pdf"_s));
+    QVERIFY2(b.contains(u"御中"_s) && !b.contains(u"様"_s), qPrintable(b));
+    QCOMPARE(ReadFile(config), stored);
+    QFile::remove(config);
 }
 
 void TestPrintCommand::helpIsJapanese()
@@ -655,7 +701,8 @@ void TestPrintCommand::feedOnAFaceQueue()
     if (jobs) {
         QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou4_90x205mm"_s),
                  qPrintable(cups.CapturedOptions(captured[0])));
-        const PdfPageInfo page = ReadPdfPage(captured[0]);
+        // The envelope's face as the printer gets it, upright.
+        const PdfPageInfo page = ReadPdfPage(captured[0], 0, PdfFrame::AsShown);
         QVERIFY(page.valid);
         QVERIFY2(qAbs(page.sizeMm.height() - 205) < 0.5,
                  qPrintable(QString::number(page.sizeMm.height())));
@@ -755,6 +802,93 @@ void TestPrintCommand::schedulerThatDoesNotAnswer()
     QCOMPARE(run.err.count(u"印刷システム"_s), 1); // told once
     // One wait of 2 s and the program's own start, not one wait per question (two would be 4 s).
     QVERIFY2(took < 3800, qPrintable(QString::number(took)));
+}
+
+// Books with a header row: the second entry of each fixture is marked not to print.
+void TestPrintCommand::tableBooks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("pages"); // of out.pdf, when printed
+    QTest::addColumn<QString>("told");
+
+    const QString out = u"--output=out.pdf"_s;
+    QTest::newRow("marked entry left out")
+        << QStringList{u"postcardkit.csv"_s, out} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます。\n1 通を印刷しました"_s;
+    QTest::newRow("marked entry included")
+        << QStringList{u"postcardkit.csv"_s, out, u"--include-marked"_s} << 0 << 2
+        << u"2 通を印刷しました"_s;
+    QTest::newRow("marked entry by its number")
+        << QStringList{u"postcardkit.csv"_s, out, u"--records"_s, u"2"_s} << 0 << 1
+        << u"1 通を印刷しました"_s;
+    QTest::newRow("no name column, none chosen")
+        << QStringList{u"no_name_column.csv"_s, out} << 2 << 0
+        << u"氏名の列が分かりません|見出し: 郵便番号、住所、お名前、備考|--columns \"お名前=氏名\""_s;
+    QTest::newRow("name column chosen")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=氏名"_s} << 0 << 1
+        << u"印刷しない印のある 1 件を除きます"_s;
+    QTest::newRow("chosen, marks used too")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns=お名前=氏名,備考=使わない"_s} << 0
+        << 2 << u"2 通を印刷しました"_s;
+    QTest::newRow("chosen header not in the book")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"宛先=氏名"_s} << 1 << 0
+        << u"見出し「宛先」は住所録にありません"_s;
+    QTest::newRow("unknown field")
+        << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s, u"お名前=名まえ"_s} << 1 << 0
+        << u"欄は次のどれかです"_s;
+    QTest::newRow("not a pair") << QStringList{u"no_name_column.csv"_s, out, u"--columns"_s,
+                                               u"お名前"_s}
+                                << 1 << 0 << u"「見出し=欄」の形"_s;
+}
+
+void TestPrintCommand::tableBooks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(int, pages);
+    QFETCH(QString, told);
+    for (const QString &name : {u"postcardkit.csv"_s, u"no_name_column.csv"_s})
+        QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name, Path(name)));
+
+    const Run run = Print(arguments);
+    QCOMPARE(run.status, status);
+    for (const QString &word : told.split(u'|'))
+        QVERIFY2(run.err.contains(word), qPrintable(run.err));
+    if (status == 0)
+        QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), pages);
+    else
+        QVERIFY(!QFile::exists(Path(u"out.pdf"_s)));
+}
+
+// The choice the window remembered for a header is used on the command line; a damaged one is
+// told and not used.
+void TestPrintCommand::rememberedColumns()
+{
+    const QString book = Path(u"no_name_column.csv"_s);
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/no_name_column.csv"), book));
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s);
+    Module1::SetUserConfigPathForTest(config);
+    QString problem;
+    QVERIFY(Module1::RememberColumns(
+        {u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s},
+        {ColumnField::PostalCode, ColumnField::Address1, ColumnField::Name, ColumnField::Unused},
+        problem));
+    Module1::SetUserConfigPathForTest(QString());
+
+    const Run remembered = Print({book, u"--output=out.pdf"_s});
+    QCOMPARE(remembered.status, 0);
+    QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), 2);
+
+    // The choice's fields spoilt by hand: ignored, told, and the book refused as unchosen.
+    QByteArray text = ReadFile(config);
+    QVERIFY(text.contains("\\x6c0f\\x540d") || text.contains("氏名"));
+    text.replace("\\x6c0f\\x540d", "?").replace("氏名", "?");
+    QVERIFY(WriteFile(config, text));
+    const Run damaged = Print({book, u"--output=again.pdf"_s});
+    QCOMPARE(damaged.status, 2);
+    QVERIFY2(damaged.err.contains(u"列の割り当てが壊れている"_s), qPrintable(damaged.err));
+    QVERIFY(!QFile::exists(Path(u"again.pdf"_s)));
 }
 
 QTEST_MAIN(TestPrintCommand)

@@ -18,6 +18,8 @@ private slots:
     void writingAlone_data();
     void writingAlone();
     void allRecords();
+    void unmarkedRecords_data();
+    void unmarkedRecords();
 };
 
 void RecordListTest::valid_data()
@@ -157,6 +159,43 @@ void RecordListTest::allRecords()
     const RecordList high = ParseRecordList(u"32767-32769"_s, 40000);
     QCOMPARE(high.Count(), 3);
     QCOMPARE(high.ranges.front().last, 32769);
+}
+
+void RecordListTest::unmarkedRecords_data()
+{
+    QTest::addColumn<QString>("marks"); // one letter an entry: x marked, - not, s seven values
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("seven-value book") << u"sss"_s << Ranges{{1, 3}} << true;
+    QTest::newRow("none marked") << u"---"_s << Ranges{{1, 3}} << true;
+    QTest::newRow("middle marked") << u"-x--x"_s << Ranges{{1, 1}, {3, 4}} << true;
+    QTest::newRow("ends marked") << u"x--x"_s << Ranges{{2, 3}} << true;
+    QTest::newRow("all marked") << u"xx"_s << Ranges{} << false;
+    QTest::newRow("empty book") << QString() << Ranges{} << true;
+}
+
+void RecordListTest::unmarkedRecords()
+{
+    QFETCH(QString, marks);
+    QFETCH(Ranges, ranges);
+    QFETCH(bool, ok);
+    std::vector<AddressRecord> book;
+    for (QChar c : marks) {
+        AddressRecord record;
+        if (c != u's') {
+            auto table = std::make_shared<TableFields>();
+            table->DoNotPrint = c == u'x';
+            record.Table = table;
+        }
+        book.push_back(record);
+    }
+    const RecordList list = UnmarkedRecords(book);
+    Ranges got;
+    for (const RecordRange &r : list.ranges)
+        got.append({r.first, r.last});
+    QCOMPARE(got, ranges);
+    QCOMPARE(list.Ok(), ok);
+    QCOMPARE(MarkedLeftOutText(2), u"印刷しない印のある 2 件を除きます"_s);
 }
 
 QTEST_MAIN(RecordListTest)

@@ -92,7 +92,7 @@ public:
     // The captured files, oldest first, once at least `count` exist (or after `timeoutMs`).
     QStringList WaitForJobs(int count, int timeoutMs = 10000) const;
     QStringList CapturedJobs() const;
-    // The job's options as the backend got them ("media=... orientation-requested=5 ...").
+    // The job's options as the backend got them ("media=... orientation-requested=3 ...").
     QString CapturedOptions(const QString &jobPath) const;
 
     bool RejectJobs(const QString &queue, const QString &reason);

@@ -35,15 +35,16 @@ QSizeF UprightMm(const Module1::EnvelopeGeometry &size)
     return QSizeF(size.pageWidth * MmPerTwip, size.pageHeight * MmPerTwip);
 }
 
-// The name's first character and the postal code's third box, the marks the tests look for.
-const QStringList NameAndPostalCode = {Name.left(1), u"5"_s};
+// The name's first character and the postal code's third box (normalised), the marks the
+// tests look for.
+const QStringList NameAndPostalCode = {Name.left(1), u"５"_s};
 
 // Each mark lands on the printed sheet where the layout put it, the page upright on the sheet:
 // the layout's x runs down the sheet, its y in from the right edge.
 void LandsUpright(const QString &printed, const QList<PdfChar> &laidOut, const QSizeF &uprightMm,
                   const QStringList &marks = NameAndPostalCode)
 {
-    const QList<PdfChar> printedChars = ReadPdfChars(printed);
+    const QList<PdfChar> printedChars = ReadPdfChars(printed, 0, PdfFrame::AsShown);
     for (const QString &mark : marks) {
         const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
         const QList<PdfChar> got = FindPdfRun(printedChars, mark);
@@ -155,10 +156,11 @@ void TestCupsPaper::envelopeThroughTheDriver()
     const QString options = cups_->CapturedOptions(job);
     QVERIFY2(options.contains(u"media="_s + media + u' ') || options.endsWith(u"media="_s + media),
              qPrintable(options));
-    QVERIFY2(options.contains(u"orientation-requested=5"_s), qPrintable(options));
+    QVERIFY2(options.contains(u"orientation-requested=3"_s), qPrintable(options));
     QVERIFY2(options.contains(u"print-scaling=none"_s), qPrintable(options));
 
-    const PdfPageInfo page = ReadPdfPage(job);
+    // What the printer gets, as it shows: the envelope upright.
+    const PdfPageInfo page = ReadPdfPage(job, 0, PdfFrame::AsShown);
     QVERIFY2(page.valid, qPrintable(job));
     const QString got = u"%1 x %2 mm"_s.arg(page.sizeMm.width()).arg(page.sizeMm.height());
     const bool envelopeSized = qAbs(page.sizeMm.width() - upright.width()) < 0.5 &&
@@ -259,7 +261,8 @@ void TestCupsPaper::faceQueues()
     const QString options = cups_->CapturedOptions(job);
     QVERIFY2(options.contains(u"media="_s + media + u' ') || options.endsWith(u"media="_s + media),
              qPrintable(options));
-    const PdfPageInfo out = ReadPdfPage(job);
+    // What the printer gets, as it shows.
+    const PdfPageInfo out = ReadPdfPage(job, 0, PdfFrame::AsShown);
     QVERIFY(out.valid);
     const QString got = u"%1 x %2 mm"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height());
     QVERIFY2(qAbs(out.sizeMm.width() - page->uprightMm.width()) < 0.5 &&
@@ -271,7 +274,9 @@ void TestCupsPaper::faceQueues()
 // A driverless printer reporting jpn_chou3_120x235mm, as ippeveprinter stands in for one: the
 // opened 長形３号 is refused with the face offered; fed with the flap closed, the job goes to the
 // scheduler under the printer's own name, the printer is asked for 120 × 235 mm, and the page
-// it gets is the face, the name and the postal code where the layout put them.
+// it gets is the face, the name and the postal code where the layout put them. The driver CUPS
+// makes for it turns landscape pages the other way from the PPDs above: a page that a filter
+// had to turn would come out upside down on one kind or the other.
 void TestCupsPaper::driverlessQueue()
 {
     const QString missing = CupsScheduler::DriverlessMissing();
@@ -316,7 +321,7 @@ void TestCupsPaper::driverlessQueue()
     const QStringList documents = folder.entryList({u"*.pdf"_s}, QDir::Files);
     QVERIFY2(documents.size() == 1, qPrintable(documents.join(u", "_s)));
     const QString document = folder.filePath(documents.first());
-    const PdfPageInfo out = ReadPdfPage(document);
+    const PdfPageInfo out = ReadPdfPage(document, 0, PdfFrame::AsShown);
     QVERIFY2(out.valid, qPrintable(document));
     const QString got = u"%1 x %2 mm"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height());
     QVERIFY2(qAbs(out.sizeMm.width() - 120) < 0.5 && qAbs(out.sizeMm.height() - 235) < 0.5,

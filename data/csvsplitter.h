@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <algorithm>
+#include <string>
+
+// The bytes of an address book file split into values, for both of its readers: the one of
+// seven values to a record and the one of a row per entry under a header row. Fed the file in
+// any pieces (down to one byte at a time), it hands each value's bytes, without their quotes, to
+// the reader (the Sink), which decodes them and decides what they make.
+//
+// - A value ends at a comma or at a line end outside quotes (CR LF, LF or a lone CR).
+// - A value that begins with a double quote runs to the next lone double quote and may hold
+//   commas and line ends; "" inside it is one double quote. Text after the closing quote, up
+//   to the next separator, is kept.
+// - A line end where a line begins is a blank line: the Sink is told, and it holds no value.
+// - The UTF-8 byte-order mark at the start is no part of any value; the Sink is told whether
+//   it was there before the first value begins.
+// - 0x1A bytes at the very end of the file (the end-of-file mark of old editors) are not read.
+//
+// The Sink provides:
+//   bool stopped() const;                  // no more values are wanted (a refusal)
+//   void encoding(bool mark);              // once, before any value: the mark was there
+//   void blankLine(qsizetype line);        // a line end where a line begins, at line
+//   void value(const std::string &bytes, qsizetype line, CsvValueEnd end); // a value ends
+enum class CsvValueEnd {
+    Comma,
+    LineEnd,
+    FileEnd,         // the file ended after the value
+    FileEndInQuotes, // the file ended inside the value's quotes
+};
+
+template <typename Sink> class CsvSplitter
+{
+public:
+    explicit CsvSplitter(Sink &sink) : sink_(sink) {}
+
+    void feed(QByteArrayView bytes)
+    {
+        if (!encodingKnown_) {
+            // The mark may come split over several pieces; until three bytes are in (or they
+            // stop matching it) the first bytes wait here.
+            const qsizetype more = std::min<qsizetype>(Mark.size() - head_.size(), bytes.size());
+            head_.append(bytes.first(more));
+            bytes = bytes.sliced(more);
+            if (head_.size() < Mark.size() && Mark.startsWith(head_))
+                return;
+            knowEncoding();
+        }
+        feedText(bytes);
+    }
+
+    // The file has ended: the value being read, if any, ends with it.
+    void finish()
+    {
+        if (!encodingKnown_)
+            knowEncoding(); // fewer than three bytes, all of them the beginning of the mark
+        if (sink_.stopped())
+            return;
+        switch (state_) {
+        case State::LineStart:
+            break;
+        case State::ValueStart:
+            // A comma at the very end: one more, empty, value.
+            valueLine_ = line_;
+            endValue(CsvValueEnd::FileEnd);
+            break;
+        case State::Quoted:
+            endValue(CsvValueEnd::FileEndInQuotes);
+            break;
+        case State::Plain:
+        case State::QuoteSeen:
+            endValue(CsvValueEnd::FileEnd);
+            break;
+        }
+    }
+
+private:
+    enum class State {
+        LineStart,  // at the start of a line: a line end here is a blank line
+        ValueStart, // after a comma: whatever comes begins a value, even a line end
+        Plain,      // in a value without quotes, or after a value's closing quote
+        Quoted,     // inside quotes
+        QuoteSeen,  // just after a quote inside quotes: a second one, or the closing one
+    };
+    static constexpr QByteArrayView Mark{"\xEF\xBB\xBF", 3};
+
+    void endValue(CsvValueEnd end)
+    {
+        sink_.value(value_, valueLine_, end);
+        value_.clear();
+    }
+
+    void knowEncoding()
+    {
+        encodingKnown_ = true;
+        const bool mark = QByteArrayView(head_) == Mark;
+        sink_.encoding(mark);
+        if (!mark)
+            feedText(head_);
+        head_ = QByteArray();
+    }
+
+    void feedText(QByteArrayView bytes)
+    {
+        // 0x1A bytes are held back until something else follows them: at the end of the file
+        // they are the end-of-file mark, and are not read.
+        qsizetype text = bytes.size();
+        while (text > 0 && bytes[text - 1] == '\x1A')
+            --text;
+        if (text == 0) {
+            heldEof_ += bytes.size();
+            return;
+        }
+        // Held bytes followed by more text are ordinary characters.
+        static const QByteArray Eofs(4096, '\x1A');
+        while (heldEof_ > 0 && !sink_.stopped()) {
+            const qsizetype n = std::min(heldEof_, Eofs.size());
+            feedBody(QByteArrayView(Eofs).first(n));
+            heldEof_ -= n;
+        }
+        feedBody(bytes.first(text));
+        heldEof_ = bytes.size() - text;
+    }
+
+    void lineEnd(char c)
+    {
+        // CR LF is one line end, whether or not the two come in the same piece.
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;
+            return;
+        }
+        ++line_;
+        afterCr_ = c == '\r';
+    }
+
+    void feedBody(QByteArrayView bytes)
+    {
+        const char *p = bytes.data();
+        const char *const end = p + bytes.size();
+        while (p < end && !sink_.stopped()) {
+            switch (state_) {
+            case State::LineStart:
+                if (*p == '\r' || *p == '\n') {
+                    if (!(*p == '\n' && afterCr_))
+                        sink_.blankLine(line_);
+                    lineEnd(*p++);
+                    break;
+                }
+                [[fallthrough]];
+            case State::ValueStart:
+                valueLine_ = line_;
+                if (*p == '"') {
+                    state_ = State::Quoted;
+                    afterCr_ = false;
+                    ++p;
+                } else {
+                    state_ = State::Plain;
+                }
+                break;
+            case State::Plain: {
+                const char *stop = p;
+                while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n')
+                    ++stop;
+                if (stop != p) {
+                    value_.append(p, std::size_t(stop - p));
+                    afterCr_ = false;
+                }
+                p = stop;
+                if (p == end)
+                    break;
+                const char separator = *p++;
+                if (separator == ',') {
+                    afterCr_ = false;
+                    state_ = State::ValueStart;
+                    endValue(CsvValueEnd::Comma);
+                } else {
+                    lineEnd(separator);
+                    state_ = State::LineStart;
+                    endValue(CsvValueEnd::LineEnd);
+                }
+                break;
+            }
+            case State::Quoted: {
+                // Line ends inside quotes are part of the value, but still lines of the file.
+                const char *stop = p;
+                for (; stop < end && *stop != '"'; ++stop) {
+                    if (*stop == '\r' || *stop == '\n')
+                        lineEnd(*stop);
+                    else
+                        afterCr_ = false;
+                }
+                value_.append(p, std::size_t(stop - p));
+                p = stop;
+                if (p == end)
+                    break;
+                ++p;
+                afterCr_ = false;
+                state_ = State::QuoteSeen;
+                break;
+            }
+            case State::QuoteSeen:
+                if (*p == '"') {
+                    // A doubled quote stands for one.
+                    value_ += '"';
+                    ++p;
+                    state_ = State::Quoted;
+                } else {
+                    // The closing quote: what follows up to the separator is kept.
+                    state_ = State::Plain;
+                }
+                break;
+            }
+        }
+    }
+
+    Sink &sink_;
+    QByteArray head_; // the first bytes, until it is known whether they are the mark
+    bool encodingKnown_ = false;
+    qsizetype heldEof_ = 0; // 0x1A bytes at the end of the pieces so far, not yet read
+    State state_ = State::LineStart;
+    bool afterCr_ = false; // the last byte was a CR, so an LF now ends no further line
+    qsizetype line_ = 1;
+    qsizetype valueLine_ = 0;
+    std::string value_; // the bytes of the value being read, without its quotes
+};

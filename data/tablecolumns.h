@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+// The column names of the address books other programs write, and what each column gives an
+// entry. This is the one table of them: the reader, the column dialog and the command line all
+// ask it.
+
+// What a column of a table book gives its entry.
+enum class ColumnField : std::uint8_t {
+    Unused,
+    PostalCode,
+    Prefecture, // parts of Address1, joined in this order: 都道府県, 市区町村, 住所, 番地
+    City,
+    Address1, // 住所, 住所1: the address whole, or the part after the city
+    Street,
+    Address2, // the building
+    Company,
+    Department,
+    Title,
+    Name, // the name whole
+    FamilyName,
+    GivenName,
+    MiddleName,
+    Honorific,
+    JointNames, // one cell holding several joint names
+    Mark,       // a do-not-print mark (印刷, 送付, 状態, 区分, 備考)
+    // One joint name's parts; ColumnRole::joint says which of the five.
+    JointWhole,
+    JointFamily,
+    JointGiven,
+    JointHonorific,
+};
+
+struct ColumnRole
+{
+    ColumnField field = ColumnField::Unused;
+    std::uint8_t joint = 0; // for the Joint… fields: 0 to MaxJointNames - 1
+
+    friend bool operator==(const ColumnRole &a, const ColumnRole &b)
+    {
+        return a.field == b.field && a.joint == b.joint;
+    }
+};
+
+constexpr int MaxJointNames = 5;
+
+// A header cell as it is compared: trimmed, full-width and half-width forms folded alike
+// (compatibility normalisation), Latin letters without case.
+QString FoldedColumnName(QStringView name);
+
+// The role of a header cell, by its name; Unused for a name the table does not hold.
+ColumnRole RoleOfColumn(QStringView name);
+
+// Whether a value of a mark column says the entry is not to be printed (喪中, 不要, 済, ×, no …).
+bool IsDoNotPrintMark(QStringView value);
+
+// The choices a user is offered for a column, in the order offered, with their names as shown
+// (and as written after = in --columns). Each is one ColumnField.
+struct ColumnChoice
+{
+    ColumnField field;
+    QString name;
+};
+const std::vector<ColumnChoice> &ColumnChoices();
+// The field of a choice's name (compared as header names are); nullopt for another name.
+std::optional<ColumnField> ChoiceOfName(QStringView name);
+// The name shown for a role: the choice it falls under (都道府県 is part of 住所１, a joint
+// name's part is 連名 …).
+QString ChoiceNameOf(ColumnRole role);
+// The choice a role falls under, as a field the dialog offers.
+ColumnField ChoiceFieldOf(ColumnRole role);

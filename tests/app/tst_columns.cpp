@@ -1,0 +1,276 @@
+// Books with a header row in the window: List1's labels, 列の割り当て as it is asked on opening
+// and from the menu, what it shows as the choice changes, and the choice remembered per header.
+#include "app/columndialog.h"
+#include "app/form1.h"
+#include "data/addressbook.h"
+#include "data/addressbookwindow.h"
+#include "data/addressfile.h"
+#include "data/columnmemory.h"
+#include "data/userconfig.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString TableFixture(const QString &name)
+{
+    return QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name;
+}
+
+QStringList Rows(const ListBox &list)
+{
+    QStringList rows;
+    for (int r = 0; r < list.ListCount(); ++r)
+        rows << list.List(r);
+    return rows;
+}
+
+void Choose(ColumnDialog &dialog, int cell, const QString &field)
+{
+    QComboBox *combo = dialog.Fields[cell];
+    combo->setCurrentIndex(combo->findText(field));
+}
+
+QString PreviewCell(const ColumnDialog &dialog, int row, int column)
+{
+    const QTableWidgetItem *item = dialog.Preview->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// The preview's columns, as the dialog heads them.
+enum PreviewColumn { Postal = 0, Address1 = 1, Name = 6, Honorific = 7, Joint = 8, Mark = 9 };
+
+// Answers the next column dialog: each cell given its field, then OK (or キャンセル). Counts
+// the dialogs shown.
+void AnswerColumns(int &asked, QList<QPair<int, QString>> choices, bool ok = true)
+{
+    PlatformScript::QueueDialogAnswer([&asked, choices, ok](QDialog &shown) {
+        ++asked;
+        auto *dialog = qobject_cast<ColumnDialog *>(&shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        for (const auto &[cell, field] : choices)
+            Choose(*dialog, cell, field);
+        return ok && dialog->OkButton->isEnabled() ? int(QDialog::Accepted)
+                                                   : int(QDialog::Rejected);
+    });
+}
+
+Module1::BookOpened Unchosen(const QString &fixture)
+{
+    Module1::BookOpened opened;
+    const AddressBookRead book = ReadAddressBookFile(TableFixture(fixture));
+    opened.table = book.table;
+    opened.sample = book.sample;
+    return opened;
+}
+
+} // namespace
+
+class TestColumns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void labelsAndMenuItem();
+    void dialogFollowsTheChoice_data();
+    void dialogFollowsTheChoice();
+    void askedOnOpenThenRemembered();
+    void cancelKeepsFormerBook();
+    void damagedChoiceAskedAgain();
+    void menuItemReadsTheBookAnew();
+
+private:
+    QTemporaryDir config_;
+};
+
+void TestColumns::init()
+{
+    QVERIFY(config_.isValid());
+    QFile::remove(config_.filePath(u"emblaro.conf"_s));
+    Module1::SetUserConfigPathForTest(config_.filePath(u"emblaro.conf"_s));
+    PlatformScript::TakeMessages();
+}
+
+void TestColumns::cleanup()
+{
+    Module1::SetUserConfigPathForTest(QString());
+}
+
+void TestColumns::labelsAndMenuItem()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    QVERIFY(!form.mnuFileColumns->isEnabled());
+    f.Open(TableFixture(u"postcardkit.csv"_s));
+    QCOMPARE(Rows(*form.List1),
+             (QStringList{u"  1 山田 太郎"_s, u"  2 鈴木 次郎（印刷しない）"_s}));
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(form.mnuFileColumns->isEnabled());
+    QCOMPARE(TableFieldsOf(*Module1::BookEntry(1)).JointNames.size(), std::size_t(2));
+
+    // A seven-value book has no columns to choose.
+    f.Open(AppFixture(u"book3.csv"_s));
+    QCOMPARE(form.List1->ListCount(), 3);
+    QVERIFY(!form.mnuFileColumns->isEnabled());
+}
+
+void TestColumns::dialogFollowsTheChoice_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("name chosen") << 2 << u"氏名"_s << 0 << int(Name) << u"山田 太郎"_s << true;
+    QTest::newRow("name as joint names")
+        << 2 << u"連名"_s << 1 << int(Joint) << u"鈴木 次郎"_s << false;
+    QTest::newRow("remark unused") << 3 << u"使わない"_s << 1 << int(Mark) << QString() << false;
+    QTest::newRow("address unused")
+        << 1 << u"使わない"_s << 0 << int(Address1) << QString() << false;
+    QTest::newRow("postal code as address")
+        << 0 << u"住所１"_s << 0 << int(Address1) << u"100-0001東京都千代田区1-1"_s << false;
+}
+
+void TestColumns::dialogFollowsTheChoice()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, field);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QFETCH(bool, ok);
+    const Module1::BookOpened opened = Unchosen(u"no_name_column.csv"_s);
+    ColumnDialog dialog(nullptr, *opened.table, opened.sample);
+    dialog.show();
+    QCOMPARE(dialog.Fields.size(), 4);
+    // As the names say: no name column yet, so OK waits.
+    QCOMPARE(dialog.Fields[0]->currentText(), u"郵便番号"_s);
+    QCOMPARE(dialog.Fields[2]->currentText(), u"使わない"_s);
+    QCOMPARE(dialog.Fields[3]->currentText(), u"印刷しない印"_s);
+    QCOMPARE(dialog.Preview->rowCount(), 2);
+    QCOMPARE(PreviewCell(dialog, 1, Mark), u"印刷しない"_s);
+    QCOMPARE(PreviewCell(dialog, 0, Name), QString());
+    QVERIFY(!dialog.OkButton->isEnabled());
+    QVERIFY(dialog.Missing->isVisible());
+    QVERIFY(dialog.Missing->text().contains(u"氏名"_s));
+
+    Choose(dialog, cell, field);
+    QCOMPARE(PreviewCell(dialog, row, column), shown);
+    QCOMPARE(dialog.OkButton->isEnabled(), ok);
+    QCOMPARE(dialog.Missing->isVisible(), !ok);
+}
+
+void TestColumns::askedOnOpenThenRemembered()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    int asked = 0;
+    AnswerColumns(asked, {{2, u"氏名"_s}});
+    f.Open(TableFixture(u"no_name_column.csv"_s));
+    QCOMPARE(asked, 1);
+    QCOMPARE(Rows(*form.List1),
+             (QStringList{u"  1 山田 太郎"_s, u"  2 鈴木 次郎（印刷しない）"_s}));
+    // Entry 1 is on view, and so normalised as shown; entry 2 is as read.
+    QCOMPARE(Module1::BookEntry(2)->Address1, u"大阪府大阪市北区2-2"_s);
+    QVERIFY(form.mnuFileColumns->isEnabled());
+
+    // Another book, then the same header again: read by the remembered choice, not asked.
+    f.Open(AppFixture(u"book3.csv"_s));
+    QCOMPARE(form.List1->ListCount(), 3);
+    f.Open(TableFixture(u"no_name_column.csv"_s));
+    QCOMPARE(asked, 1);
+    QCOMPARE(form.List1->ListCount(), 2);
+    QCOMPARE(Module1::BookEntry(2)->Name, u"鈴木 次郎"_s);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+}
+
+void TestColumns::cancelKeepsFormerBook()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    f.Open(AppFixture(u"book25.csv"_s));
+    const QStringList before = Rows(*form.List1);
+    int asked = 0;
+    AnswerColumns(asked, {{2, u"氏名"_s}}, false);
+    f.Open(TableFixture(u"no_name_column.csv"_s));
+    QCOMPARE(asked, 1);
+    QCOMPARE(Rows(*form.List1), before);
+    QCOMPARE(Module1::BookCount(), 25);
+    QVERIFY(!form.mnuFileColumns->isEnabled());
+    // Nothing was chosen, so nothing is remembered: the next open asks again.
+    AnswerColumns(asked, {}, false);
+    f.Open(TableFixture(u"no_name_column.csv"_s));
+    QCOMPARE(asked, 2);
+}
+
+void TestColumns::damagedChoiceAskedAgain()
+{
+    // The window's fixture keeps a configuration file of its own: the damage goes into it.
+    FormFixture f;
+    const QStringList header{u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s};
+    QString problem;
+    QVERIFY(Module1::RememberColumns(
+        header,
+        {ColumnField::PostalCode, ColumnField::Address1, ColumnField::Name, ColumnField::Mark},
+        problem));
+    // One field too few, as a hand edit might leave it.
+    {
+        auto config = Module1::OpenUserConfig();
+        for (const QString &key : config->allKeys())
+            if (key.endsWith(u"/Fields"_s))
+                config->setValue(key, QStringList{u"郵便番号"_s, u"住所１"_s, u"氏名"_s});
+    }
+    QVERIFY(!Module1::RememberedColumns(header, problem));
+    QVERIFY(problem.contains(u"壊れている"_s));
+
+    int asked = 0;
+    AnswerColumns(asked, {{2, u"氏名"_s}});
+    f.Open(TableFixture(u"no_name_column.csv"_s));
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"列の割り当てが壊れている"_s), qPrintable(messages[0]));
+    QCOMPARE(asked, 1);
+    QCOMPARE(f.form().List1->ListCount(), 2);
+    // The new choice replaced the damaged one.
+    QVERIFY(Module1::RememberedColumns(header, problem).has_value());
+    QVERIFY(problem.isEmpty());
+}
+
+void TestColumns::menuItemReadsTheBookAnew()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    f.Open(TableFixture(u"postcardkit.csv"_s));
+    QCOMPARE(form.List1->List(1), u"  2 鈴木 次郎（印刷しない）"_s);
+    // 備考 is the last cell: no longer read as a mark.
+    int asked = 0;
+    AnswerColumns(asked, {{21, u"使わない"_s}});
+    form.mnuFileColumns->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(form.List1->List(1), u"  2 鈴木 次郎"_s);
+    QCOMPARE(form.CurrentRecord(), 1);
+    // キャンセル leaves the book as it is.
+    AnswerColumns(asked, {{0, u"使わない"_s}}, false);
+    form.mnuFileColumns->trigger();
+    QCOMPARE(asked, 2);
+    QCOMPARE(Rows(*form.List1), (QStringList{u"  1 山田 太郎"_s, u"  2 鈴木 次郎"_s}));
+    QCOMPARE(Module1::BookEntry(2)->PostalCode, u"530-0001"_s);
+}
+
+QTEST_MAIN(TestColumns)
+#include "tst_columns.moc"

@@ -1,0 +1,336 @@
+// Books with a header row, as other programs and spreadsheets write them: the column names
+// recognised, the entries and their marks read from one small file per layout, each bad input
+// told, and the same result whatever pieces the file is read in.
+#include "data/addressfile.h"
+#include "data/csvmessages.h"
+#include "data/tablebook.h"
+#include "data/tablecolumns.h"
+
+#include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString TablePath(const QString &name)
+{
+    return QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name;
+}
+
+QByteArray FixtureBytes(const QString &name)
+{
+    QFile file(TablePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture");
+    return file.readAll();
+}
+
+// The seven fields, then the table fields, then the joint names, then the mark.
+QString Describe(const AddressRecord &r)
+{
+    const TableFields &t = TableFieldsOf(r);
+    QStringList joints;
+    for (const JointName &j : t.JointNames)
+        joints << j.Family + u'/' + j.Given + u'/' + j.Honorific;
+    return QStringList{r.PostalCode, r.Address1, r.Address2, r.Company,
+                       r.Department, r.Title,    r.Name}
+               .join(u'|') +
+           u'#' + t.FamilyName + u'|' + t.GivenName + u'|' + t.Honorific + u'#' +
+           joints.join(u';') + u'#' + (t.DoNotPrint ? u"marked"_s : u"-"_s);
+}
+
+class BufferSource : public BookSource
+{
+public:
+    explicit BufferSource(QByteArrayView bytes) : bytes_(bytes) {}
+    qint64 read(char *buffer, qint64 size) override
+    {
+        const qint64 got = std::min<qint64>(size, bytes_.size() - at_);
+        if (got > 0)
+            std::memcpy(buffer, bytes_.data() + at_, std::size_t(got));
+        at_ += got;
+        return got;
+    }
+    bool rewind() override
+    {
+        at_ = 0;
+        return true;
+    }
+
+private:
+    QByteArrayView bytes_;
+    qint64 at_ = 0;
+};
+
+} // namespace
+
+class TableBookTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void columnNames_data();
+    void columnNames();
+    void marks_data();
+    void marks();
+    void fixtures_data();
+    void fixtures();
+    void samePiecesAnyWay_data();
+    void samePiecesAnyWay();
+    void chosenColumns();
+    void choiceKeepsFinerRoles();
+    void sevenValueFileUntouched();
+};
+
+void TableBookTest::columnNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("joint");
+    const auto row = [](const char *tag, const QString &name, ColumnField field, int joint = 0) {
+        QTest::newRow(tag) << name << int(field) << joint;
+    };
+    row("plain", u"郵便番号"_s, ColumnField::PostalCode);
+    row("full-width digit", u"住所１"_s, ColumnField::Address1);
+    row("half-width digit", u"住所1"_s, ColumnField::Address1);
+    row("full-width brackets", u"郵便番号（自宅欄）"_s, ColumnField::PostalCode);
+    row("spaces around", u"　氏名 "_s, ColumnField::Name);
+    row("latin case", u"address 1 - postal code"_s, ColumnField::PostalCode);
+    row("full-width latin", u"Ｎａｍｅ"_s, ColumnField::Name);
+    row("half-width katakana unknown", u"ﾌﾘｶﾞﾅ"_s, ColumnField::Unused);
+    row("phone unknown", u"電話"_s, ColumnField::Unused);
+    row("kit joint family", u"連名3(姓)"_s, ColumnField::JointFamily, 2);
+    row("kit joint whole", u"連名5"_s, ColumnField::JointWhole, 4);
+    row("card joint family", u"連姓2"_s, ColumnField::JointFamily, 1);
+    row("card joint honorific", u"敬称(連名４)"_s, ColumnField::JointHonorific, 3);
+    row("joint cell", u"連名"_s, ColumnField::JointNames);
+    row("sixth joint unknown", u"連名6"_s, ColumnField::Unused);
+    row("2024 last name", u"Last Name"_s, ColumnField::FamilyName);
+    row("old organisation", u"Organization 1 - Department"_s, ColumnField::Department);
+    row("remarks mark", u"備考"_s, ColumnField::Mark);
+    row("kit street", u"自宅住所(番地等)"_s, ColumnField::Street);
+    row("card postal code", u"自宅 7桁〒"_s, ColumnField::PostalCode);
+}
+
+void TableBookTest::columnNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, field);
+    QFETCH(int, joint);
+    const ColumnRole role = RoleOfColumn(name);
+    QCOMPARE(int(role.field), field);
+    QCOMPARE(int(role.joint), joint);
+}
+
+void TableBookTest::marks_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("mourning") << u"喪中"_s << true;
+    QTest::newRow("sent") << u" 送付済 "_s << true;
+    QTest::newRow("cross") << u"×"_s << true;
+    QTest::newRow("heavy cross") << u"✕"_s << true;
+    QTest::newRow("full-width zero") << u"０"_s << true;
+    QTest::newRow("upper NO") << u"NO"_s << true;
+    QTest::newRow("False") << u"False"_s << true;
+    QTest::newRow("circle") << u"○"_s << false;
+    QTest::newRow("one") << u"1"_s << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("remark with the word") << u"喪中のため欠礼"_s << false;
+}
+
+void TableBookTest::marks()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, marked);
+    QCOMPARE(IsDoNotPrintMark(value), marked);
+}
+
+void TableBookTest::fixtures_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("needsColumns");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondLabel");
+    QTest::addColumn<QString>("words"); // what the message holds, |-separated; empty: none
+
+    QTest::newRow("postcard kit")
+        << u"postcardkit.csv"_s << true << false
+        << u"100-0001|東京都千代田区千代田1-1|千代田ハイツ101||||山田 太郎#山田|太郎|様#/花子/様;/一郎/くん#-"_s
+        << u"530-0001|大阪府大阪市北区梅田2-2-2||北浜商事株式会社|営業部|部長|鈴木 次郎#鈴木|次郎|先生##marked"_s
+        << u"  2 鈴木 次郎（印刷しない）"_s << QString();
+    QTest::newRow("card application")
+        << u"cardapp.csv"_s << true << false
+        << u"0600001|北海道札幌市中央区北一条西1-1|札幌ビル5F||||佐藤 一郎#佐藤|一郎|様#佐藤/和子/様#-"_s
+        << u"9800001|宮城県仙台市青葉区中央3-3|||||高橋 三郎#高橋|三郎|殿##-"_s
+        << u"  2 高橋 三郎"_s << QString();
+    QTest::newRow("contacts before 2024")
+        << u"contacts_old.csv"_s << true << false
+        << u"460-0001|愛知県名古屋市中区三の丸4-4||中部製作所|総務課|課長|伊藤 四郎#伊藤|四郎|##-"_s
+        << u"810-0001|福岡県福岡市中央区天神5-5|天神タワー12F||||渡辺 五郎#渡辺|五郎|##-"_s
+        << u"  2 渡辺 五郎"_s << QString();
+    QTest::newRow("contacts since 2024")
+        << u"contacts_2024.csv"_s << true << false
+        << u"231-0001|神奈川県横浜市中区本町6-6|||||中村 六子#中村|六子|##-"_s
+        << u"604-0001|京都府京都市中京区烏丸通7-7|烏丸ビル3階|西日本物産|経理部|主任|小林 七海#小林|七海|##-"_s
+        << u"  2 小林 七海"_s << QString();
+    QTest::newRow("hand-made, whole address")
+        << u"handmade.csv"_s << true << false
+        << u"150-0001|東京都渋谷区神宮前8-8|神宮前コーポ8||||加藤 八郎#||様#/恵子/;/健太/;/美咲/#-"_s
+        << u"060-0002|北海道札幌市中央区北二条西9-9|||||木村, 九美#||様#/一郎/;/二郎/#marked"_s
+        << u"  2 木村, 九美（印刷しない）"_s << QString();
+    QTest::newRow("hand-made, address in parts")
+        << u"handmade_parts.csv"_s << true << false
+        << u"900-0001|沖縄県那覇市泉崎10-10|泉崎荘10||||吉田 十和#吉田|十和|##-"_s
+        << u"890-0001|鹿児島県鹿児島市山下町11-11||南国電機|開発部|係長|山口 十一#山口|十一|##marked"_s
+        << u"  2 山口 十一（印刷しない）"_s << QString();
+
+    QTest::newRow("header only") << u"header_only.csv"_s << false << false << QString() << QString()
+                                 << QString()
+                                 << u"「header_only.csv」|見出しの行しか|読み込みませんでした"_s;
+    QTest::newRow("two columns of one name")
+        << u"duplicate_column.csv"_s << false << false << QString() << QString() << QString()
+        << u"「duplicate_column.csv」|「氏名」が2つ|1列目と4列目|読み込みませんでした"_s;
+    QTest::newRow("rows shorter and longer")
+        << u"row_lengths.csv"_s << true << false << u"100-0001||||||山田 太郎#||##-"_s
+        << u"530-0001|大阪府大阪市北区2-2|||||鈴木 次郎#||##-"_s << u"  2 鈴木 次郎"_s
+        << u"2行目など2件|項目が少ない|3行目|項目が多い|読み込みませんでした"_s;
+    QTest::newRow("all names unknown: seven values")
+        << u"all_unknown.csv"_s << true << false << u"あ|い|う|え|お|か|き#||##-"_s
+        << u"100-0001|東京都千代田区1-1|||||山田 太郎#||##-"_s << u"  2 山田 太郎"_s << QString();
+    QTest::newRow("more than five joint names")
+        << u"too_many_joints.csv"_s << true << false
+        << u"|東京都千代田区1-1|||||山田 太郎#||#/一/;/二/;/三/;/四/;/五/#-"_s
+        << u"|大阪府大阪市北区2-2|||||鈴木 次郎#||#/花子/;/春子/#-"_s << u"  2 鈴木 次郎"_s
+        << u"2行目|連名が5名を超えて|初めの5名"_s;
+    QTest::newRow("no name column") << u"no_name_column.csv"_s << false << true << QString()
+                                    << QString() << QString() << u"氏名の列が分かりません"_s;
+    QTest::newRow("no address column") << u"no_address_column.csv"_s << false << true << QString()
+                                       << QString() << QString() << u"住所の列が分かりません"_s;
+}
+
+void TableBookTest::fixtures()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, loaded);
+    QFETCH(bool, needsColumns);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, secondLabel);
+    QFETCH(QString, words);
+
+    const AddressBookRead book = ReadAddressBookFile(TablePath(fixture));
+    QCOMPARE(book.loaded, loaded);
+    QCOMPARE(book.needsColumns, needsColumns);
+    if (words.isEmpty()) {
+        QVERIFY2(book.message.isEmpty(), qPrintable(book.message));
+    } else {
+        for (const QString &word : words.split(u'|'))
+            QVERIFY2(book.message.contains(word), qPrintable(book.message));
+    }
+    if (!loaded) {
+        QVERIFY(book.csv.records.empty());
+        QVERIFY(book.csv.labels.isEmpty());
+        return;
+    }
+    QVERIFY(book.csv.records.size() >= 2);
+    QCOMPARE(qsizetype(book.csv.records.size()), book.csv.labels.size());
+    QCOMPARE(Describe(book.csv.records[0]), first);
+    QCOMPARE(Describe(book.csv.records[1]), second);
+    QCOMPARE(book.csv.labels[1], secondLabel);
+}
+
+void TableBookTest::samePiecesAnyWay_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *name :
+         {"postcardkit.csv", "cardapp.csv", "contacts_old.csv", "contacts_2024.csv", "handmade.csv",
+          "handmade_parts.csv", "row_lengths.csv", "too_many_joints.csv"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TableBookTest::samePiecesAnyWay()
+{
+    QFETCH(QString, fixture);
+    const QByteArray bytes = FixtureBytes(fixture);
+    QStringList whole;
+    for (qint64 chunk : {qint64(1) << 20, qint64(1), qint64(2), qint64(7)}) {
+        BufferSource source(bytes);
+        const AddressFileRead read =
+            ReadAddressSource(source, MaxAddressFileBytes, MaxAddressBookEntries, chunk);
+        QVERIFY(read.table.has_value());
+        QStringList described;
+        for (const AddressRecord &record : read.csv.records)
+            described << Describe(record);
+        described << read.csv.labels;
+        described << BookProblemsMessage(u"x"_s, read.csv.problems, read.tableProblems);
+        if (whole.isEmpty())
+            whole = described;
+        else
+            QCOMPARE(described, whole);
+    }
+}
+
+void TableBookTest::chosenColumns()
+{
+    // お名前 is no name of the table: chosen as 氏名, the book opens with its marks.
+    const ColumnsFor choose = [](const TableHeader &header) {
+        return std::optional(
+            RolesOfChoice(header.cells, {ColumnField::PostalCode, ColumnField::Address1,
+                                         ColumnField::Name, ColumnField::Mark}));
+    };
+    const AddressBookRead book = ReadAddressBookFile(TablePath(u"no_name_column.csv"_s), choose);
+    QVERIFY2(book.loaded, qPrintable(book.message));
+    QCOMPARE(book.csv.records.size(), std::size_t(2));
+    QCOMPARE(Describe(book.csv.records[0]), u"100-0001|東京都千代田区1-1|||||山田 太郎#||##-"_s);
+    QCOMPARE(Describe(book.csv.records[1]),
+             u"530-0001|大阪府大阪市北区2-2|||||鈴木 次郎#||##marked"_s);
+
+    // Unchosen, the first entries are still there for the dialog to show.
+    const AddressBookRead asked = ReadAddressBookFile(TablePath(u"no_name_column.csv"_s));
+    QVERIFY(asked.needsColumns);
+    QVERIFY(asked.table.has_value());
+    QCOMPARE(asked.table->cells, (QStringList{u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s}));
+    QCOMPARE(asked.sample.size(), std::size_t(2));
+    QCOMPARE(asked.sample[1],
+             (QStringList{u"530-0001"_s, u"大阪府大阪市北区2-2"_s, u"鈴木 次郎"_s, u"喪中"_s}));
+}
+
+void TableBookTest::choiceKeepsFinerRoles()
+{
+    const QStringList cells{u"自宅住所(市区町村)"_s, u"自宅住所(都道府県)"_s, u"連名2(姓)"_s,
+                            u"メモ"_s};
+    const std::vector<ColumnRole> roles =
+        RolesOfChoice(cells, {ColumnField::Address1, ColumnField::Address1, ColumnField::JointNames,
+                              ColumnField::Address2});
+    QCOMPARE(int(roles[0].field), int(ColumnField::City));
+    QCOMPARE(int(roles[1].field), int(ColumnField::Prefecture));
+    QCOMPARE(int(roles[2].field), int(ColumnField::JointFamily));
+    QCOMPARE(int(roles[2].joint), 1);
+    QCOMPARE(int(roles[3].field), int(ColumnField::Address2));
+    bool overflow = true;
+    const AddressRecord record = TableRecordOf(
+        QStringList{u"千代田区"_s, u"東京都"_s, u"山田"_s, u"ビル"_s}, roles, overflow);
+    QVERIFY(!overflow);
+    QCOMPARE(Describe(record), u"|東京都千代田区|ビル||||#||#山田//#-"_s);
+}
+
+void TableBookTest::sevenValueFileUntouched()
+{
+    // A seven-value book whose first entry holds one name of the table is not a table book.
+    const QByteArray bytes = "100-0001,住所,,,,,山田 太郎\r\n530-0001,大阪,,,,,鈴木\r\n"_ba;
+    BufferSource source(bytes);
+    const AddressFileRead read = ReadAddressSource(source);
+    QVERIFY(!read.table.has_value());
+    QCOMPARE(read.csv.records.size(), std::size_t(2));
+    QCOMPARE(read.csv.records[0].Address1, u"住所"_s);
+    QVERIFY(!read.csv.records[0].Table);
+    QCOMPARE(read.csv.labels[0], u"  1 山田 太郎"_s);
+}
+
+QTEST_GUILESS_MAIN(TableBookTest)
+#include "tst_tablebook.moc"
