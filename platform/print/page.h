@@ -19,6 +19,10 @@ struct PrintedRun
 // mode is taken as twips, the printer's own unit.
 double MillimetresPerUnit(int scaleMode);
 
+// A length of paper kept in twips, in millimetres: exactly the tenth of a millimetre it was
+// given in, when the twips are the nearest to one.
+double PaperMillimetres(int twips);
+
 // One page as it is drawn: `sizeMm` across (x) and down (y), exactly the paper's size. A turned
 // page is the paper stood upright turned a quarter turn (Orientation 2): X runs along its long
 // side, and a viewer turns it back a quarter turn clockwise to show the paper upright.

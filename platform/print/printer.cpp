@@ -143,8 +143,8 @@ void PrinterObject::EndDoc()
         lastDocument_ = PublishInPdfFolder(file, PdfFolderPath(), now);
     } else {
         file.Complete(file.TemporaryPath());
-        const double mmPerTwip = MillimetresPerUnit(1);
-        const QSizeF upright(qMin(Width, Height) * mmPerTwip, qMax(Width, Height) * mmPerTwip);
+        const QSizeF upright(PaperMillimetres(qMin(Width, Height)),
+                             PaperMillimetres(qMax(Width, Height)));
         const int job = SubmitPdfToCups(document->device, file.Device(), upright, DocumentTitle);
         lastDocument_ = document->device + u'-' + QString::number(job);
     }

@@ -35,7 +35,11 @@ void UseDash(const QString &dash)
 QByteArray PageInk(const QString &path, int page = 0)
 {
     const QImage mask = PdfInkMask(path, QRectF(0, 0, 400, 400), page, 150);
-    return QByteArray(reinterpret_cast<const char *>(mask.constBits()), mask.sizeInBytes());
+    // Row by row: the padding at the end of each scan line holds whatever was there.
+    QByteArray bytes;
+    for (int y = 0; y < mask.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(mask.constScanLine(y)), mask.width());
+    return bytes;
 }
 
 // What a page carries, character by character, where and how.

@@ -115,8 +115,8 @@ void TestCupsPaper::envelopeThroughTheDriver_data()
     // (CUPS names a PPD size that has no PWG name "custom_<size>_<size>", a name of its own.)
     const char *own[] = {"custom_90x223mm_90x223mm", "custom_120x260mm_120x260mm",
                          "custom_197x300mm_197x300mm", "custom_240x370mm_240x370mm"};
-    const char *custom[] = {"custom_emblaro_90.01x223.03mm", "custom_emblaro_120.02x260.03mm",
-                            "custom_emblaro_197.03x300.04mm", "custom_emblaro_240.03x370.05mm"};
+    const char *custom[] = {"custom_emblaro_90.00x223.00mm", "custom_emblaro_120.00x260.00mm",
+                            "custom_emblaro_197.00x300.00mm", "custom_emblaro_240.00x370.00mm"};
     const char *names[] = {"chou4", "chou3", "kaku4", "kaku2"};
     for (int size = 0; size < 4; ++size) {
         QTest::addRow("%s sizes", names[size])
@@ -194,8 +194,8 @@ void TestCupsPaper::faceQueues_data()
     QTest::addColumn<QString>("media");   // sent, when the page is taken
     const char *faces[] = {"jpn_chou4_90x205mm", "jpn_chou3_120x235mm", "jpn_kaku4_197x267mm",
                            "jpn_kaku2_240x332mm"};
-    const char *custom[] = {"custom_emblaro_90.01x223.03mm", "custom_emblaro_120.02x260.03mm",
-                            "custom_emblaro_197.03x300.04mm", "custom_emblaro_240.03x370.05mm"};
+    const char *custom[] = {"custom_emblaro_90.00x223.00mm", "custom_emblaro_120.00x260.00mm",
+                            "custom_emblaro_197.00x300.00mm", "custom_emblaro_240.00x370.00mm"};
     const char *names[] = {"chou4", "chou3", "kaku4", "kaku2"};
     for (int size = 0; size < 4; ++size) {
         const QString face = QString::fromLatin1(faces[size]);

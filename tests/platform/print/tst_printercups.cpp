@@ -53,7 +53,7 @@ void TestPrinterCups::jobArrivesAsThePage()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PdfPageCount(jobs[0]), 1);
     const PdfPageInfo page = ReadPdfPage(jobs[0]);
-    QCOMPARE(page.sizePt, QSizeF(737.1, 340.2));
+    QVERIFY(qAbs(page.sizeMm.width() - 260) < 0.001 && qAbs(page.sizeMm.height() - 120) < 0.001);
     QVERIFY(page.landscape);
     const QList<PdfChar> run = FindPdfRun(ReadPdfChars(jobs[0]), u"山田太郎"_s);
     QCOMPARE(run.size(), 4);
@@ -63,7 +63,7 @@ void TestPrinterCups::jobArrivesAsThePage()
     // its mark): asked for as portrait, so that no filter turns it again.
     const QString options = cups.CapturedOptions(jobs[0]);
     QVERIFY2(options.contains(u"orientation-requested=3"_s), qPrintable(options));
-    QVERIFY2(options.contains(u"media=custom_emblaro_120.02x260.03mm"_s), qPrintable(options));
+    QVERIFY2(options.contains(u"media=custom_emblaro_120.00x260.00mm"_s), qPrintable(options));
 
     // A second document is a second job.
     PrintChou3Name(printer);

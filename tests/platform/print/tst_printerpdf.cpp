@@ -146,14 +146,20 @@ void TestPrinterPdf::pageSizeAndOrientation_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("orientation");
-    QTest::addColumn<QSizeF>("mediaBox");
-    // Exactly the paper's twips (20 to the point), never rounded to whole points.
-    QTest::newRow("長形４号") << 12644 << 5103 << 2 << QSizeF(632.2, 255.15);
-    QTest::newRow("長形３号") << 14742 << 6804 << 2 << QSizeF(737.1, 340.2);
-    QTest::newRow("角形４号") << 17010 << 11170 << 2 << QSizeF(850.5, 558.5);
-    QTest::newRow("角形２号") << 20979 << 13608 << 2 << QSizeF(1048.95, 680.4);
-    QTest::newRow("長形４号 sender side") << 12644 << 6804 << 2 << QSizeF(632.2, 340.2);
-    QTest::newRow("portrait stays upright") << 14742 << 6804 << 1 << QSizeF(340.2, 737.1);
+    QTest::addColumn<QSizeF>("paperMm"); // as drawn: across, down
+    // Exactly the paper's millimetres, never rounded to whole points nor off by the twips the
+    // layouts keep them in (56.7 to the millimetre: 17010 twips are 300 mm, not 300.04).
+    QTest::newRow("長形４号") << 12644 << 5103 << 2 << QSizeF(223, 90);
+    QTest::newRow("長形３号") << 14742 << 6804 << 2 << QSizeF(260, 120);
+    QTest::newRow("角形４号") << 17010 << 11170 << 2 << QSizeF(300, 197);
+    QTest::newRow("角形２号") << 20979 << 13608 << 2 << QSizeF(370, 240);
+    QTest::newRow("長形４号 sender side") << 12644 << 6804 << 2 << QSizeF(223, 120);
+    QTest::newRow("portrait stays upright") << 14742 << 6804 << 1 << QSizeF(120, 260);
+    // A4 kept by the inch: 11906 × 16838 twips.
+    QTest::newRow("A4 by the inch") << 16838 << 11906 << 1 << QSizeF(210, 297);
+    // Twips that are no tenth of a millimetre by either reckoning stay as they are.
+    QTest::newRow("odd twips") << 14747 << 6790 << 1
+                               << QSizeF(6790 * 25.4 / 1440, 14747 * 25.4 / 1440);
 }
 
 void TestPrinterPdf::pageSizeAndOrientation()
@@ -161,7 +167,7 @@ void TestPrinterPdf::pageSizeAndOrientation()
     QFETCH(int, height);
     QFETCH(int, width);
     QFETCH(int, orientation);
-    QFETCH(QSizeF, mediaBox);
+    QFETCH(QSizeF, paperMm);
     PrinterObject printer;
     printer.ScaleMode = 6;
     printer.Orientation = orientation;
@@ -174,11 +180,12 @@ void TestPrinterPdf::pageSizeAndOrientation()
     const QString path = PrintedFile(printer);
     QCOMPARE(PdfPageCount(path), 1);
     const PdfPageInfo page = ReadPdfPage(path);
-    QCOMPARE(page.sizePt, mediaBox);
+    QVERIFY2(Near(page.sizePt.width(), paperMm.width() * 72 / 25.4, 0.002) &&
+                 Near(page.sizePt.height(), paperMm.height() * 72 / 25.4, 0.002),
+             qPrintable(u"%1 × %2 pt"_s.arg(page.sizePt.width()).arg(page.sizePt.height())));
     QCOMPARE(page.landscape, orientation == 2);
-    const qreal longMm = height * 25.4 / 1440, shortMm = width * 25.4 / 1440;
-    QVERIFY(Near(page.sizeMm.width(), orientation == 2 ? longMm : shortMm, 0.001));
-    QVERIFY(Near(page.sizeMm.height(), orientation == 2 ? shortMm : longMm, 0.001));
+    QVERIFY(Near(page.sizeMm.width(), paperMm.width(), 0.001));
+    QVERIFY(Near(page.sizeMm.height(), paperMm.height(), 0.001));
     // A turned page is marked so that a viewer shows the paper upright.
     QCOMPARE(page.rotation, orientation == 2 ? 90 : 0);
     QCOMPARE(ReadPdfPage(path, 0, PdfFrame::AsShown).landscape, false);
