@@ -23,7 +23,7 @@
 //   bool stopped() const;                  // no more values are wanted (a refusal)
 //   void encoding(bool mark);              // once, before any value: the mark was there
 //   void blankLine(qsizetype line);        // a line end where a line begins, at line
-//   void value(const std::string &bytes, qsizetype line, CsvValueEnd end); // a value ends
+//   void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end); // a value ends
 enum class CsvValueEnd {
     Comma,
     LineEnd,
@@ -86,9 +86,11 @@ private:
     };
     static constexpr QByteArrayView Mark{"\xEF\xBB\xBF", 3};
 
-    void endValue(CsvValueEnd end)
+    void endValue(CsvValueEnd end) { endValue(value_, end); }
+
+    void endValue(QByteArrayView bytes, CsvValueEnd end)
     {
-        sink_.value(value_, valueLine_, end);
+        sink_.value(bytes, valueLine_, end);
         value_.clear();
     }
 
@@ -163,22 +165,30 @@ private:
                 const char *stop = p;
                 while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n')
                     ++stop;
-                if (stop != p) {
-                    value_.append(p, std::size_t(stop - p));
+                if (stop != p)
                     afterCr_ = false;
+                if (stop == end) {
+                    value_.append(p, std::size_t(stop - p));
+                    p = stop;
+                    break;
+                }
+                // A value whose bytes all lie in this piece is handed over where it stands;
+                // one begun in an earlier piece, or in quotes, is completed where it is kept.
+                QByteArrayView whole(p, stop - p);
+                if (!value_.empty()) {
+                    value_.append(p, std::size_t(stop - p));
+                    whole = value_;
                 }
                 p = stop;
-                if (p == end)
-                    break;
                 const char separator = *p++;
                 if (separator == ',') {
                     afterCr_ = false;
                     state_ = State::ValueStart;
-                    endValue(CsvValueEnd::Comma);
+                    endValue(whole, CsvValueEnd::Comma);
                 } else {
                     lineEnd(separator);
                     state_ = State::LineStart;
-                    endValue(CsvValueEnd::LineEnd);
+                    endValue(whole, CsvValueEnd::LineEnd);
                 }
                 break;
             }
