@@ -4,6 +4,9 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The bytes of an address book file split into values, for both of its readers: the one of
 // seven values to a record and the one of a row per entry under a header row. Fed the file in
@@ -30,6 +33,27 @@ enum class CsvValueEnd {
     FileEnd,         // the file ended after the value
     FileEndInQuotes, // the file ended inside the value's quotes
 };
+
+// The first comma, CR or LF from p on, or end. Most values are a few bytes long, so they are
+// looked at sixteen bytes at a time: one test a value instead of one a byte.
+inline const char *CsvPlainEnd(const char *p, const char *const end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
 
 template <typename Sink> class CsvSplitter
 {
@@ -162,9 +186,7 @@ private:
                 }
                 break;
             case State::Plain: {
-                const char *stop = p;
-                while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n')
-                    ++stop;
+                const char *const stop = CsvPlainEnd(p, end);
                 if (stop != p)
                     afterCr_ = false;
                 if (stop == end) {
