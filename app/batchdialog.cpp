@@ -4,6 +4,7 @@
 #include "envelope/geometry.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,15 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     MarkedNote = new QLabel(MarkedLeftOutText(marked_), entryBox);
     MarkedNote->setObjectName(u"MarkedNote"_s);
     Problem = NewProblemLabel(entryBox, u"Problem"_s);
+    // The message has its room from the start: shown into a dialog already laid out, it would
+    // be cut at its edges, and the dialog would grow under the pointer and move 印刷.
+    auto *problemRoom = new QWidget(entryBox);
+    problemRoom->setObjectName(u"ProblemRoom"_s);
+    auto *problemLayout = new QVBoxLayout(problemRoom);
+    problemLayout->setContentsMargins(0, 0, 0, 0);
+    problemLayout->addWidget(Problem);
+    problemLayout->addStretch(1);
+    ReserveRoomForProblems(*problemRoom);
     auto *entryLayout = new QVBoxLayout(entryBox);
     entryLayout->addWidget(AllEntries);
     entryLayout->addWidget(MarkedNote);
@@ -60,7 +70,7 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
     chosenRow->addWidget(ChosenEntries);
     chosenRow->addWidget(EntryText, 1);
     entryLayout->addLayout(chosenRow);
-    entryLayout->addWidget(Problem);
+    entryLayout->addWidget(problemRoom);
     AllEntries->setChecked(true);
 
     Count = new QLabel(this);
@@ -88,6 +98,27 @@ BatchDialog::BatchDialog(QWidget *parent, const PrintSettings &settings, const Q
         Update();
     });
     Update();
+}
+
+void BatchDialog::ReserveRoomForProblems(QWidget &room)
+{
+    // Every kind of message the number box gives, with the longest numbers a book can have.
+    QStringList samples;
+    for (const QString &text : {u"5-2"_s, u"abc-def"_s, u"2147483647"_s, u"0"_s, QString()})
+        samples << ParseRecordList(text, bookCount_).problem;
+    const QFontMetrics metrics = Problem->fontMetrics();
+    int longest = 0;
+    for (const QString &sample : samples)
+        longest = qMax(longest, metrics.horizontalAdvance(sample));
+    // Two lines for the longest of them, with a character to spare where a line breaks.
+    const int width = longest / 2 + metrics.horizontalAdvance(u'あ') * 2;
+    int height = 0;
+    for (const QString &sample : samples) {
+        Problem->setText(sample);
+        height = qMax(height, Problem->heightForWidth(width));
+    }
+    Problem->clear();
+    room.setMinimumSize(width, height);
 }
 
 Module1::EnvelopeSide BatchDialog::Side() const

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QWidget;
 
 // 一括印刷: which side and which entries of the open book to print, checked as it is typed,
 // with the number of envelopes the choice makes, the printer and the envelope size.
@@ -43,6 +44,8 @@ public:
 
 private:
     void Update();
+    // Gives the number box's message the size its longest kind needs, shown or not.
+    void ReserveRoomForProblems(QWidget &room);
 
     std::int32_t bookCount_;
     RecordList unmarked_;

@@ -74,6 +74,7 @@ BatchOutcome RunBatchInWindow(QWidget *window, Module1::EnvelopeSide side,
         progress.setLabelText(u"印刷の文書を仕上げています…"_s);
         progress.setCancelButton(nullptr);
         outcome.where = batch.Finish();
+        outcome.unfit = batch.Unfit();
         outcome.envelopes = batch.Total();
         outcome.printed = !outcome.where.isEmpty();
     } catch (const RuntimeError &error) {

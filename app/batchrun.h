@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -16,8 +17,9 @@ struct BatchOutcome
     bool printed = false;
     bool cancelled = false;
     std::int64_t envelopes = 0;
-    QString where; // the file or the job
-    QString error; // the message of a failure
+    QString where;                          // the file or the job
+    QString error;                          // the message of a failure
+    std::vector<Module1::UnfitEntry> unfit; // entries printed only up to the room's end
 };
 
 BatchOutcome RunBatchInWindow(QWidget *window, Module1::EnvelopeSide side,

@@ -6,12 +6,16 @@
 #include "app/dashpanel.h"
 #include "app/envelopesizepanel.h"
 #include "app/fontlist.h"
+#include "app/honorificdialog.h"
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
 #include "app/printerpanel.h"
+#include "data/addressbook.h"
 #include "data/addressbookwindow.h"
+#include "data/recentbooks.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/batchprint.h"
 #include "envelope/commands.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
@@ -26,8 +30,12 @@
 #include "platform/termination.h"
 #include "platform/type/fonts.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -40,6 +48,17 @@ constexpr std::uintptr_t AboutItemId = 10;
 QString AboutLine()
 {
     return u"Emblaro 縦書き封筒宛名印刷"_s;
+}
+
+// The design's caption, then the name of the book listed.
+QString WindowTitle(const QString &book)
+{
+    return book.isEmpty() ? u"Emblaro"_s : u"Emblaro - "_s + QFileInfo(book).fileName();
+}
+
+QString NoBookReason()
+{
+    return u"住所録が開かれていません。ﾌｧｲﾙ → 開く で住所録を開いて下さい。"_s;
 }
 
 void StopFollowingJobs(QStatusBar &statusLine)
@@ -69,7 +88,7 @@ void FollowJob(QStatusBar &statusLine, const QString &document, const QString &l
 Form1::Form1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(u"Form1"_s);
-    setWindowTitle(u"Emblaro"_s);
+    setWindowTitle(WindowTitle(QString()));
     setWindowIcon(EmblaroIcon());
     CreateMenus();
     CreateControls();
@@ -102,6 +121,20 @@ void Form1::CreateControls()
     List1->hide();
     connect(List1, &ListBox::Click, this, &Form1::List1_Click);
 
+    // The list is hidden until a book is open; its place says how to open one, in the
+    // colours of a list that holds nothing yet.
+    ListHint = new QLabel(u"ﾌｧｲﾙ → 開く で住所録を開きます"_s, Client);
+    ListHint->setObjectName(u"ListHint"_s);
+    ListHint->setFont(List1->font());
+    ListHint->setFrameStyle(List1->frameStyle());
+    ListHint->setAutoFillBackground(true);
+    ListHint->setBackgroundRole(QPalette::Base);
+    ListHint->setForegroundRole(QPalette::PlaceholderText);
+    ListHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ListHint->setMargin(Screen.PixelsY(120));
+    ListHint->setWordWrap(true);
+    ListHint->setGeometry(Screen.PixelRect(200, 3400, 4000, 5400));
+
     Label2 = new QLabel(Client);
     Label2->setObjectName(u"Label2"_s);
     Label2->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 11.25));
@@ -129,6 +162,7 @@ void Form1::Form_Load()
     } catch (const RuntimeError &error) {
         MsgBox(error.Description(), vbExclamation);
     }
+    Module1::SetCurrentHonorific(Module1::ReadStoredHonorific());
     AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
     DrawMenuBar(this);
     Fonts->Fill();
@@ -167,8 +201,27 @@ void Form1::RedrawPreview()
 {
     // A selection handled while the preview lets events run draws its own entry; the preview
     // it interrupted then leaves the box to it.
-    if (currentRecord_ >= 1)
-        Module1::PreviewFront(currentRecord_, *Picture1);
+    if (currentRecord_ < 1)
+        return;
+    QStringList unfit;
+    Module1::PreviewFront(currentRecord_, *Picture1, &unfit);
+    TellUnfit(unfit);
+}
+
+void Form1::TellUnfit(const QStringList &fields)
+{
+    if (!fields.isEmpty())
+        statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
+}
+
+void Form1::TellUnfitAfterPrint(const QStringList &fields)
+{
+    // After where the page went, which the line has just told.
+    if (fields.isEmpty())
+        return;
+    const QString told = statusBar()->currentMessage();
+    statusBar()->showMessage((told.isEmpty() ? QString() : told + u"　"_s) +
+                             Module1::UnfitMessage({currentRecord_, fields}));
 }
 
 void Form1::mnuFileOpen_Click()
@@ -215,9 +268,50 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
         RedrawPreview();
         List1->SetListIndex(0);
     }
+    if (loaded) {
+        setWindowTitle(WindowTitle(Module1::AddressFilePath));
+        QString problem;
+        // Not remembering it spoils nothing of the open itself: the line says so, no box.
+        if (!Module1::RememberRecentBook(Module1::AddressFilePath, problem))
+            statusBar()->showMessage(problem);
+    }
+    ListHint->setVisible(!BookShown());
     // A book loaded with problems is told over the new book, not over the old one's preview.
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation);
+}
+
+void Form1::FillRecentMenu()
+{
+    mnuFileRecent->clear();
+    const QStringList books = Module1::RecentBooks();
+    if (books.isEmpty()) {
+        mnuFileRecent->addAction(u"（なし）"_s)->setEnabled(false);
+        return;
+    }
+    for (qsizetype i = 0; i < books.size(); ++i) {
+        // The number is the access key; an ampersand of the path is shown as one.
+        const QString path = books[i];
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(u'&', u"&&"_s);
+        QAction *item = mnuFileRecent->addAction(u"&%1 %2"_s.arg(i + 1).arg(shown));
+        connect(item, &QAction::triggered, this, [this, path] { OpenRecentBook(path); });
+    }
+}
+
+void Form1::OpenRecentBook(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QString problem;
+        const bool forgotten = Module1::ForgetRecentBook(path, problem);
+        // Taken off the list only when the list could be written without it.
+        MsgBox(u"住所録「%1」が見つかりません。移動したか削除された可能性があります。\n"_s.arg(
+                   QDir::toNativeSeparators(path)) +
+                   (forgotten ? u"最近使った住所録から外しました。"_s : problem),
+               vbExclamation);
+        return;
+    }
+    OpenAddressBook(path);
 }
 
 void Form1::List1_Click()
@@ -268,6 +362,20 @@ void Form1::mnuSelectFontName_Click()
     Fonts->OpenOrClose();
 }
 
+void Form1::mnuSelectHonorific_Click()
+{
+    HonorificDialog dialog(this, Module1::CurrentHonorific());
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return;
+    Module1::SetCurrentHonorific(dialog.Chosen());
+    // Kept at once, as the file keeps every setting beyond redo.dat; a file that cannot be
+    // written is told, and the choice holds for this run all the same.
+    QString problem;
+    if (!Module1::StoreHonorific(dialog.Chosen(), problem))
+        MsgBox(problem, vbExclamation);
+    RedrawPreview();
+}
+
 void Form1::mnuSelectFutoBar_Click()
 {
     if (!BookShown())
@@ -303,13 +411,26 @@ template <typename Command> void Form1::RunPrintCommand(Command command)
     }
 }
 
+bool Form1::ReadyToPrint(Module1::EnvelopeSide side)
+{
+    QString reason;
+    if (!BookShown())
+        reason = NoBookReason();
+    else if (currentRecord_ < 1)
+        reason = u"住所録に宛先がありません。"_s;
+    else if (side == Module1::EnvelopeSide::Sender && Module1::GetSettings().EnvelopeSize > 1)
+        reason = Module1::SideProblem(side, Module1::GetSettings()); // no sender side
+    if (reason.isEmpty())
+        return true;
+    StopFollowingJobs(*statusBar());
+    statusBar()->showMessage(reason);
+    return false;
+}
+
 bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 {
-    // The line stops telling of the last job before the question is put; a command that
-    // prints nothing (no book, no entry on view) asks nothing.
+    // The line stops telling of the last job before the question is put.
     StopFollowingJobs(*statusBar());
-    if (!BookShown() || currentRecord_ < 1)
-        return true;
     TakePrinterFlap();
     const PrintSettings settings = Module1::GetSettings();
     return PaperAccepted(SidePage(side, settings.EnvelopeSize, settings.FlapClosed));
@@ -317,26 +438,42 @@ bool Form1::PaperAcceptedFor(Module1::EnvelopeSide side)
 
 void Form1::mnuFilePrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
-        RunPrintCommand([this] { Module1::mnuFilePrint_Click(*List1, currentRecord_); });
+    if (!ReadyToPrint(Module1::EnvelopeSide::Addressee) ||
+        !PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuFilePrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrint_Click()
 {
-    if (PaperAcceptedFor(Module1::EnvelopeSide::Sender))
-        RunPrintCommand([this] { Module1::mnuSenderPrint_Click(*List1, currentRecord_); });
+    if (!ReadyToPrint(Module1::EnvelopeSide::Sender) ||
+        !PaperAcceptedFor(Module1::EnvelopeSide::Sender))
+        return;
+    QStringList unfit;
+    RunPrintCommand(
+        [this, &unfit] { Module1::mnuSenderPrint_Click(*List1, currentRecord_, &unfit); });
+    TellUnfitAfterPrint(unfit);
 }
 
 void Form1::mnuSenderPrintPreview_Click()
 {
-    RunPrintCommand(
-        [this] { Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_); });
+    // The command runs as designed (on the 角形 sizes it hides the preview box); the line
+    // says why nothing more came of it.
+    ReadyToPrint(Module1::EnvelopeSide::Sender);
+    QStringList unfit;
+    RunPrintCommand([this, &unfit] {
+        Module1::mnuSenderPrintPreview_Click(*List1, *Picture1, currentRecord_, &unfit);
+    });
+    TellUnfit(unfit);
 }
 
 void Form1::mnuFileBatchPrint_Click()
 {
     // Like the other print commands: only once a book is open, and not while a batch runs.
-    if (!BookShown() || Module1::BookCount() < 1 || BatchRunning())
+    if (BatchRunning() || !ReadyToPrint(Module1::EnvelopeSide::Addressee))
         return;
     TakePrinterFlap();
     PrintSettings settings = Module1::GetSettings();
@@ -361,8 +498,11 @@ void Form1::mnuFileBatchPrint_Click()
     const BatchOutcome outcome = RunBatchInWindow(this, dialog.Side(), records, settings);
     Client->setEnabled(true);
     menuBar()->setEnabled(true);
-    // The entries were normalised as printed; the one on view is drawn as it now reads.
+    // The one on view is drawn again as the window had it.
     RedrawPreview();
+    // Every entry that did not fit is listed, whatever became of the batch.
+    if (!outcome.unfit.empty())
+        MsgBox(Module1::UnfitSummary(outcome.unfit), vbExclamation);
     if (!outcome.error.isEmpty()) {
         MsgBox(outcome.error, vbExclamation);
         statusBar()->showMessage(u"一括印刷はできませんでした。"_s);

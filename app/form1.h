@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +58,7 @@ public:
     void mnuSelectFutoSize_Click();
     void mnuSelectFontName_Click();
     void mnuSelectFutoBar_Click();
+    void mnuSelectHonorific_Click();
     void mnuEditAddres_Click();
     // 列の割り当て: the columns of the table book on view chosen again; the book is read anew.
     void mnuFileColumns_Click();
@@ -64,10 +66,14 @@ public:
     // The open command for a file named without the dialog (on the command line): the same
     // steps as mnuFileOpen_Click once the dialog has answered path.
     void OpenAddressBook(const QString &path);
+    // An item of 最近使った住所録: opens the book, or, when it is gone, says so and takes it
+    // off the list.
+    void OpenRecentBook(const QString &path);
 
     QWidget *Client = nullptr; // the inside of the window, the origin of every twips place
     ListBox *List1 = nullptr;
     QLabel *Label2 = nullptr;
+    QLabel *ListHint = nullptr; // where the record list will be, until a book is open
     PictureBox *Picture1 = nullptr;
     PrinterPanel *Frame1 = nullptr;
     EnvelopeSizePanel *Frame2 = nullptr;
@@ -93,8 +99,10 @@ public:
     QAction *mnuSelectFutoSize = nullptr;
     QAction *mnuSelectFontName = nullptr;
     QAction *mnuSelectFutoBar = nullptr;
+    QAction *mnuSelectHonorific = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
+    QMenu *mnuFileRecent = nullptr; // filled each time it opens
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -112,12 +120,19 @@ private:
     // The end of an open: shows entry 1 of the book now listed, then what there is to tell
     // about the file.
     void ShowOpenedBook(bool loaded, const QString &notice);
+    // Names on the status line the fields of the entry on view that did not fit.
+    void TellUnfit(const QStringList &fields);
+    void TellUnfitAfterPrint(const QStringList &fields);
     // The open of a book whose columns are to be chosen: the dialog, then the book read by the
     // choice, which is remembered for its header. False when it is cancelled or the book is
     // still refused; the former book then stays.
     bool ChooseColumns(const Module1::BookOpened &opened, const QString &path, QString *notice);
     // After an open: which book with a header row is on view, for 列の割り当て.
     void KeepOpened(bool loaded, const Module1::BookOpened &opened, const QString &path);
+    void FillRecentMenu();
+    // Whether a print command of that side has an entry to print. When not, the reason is put
+    // in the status line: the command itself stays as quiet as designed.
+    bool ReadyToPrint(Module1::EnvelopeSide side);
 
     std::int32_t currentRecord_ = 0;
     // The table book on view (its header and first entries) and its file; null for a book of

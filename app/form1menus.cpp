@@ -51,16 +51,20 @@ void Form1::CreateMenus()
     mnuFileBatchPrint = AddItem(mnuFile, u"mnuFileBatchPrint"_s, u"一括印刷(&A)…"_s);
     mnuFileBar1 = AddSeparator(mnuFile, u"mnuFileBar1"_s);
     mnuFileExit = AddItem(mnuFile, u"mnuFileExit"_s, u"終了(&X)"_s);
-    // Below the designed items, so theirs keep their places; offered while a book with a
+    // Items of our own go below the design's: 列の割り当て is offered while a book with a
     // header row is on view.
     mnuFileBar2 = AddSeparator(mnuFile, u"mnuFileBar2"_s);
     mnuFileColumns = AddItem(mnuFile, u"mnuFileColumns"_s, u"列の割り当て(&M)…"_s);
     mnuFileColumns->setEnabled(false);
+    mnuFileRecent = mnuFile->addMenu(u"最近使った住所録(&R)"_s);
+    mnuFileRecent->setObjectName(u"mnuFileRecent"_s);
+    mnuFileRecent->menuAction()->setObjectName(u"mnuFileRecent"_s);
 
     mnuSelect = AddMenu(bar, u"mnuSelect"_s, u"選択(&S)"_s);
     mnuSelectFutoSize = AddItem(mnuSelect, u"mnuSelectFutoSize"_s, u"封筒ｻｲｽﾞ選択(&S)"_s);
     mnuSelectFontName = AddItem(mnuSelect, u"mnuSelectFontName"_s, u"ﾌｫﾝﾄの選択(&F)"_s);
     mnuSelectFutoBar = AddItem(mnuSelect, u"mnuSelectFutoBar"_s, u"｜文字の選択(&S)"_s);
+    mnuSelectHonorific = AddItem(mnuSelect, u"mnuSelectHonorific"_s, u"敬称(&K)…"_s);
 
     mnuEdit = AddMenu(bar, u"mnuEdit"_s, u"編集(&E)"_s);
     mnuEditAddres = AddItem(mnuEdit, u"mnuEditAddres"_s, u"住所録の編集(&E)"_s);
@@ -77,5 +81,7 @@ void Form1::CreateMenus()
     connect(mnuSelectFutoSize, &QAction::triggered, this, &Form1::mnuSelectFutoSize_Click);
     connect(mnuSelectFontName, &QAction::triggered, this, &Form1::mnuSelectFontName_Click);
     connect(mnuSelectFutoBar, &QAction::triggered, this, &Form1::mnuSelectFutoBar_Click);
+    connect(mnuSelectHonorific, &QAction::triggered, this, &Form1::mnuSelectHonorific_Click);
     connect(mnuEditAddres, &QAction::triggered, this, &Form1::mnuEditAddres_Click);
+    connect(mnuFileRecent, &QMenu::aboutToShow, this, &Form1::FillRecentMenu);
 }

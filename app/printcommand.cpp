@@ -13,6 +13,7 @@
 #include "data/settingsfile.h"
 #include "data/userconfig.h"
 #include "envelope/batchprint.h"
+#include "envelope/honorific.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
@@ -296,6 +297,9 @@ int Run(const PrintOptions &options)
     const bool noScheduler = !printerGiven && PdfForLackOfScheduler();
     const PrintSettings settings = ApplyPrintOptions(options, stored);
     Module1::PutSettings(settings);
+    // The window's setting unless one is given; the file is only read.
+    Module1::SetCurrentHonorific(options.honorific ? *options.honorific
+                                                   : Module1::ReadStoredHonorific());
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {
@@ -351,14 +355,17 @@ int Run(const PrintOptions &options)
         Printer.SetOutputFile(AbsoluteFileName(options.output), options.force);
     const bool terminal = isatty(STDERR_FILENO) == 1;
     QString where;
+    std::vector<Module1::UnfitEntry> unfit;
     try {
         where = Module1::PrintBatch(
-            options.side, records, fed, [terminal](std::int64_t done, std::int64_t total) {
+            options.side, records, fed,
+            [terminal](std::int64_t done, std::int64_t total) {
                 if (terminal)
                     std::fprintf(stderr, "\r印刷中 %lld/%lld", static_cast<long long>(done),
                                  static_cast<long long>(total));
                 return !interrupted.load();
-            });
+            },
+            &unfit);
     } catch (const RuntimeError &error) {
         if (terminal)
             std::fputs("\n", stderr);
@@ -373,6 +380,9 @@ int Run(const PrintOptions &options)
         Tell(u"中断しました。何も印刷していません。"_s);
         return PrintFailed;
     }
+    // Printed all the same, up to the room's end: told, and still a success.
+    for (const Module1::UnfitEntry &entry : unfit)
+        Tell(u"警告: "_s + Module1::UnfitMessage(entry));
     if (toPdf) {
         Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
         return Printed;

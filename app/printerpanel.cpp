@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,14 +35,22 @@ PrinterPanel::PrinterPanel(PanelHost &form) : QGroupBox(form.PanelParent()), for
     Combo1->setFont(WidgetFont(u"ＭＳ Ｐゴシック"_s, 11.25));
     Combo1->setGeometry(Screen.PixelRect(1050, 375, 2865, 345));
 
+    // The three buttons share the second row, so that the panel fits in the free corner left
+    // of the preview box and below the menu bar, as the other panels do: beside the name box it
+    // would reach over the status line and the preview of the entry being printed.
     Command1 = new QPushButton(u"プロパティ"_s, this);
-    Command1->setGeometry(Screen.PixelRect(4125, 375, 1065, 315));
+    Command1->setGeometry(Screen.PixelRect(150, 900, 1065, 315));
     Command2 = new QPushButton(u"O　K"_s, this);
-    Command2->setGeometry(Screen.PixelRect(975, 900, 1440, 315));
-    Command3 = new QPushButton(u"キャセンセル"_s, this);
-    Command3->setGeometry(Screen.PixelRect(2700, 900, 1440, 315));
+    Command2->setGeometry(Screen.PixelRect(1335, 900, 1260, 315));
+    Command3 = new QPushButton(u"キャンセル"_s, this);
+    Command3->setGeometry(Screen.PixelRect(2715, 900, 1200, 315));
 
     FitCaptions(*this);
+    // A button that grew for its caption pushes the next one along the row.
+    const int gap = Screen.PixelsX(120);
+    for (auto [left, right] : {std::pair{Command1, Command2}, std::pair{Command2, Command3}})
+        if (right->x() < left->geometry().right() + 1 + gap)
+            right->move(left->geometry().right() + 1 + gap, right->y());
     connect(Command1, &QPushButton::clicked, this, &PrinterPanel::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &PrinterPanel::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &PrinterPanel::Command3_Click);
@@ -51,7 +60,7 @@ PrinterPanel::PrinterPanel(PanelHost &form) : QGroupBox(form.PanelParent()), for
 void PrinterPanel::Open()
 {
     show();
-    PlacePanel(*this, Screen.PixelRect(400, 300, 5400, 1500));
+    PlacePanel(*this, Screen.PixelRect(400, 300, 4200, 1500));
     raise();
     const QString stored = Module1::GetSettings().PrinterName;
     QString text;

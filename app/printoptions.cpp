@@ -127,6 +127,12 @@ const Option Options[] = {
         o.dash = dash;
         return true;
     }},
+    {"--honorific", true, [](PrintOptions &o, const QString &v, QString &p) {
+        o.honorific = Module1::HonorificFromText(v);
+        return o.honorific ? true
+            : BadValue(u"--honorific"_s, v,
+                       u"%1 のどれかを指定して下さい。"_s.arg(Module1::HonorificChoices().join(u"、"_s)), p);
+    }},
     {"--printer", true, [](PrintOptions &o, const QString &v, QString &p) {
         if (v.trimmed().isEmpty())
             return BadValue(u"--printer"_s, v, u"プリンターの名前か PDF を指定して下さい。"_s, p);
@@ -294,6 +300,8 @@ QString PrintCommandHelp()
   --shift-left ミリ         印刷位置補正: 左へずらす量（負の数で右へ）
   --font 名前               縦書きのフォント（例: "ＭＳ 明朝"）
   --dash 文字               住所の「-」に使う文字（例: ー）
+  --honorific 敬称          宛名の敬称: なし、様、殿、先生、御中、自動
+                            （既定は画面の「敬称」の設定。住所録の敬称が優先します）
   --printer 名前            プリンター（CUPS のプリンター名か PDF）
   --output ファイル.pdf     この名前の PDF ファイルに書き出します
   --force                   --output のファイルが既にあれば置き換えます

@@ -3,10 +3,10 @@
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/entrytext.h"
 #include "envelope/geometry.h"
 #include "platform/dialogs.h"
 #include "platform/picturebox.h"
-#include "text/normalise.h"
 
 #include <array>
 
@@ -47,6 +47,15 @@ constexpr std::array<PreviewLayout, 4> Layouts = {{
 // clang-format on
 
 constexpr float LongNameShift = -5;
+
+const FrontText &TitleOf(const FrontPlan &plan)
+{
+    for (const FrontText &t : plan.texts) {
+        if (t.column == FrontColumn::Title)
+            return t;
+    }
+    return plan.texts.front();
+}
 // Space between the end of the title and the start of the name, before rounding.
 constexpr double TitleGap = 1.5;
 
@@ -62,7 +71,7 @@ unsigned BeginPreviewDrawing()
     return ++previewsBegun;
 }
 
-void PreviewFront(std::int32_t n, PictureBox &box)
+void PreviewFront(std::int32_t n, PictureBox &box, QStringList *unfit)
 {
     // A number that names no entry (an empty book, say) leaves the box as it was.
     if (!BookEntry(n))
@@ -70,7 +79,6 @@ void PreviewFront(std::int32_t n, PictureBox &box)
 
     box.hide();
     const QString F = GetSettings().VerticalFont;
-    NormaliseRecord(n);
 
     const EnvelopeGeometry *size = EnvelopeBySize(GetSettings().EnvelopeSize);
     if (size) {
@@ -87,25 +95,63 @@ void PreviewFront(std::int32_t n, PictureBox &box)
         // The book may have been replaced during the yield: look the entry up only now.
         const AddressRecord *found = BookEntry(n);
         if (found) {
-            const AddressRecord entry = *found;
+            // A copy, normalised with the settings in force: the book keeps what it read.
+            const AddressRecord entry = EntryToSet(*found);
             const PreviewLayout &l = Layouts[std::size_t(size->index)];
-            const auto draw = [&](const QString &text, const Place &p, bool bold, float Y) {
-                PreviewText(box, p.points, F, bold, Y, p.X, text);
-            };
-            draw(entry.Address1, l.address1, false, l.address1.Y);
-            draw(entry.Address2, l.address2, false, l.address2.Y);
-            draw(entry.Company, l.company, true, l.company.Y);
-            draw(entry.Department, l.department, false, l.department.Y);
+            const FrontPlan plan =
+                PlanFront(entry, GetSettings().EnvelopeSize, F, CurrentHonorific());
+            if (unfit)
+                *unfit = plan.unfit;
 
-            // Measured in the box's current face, which the last preview left at "ＭＳ 明朝".
-            box.FontSize = float(l.title.points);
-            const double w = box.TextWidth(entry.Title);
-            const float d = float(RoundHalfEven(w + TitleGap));
+            // The columns start where this table has them, the title and the name as measured
+            // here; what lies further along or across a column, and how much smaller a column
+            // was set, follows the paper at this table's size.
+            float titleStart = l.base;
+            float nameStart = 0;
+            bool nameMeasured = false;
             const float e =
                 l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
-            draw(entry.Title, l.title, false, l.base + e);
-            draw(entry.Name, l.name, true, d + l.base + e);
-
+            // A column set smaller on paper ends where the paper's does, halved, from the
+            // face's top: drawn at this table's size it would run past the picture.
+            std::array<double, 6> fittedRatio{};
+            const auto startOf = [&](const FrontText &t, const Place &p) -> float {
+                if (t.column == FrontColumn::Title)
+                    return titleStart = l.base + e;
+                if (t.column != FrontColumn::Name)
+                    return p.Y;
+                if (!nameMeasured) {
+                    nameMeasured = true;
+                    // Measured in the box's current face, which the last preview left at
+                    // "ＭＳ 明朝", at the size the title was drawn in.
+                    const FrontText &title = TitleOf(plan);
+                    box.FontSize = float(l.title.points * title.scale);
+                    const double w = box.TextWidth(title.text);
+                    nameStart = float(RoundHalfEven(w + TitleGap)) + titleStart;
+                }
+                return nameStart;
+            };
+            for (const FrontText &t : plan.texts) {
+                const Place &p = ColumnOf(l, t.column);
+                const float start = startOf(t, p);
+                double &ratio = fittedRatio[std::size_t(t.column)];
+                if (ratio == 0) {
+                    ratio = p.points * t.scale / t.points;
+                    if (t.scale < 1) {
+                        double end = 0;
+                        const double paperStart = t.begin;
+                        for (const FrontText &o : plan.texts) {
+                            if (o.column == t.column)
+                                end = qMax(end, double(o.end));
+                        }
+                        const double room = (end - plan.flapMm) / 2 - start;
+                        if (end > paperStart)
+                            ratio = qMin(ratio, room / (end - paperStart));
+                    }
+                }
+                PreviewFittedText(box, t.points * ratio, F, t.bold,
+                                  start + float(t.inColumn * ratio), p.X - float(t.across * ratio),
+                                  t.text);
+            }
             SetPreviewPosition(box, l.postal.X, l.postal.Y);
             box.FontName = u"ＭＳ 明朝"_s;
             box.FontSize = float(l.postal.points);

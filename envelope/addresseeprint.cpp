@@ -3,10 +3,13 @@
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/columnfit.h"
+#include "envelope/entrytext.h"
 #include "envelope/geometry.h"
 #include "platform/print/printer.h"
 
 #include <array>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,21 +51,255 @@ constexpr std::array<FrontLayout, 4> Layouts = {{
 // clang-format on
 
 constexpr float LongNameShift = -10;
+constexpr double MmPerPoint = 25.4 / 72.0;
+constexpr double TwipsPerMillimetre = 56.7;
+// An honorific stands a quarter of its size after the word it follows.
+constexpr double HonorificGapEms = 0.25;
+// Joint names step across by one and a half ems of the name: half an em of paper between two
+// names keeps them apart as names.
+constexpr double JointPitchEms = 1.5;
+constexpr std::size_t MostJointNames = 5;
+
+// Where the honorific goes: after the name, after the organisation (the department, or the
+// company without one), or nowhere.
+struct Honorifics
+{
+    QString name;
+    QString organisation;
+};
+
+Honorifics ChooseHonorifics(const AddressRecord &entry, HonorificMode mode)
+{
+    Honorifics chosen;
+    const bool hasName = ColumnPresent(entry.Name);
+    const bool hasOrganisation = ColumnPresent(entry.Department) || ColumnPresent(entry.Company);
+    const QString own = TableFieldsOf(entry).Honorific.trimmed();
+    if (!own.isEmpty()) {
+        // The book's word for this entry; 御中 belongs to an organisation, any other to a name.
+        const bool toOrganisation = hasOrganisation && (own == u"御中"_s || !hasName);
+        if (toOrganisation)
+            chosen.organisation = own;
+        else if (hasName)
+            chosen.name = own;
+        return chosen;
+    }
+    switch (mode) {
+    case HonorificMode::None:
+        break;
+    case HonorificMode::Sama:
+    case HonorificMode::Dono:
+    case HonorificMode::Sensei:
+        if (hasName)
+            chosen.name = HonorificText(mode);
+        break;
+    case HonorificMode::Onchu:
+        if (hasOrganisation)
+            chosen.organisation = HonorificText(mode);
+        break;
+    case HonorificMode::Auto:
+        if (hasName)
+            chosen.name = HonorificText(HonorificMode::Sama);
+        else if (hasOrganisation)
+            chosen.organisation = HonorificText(HonorificMode::Onchu);
+        break;
+    }
+    return chosen;
+}
+
+QString JointField(std::size_t k)
+{
+    return u"連名"_s + QChar(u'１' + int(k));
+}
+
+// One column of the name and its joint names: the text, where it starts along the name column
+// (a given name level with the main name's), and its honorific.
+struct NameColumn
+{
+    QString text;
+    double offsetEms = 0; // along, in ems of the name's size
+    QString honorific;
+    QString field;
+};
+
+std::vector<NameColumn> NameColumns(const AddressRecord &entry, const Honorifics &honorifics,
+                                    const QString &face, double points)
+{
+    std::vector<NameColumn> columns;
+    columns.push_back({entry.Name, 0, honorifics.name, u"氏名"_s});
+    const TableFields &table = TableFieldsOf(entry);
+    // The main name's given name begins where the book's given name stands at its end.
+    const QString &given = table.GivenName;
+    const bool split = !table.FamilyName.isEmpty() && !given.isEmpty() &&
+                       entry.Name.size() > given.size() && entry.Name.endsWith(given);
+    const double givenEms = split ? ColumnLength(entry.Name.left(entry.Name.size() - given.size()),
+                                                 face, points, true) /
+                                        (points * MmPerPoint)
+                                  : 0;
+    for (std::size_t k = 0; k < table.JointNames.size() && k < MostJointNames; ++k) {
+        const JointName &joint = table.JointNames[k];
+        NameColumn column;
+        column.field = JointField(k);
+        column.honorific = joint.Honorific.isEmpty() ? honorifics.name : joint.Honorific;
+        if (split && joint.Family == table.FamilyName && ColumnPresent(joint.Given)) {
+            column.text = joint.Given;
+            column.offsetEms = givenEms;
+        } else if (ColumnPresent(joint.Family)) {
+            column.text = joint.Family + u"　"_s + joint.Given;
+        } else {
+            column.text = joint.Given;
+        }
+        if (ColumnPresent(column.text))
+            columns.push_back(column);
+    }
+    return columns;
+}
 
 } // namespace
 
-void PrintFront(std::int32_t n)
+FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QString &F,
+                    HonorificMode mode)
+{
+    FrontPlan plan;
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size)
+        return plan;
+    const FrontLayout &l = Layouts[std::size_t(size->index)];
+    const double pageLong = size->pageHeight / TwipsPerMillimetre;
+    const double pageShort = size->pageWidth / TwipsPerMillimetre;
+    plan.flapMm = size->flapMm;
+    const Honorifics honorifics = ChooseHonorifics(entry, mode);
+    const bool organisationOnDepartment = ColumnPresent(entry.Department);
+
+    const auto add = [&](FrontColumn column, const QString &text, double points, bool bold,
+                         float start, double inColumn, double across) {
+        const Column &c = ColumnOf(l, column);
+        const double end = c.a + start + inColumn + ColumnLength(text, F, points, bold);
+        plan.texts.push_back({column, text, points, bold, points / double(c.points), start,
+                              float(inColumn), float(across), c.a + start, float(end)});
+    };
+    // A column of its own: the text and, for the organisation, its honorific after it.
+    const auto single = [&](FrontColumn column, const QString &text, bool bold, float start,
+                            const QString &honorific, const QString &field) {
+        const Column &c = ColumnOf(l, column);
+        std::vector<ColumnPiece> pieces{{text, bold, 0}};
+        if (!honorific.isEmpty())
+            pieces.push_back({honorific, bold, HonorificGapEms});
+        const double room = pageLong - (c.a + start) - FarEdgeMarginMm;
+        const ColumnFit fit = FitColumn(pieces, F, c.points, room);
+        const double points = c.points * fit.scale;
+        const QString shown = text.left(fit.kept[0]);
+        add(column, shown, points, bold, start, 0, 0);
+        if (pieces.size() > 1 && fit.kept[1] > 0)
+            add(column, honorific.left(fit.kept[1]), points, bold, start,
+                ColumnLength(shown, F, points, bold) + HonorificGapEms * points * MmPerPoint, 0);
+        if (!fit.fits)
+            plan.unfit << field;
+        return plan.texts[plan.texts.size() - (pieces.size() > 1 && fit.kept[1] > 0 ? 2 : 1)];
+    };
+
+    const float N = l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
+    single(FrontColumn::Address1, entry.Address1, false, 0, QString(), u"住所１"_s);
+    single(FrontColumn::Address2, entry.Address2, false, 0, QString(), u"住所２"_s);
+    single(FrontColumn::Company, entry.Company, true, 0,
+           organisationOnDepartment ? QString() : honorifics.organisation, u"会社名"_s);
+    single(FrontColumn::Department, entry.Department, false, 0,
+           organisationOnDepartment ? honorifics.organisation : QString(), u"部署名"_s);
+    const FrontText title = single(FrontColumn::Title, entry.Title, false, N, QString(), u"役職"_s);
+
+    // The name stands below the title in the same column, the title's length plus a gap,
+    // measured at the size the title was printed in.
+    const float titleLength = float(ColumnLength(title.text, F, title.points, false));
+    const float W = float(RoundHalfEven(titleLength + l.titleGap));
+    const float nameStart = W + N;
+
+    // The name and its joint names share one size: all are set smaller together when the
+    // longest runs past the room along, or when their columns take more room across than
+    // there is between the name and the envelope's edge; joint names that still find no room
+    // across are left out.
+    const Column &c = l.name;
+    std::vector<NameColumn> columns = NameColumns(entry, honorifics, F, c.points);
+    const double room = pageLong - (c.a + nameStart) - FarEdgeMarginMm;
+    const double roomAcross = pageShort - c.b - FarEdgeMarginMm;
+    const auto across = [&](std::size_t count, double points) {
+        return points * MmPerPoint * (1 + JointPitchEms * double(count - 1));
+    };
+    QStringList cut, leftOut;
+    while (columns.size() > 1 && across(columns.size(), c.points * SmallestScale) > roomAcross) {
+        leftOut.prepend(columns.back().field);
+        columns.pop_back();
+    }
+    // Each column's length at a size; with more than one column every honorific ends where
+    // the longest column's does.
+    const auto ownLength = [&](const NameColumn &column, double points) {
+        double length =
+            column.offsetEms * points * MmPerPoint + ColumnLength(column.text, F, points, true);
+        if (!column.honorific.isEmpty())
+            length += HonorificGapEms * points * MmPerPoint +
+                      ColumnLength(column.honorific, F, points, true);
+        return length;
+    };
+    const auto longest = [&](double points) {
+        double length = 0;
+        for (const NameColumn &column : columns)
+            length = qMax(length, ownLength(column, points));
+        return length;
+    };
+    double points = c.points;
+    const double full = longest(points);
+    const double acrossFull = across(columns.size(), points);
+    if (full > room || acrossFull > roomAcross) {
+        const double smallest = c.points * SmallestScale;
+        double scale = 1;
+        if (full > room)
+            scale = room / full;
+        if (acrossFull > roomAcross)
+            scale = qMin(scale, roomAcross / acrossFull);
+        points = qMax(smallest, std::floor(c.points * scale * 10) / 10);
+        while (points > smallest &&
+               (longest(points) > room || across(columns.size(), points) > roomAcross))
+            points = qMax(smallest, points - 0.1);
+    }
+    const double em = points * MmPerPoint;
+    const double end = longest(points);
+    const bool aligned = columns.size() > 1 && end <= room;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const NameColumn &column = columns[k];
+        const double offset = column.offsetEms * em;
+        const double acrossMm = double(k) * JointPitchEms * em;
+        std::vector<ColumnPiece> pieces{{column.text, true, 0}};
+        if (!column.honorific.isEmpty())
+            pieces.push_back({column.honorific, true, HonorificGapEms});
+        // At the smallest size a column that still runs past is cut where the room ends.
+        const ColumnFit fit = FitColumn(pieces, F, points, room - offset, 1.0);
+        const QString shown = column.text.left(fit.kept[0]);
+        add(FrontColumn::Name, shown, points, true, nameStart, offset, acrossMm);
+        if (pieces.size() > 1 && fit.kept[1] > 0) {
+            const QString word = column.honorific.left(fit.kept[1]);
+            const double at =
+                aligned ? end - ColumnLength(word, F, points, true)
+                        : offset + ColumnLength(shown, F, points, true) + HonorificGapEms * em;
+            add(FrontColumn::Name, word, points, true, nameStart, at, acrossMm);
+        }
+        if (!fit.fits)
+            cut << column.field;
+    }
+    plan.unfit << cut << leftOut;
+    return plan;
+}
+
+void PrintFront(std::int32_t n, QStringList *unfit)
 {
     if (n == 0)
         return;
     // A number that names no entry begins no document: there is nothing to print.
     if (!BookEntry(n))
         return;
-    LayOutFront(*BookEntry(n), GetSettings());
+    LayOutFront(*BookEntry(n), GetSettings(), CurrentHonorific(), unfit);
     Printer.EndDoc();
 }
 
-bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings)
+bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,
+                 HonorificMode honorific, QStringList *unfit)
 {
     const QString &F = settings.VerticalFont;
     Printer.ScaleMode = 6;
@@ -79,23 +316,16 @@ bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings)
     Printer.Height = sheet->heightTwips;
     Printer.Width = sheet->widthTwips;
 
+    const AddressRecord entry = EntryToSet(asRead);
+    const FrontPlan plan = PlanFront(entry, settings.EnvelopeSize, F, honorific);
     const FrontLayout &l = Layouts[std::size_t(size->index)];
-    const float N = l.longNameShift && entry.Name.size() >= LongNameLength ? LongNameShift : 0.0f;
-
-    const auto print = [&](const QString &text, const Column &c, bool bold, float along) {
-        PrintText(text, c.points, F, bold, shiftDown + c.a + along, shiftLeft + c.b);
-    };
-    print(entry.Address1, l.address1, false, 0);
-    print(entry.Address2, l.address2, false, 0);
-    print(entry.Company, l.company, true, 0);
-    print(entry.Department, l.department, false, 0);
-    print(entry.Title, l.title, false, N);
-
-    // The name stands below the title in the same column, the title's length plus a gap,
-    // measured at the size the title was printed in.
-    Printer.FontSize = float(l.title.points);
-    const float W = float(RoundHalfEven(Printer.TextWidth(entry.Title) + l.titleGap));
-    print(entry.Name, l.name, true, W + N);
+    for (const FrontText &t : plan.texts) {
+        const Column &c = ColumnOf(l, t.column);
+        PrintFittedText(t.text, t.points, F, t.bold, shiftDown + c.a + t.columnStart + t.inColumn,
+                        shiftLeft + c.b + t.across);
+    }
+    if (unfit)
+        *unfit = plan.unfit;
 
     const float a = shiftDown + l.postalA;
     const auto &b = l.postalB;

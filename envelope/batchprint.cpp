@@ -8,7 +8,6 @@
 #include "envelope/sender.h"
 #include "platform/files/errors.h"
 #include "platform/print/printer.h"
-#include "text/normalise.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,8 +29,29 @@ QString SideProblem(EnvelopeSide side, const PrintSettings &settings)
     return QString();
 }
 
+QString UnfitMessage(const UnfitEntry &entry)
+{
+    return u"%1 番の宛先の%2は封筒に収まらないため、入る所までを印刷します。"_s.arg(entry.n).arg(
+        entry.fields.join(u"、"_s));
+}
+
+QString UnfitSummary(const std::vector<UnfitEntry> &entries)
+{
+    // A message box of a whole book's entries could not be read: the first ones, and how many
+    // more.
+    constexpr std::size_t Listed = 20;
+    QStringList items;
+    for (std::size_t k = 0; k < entries.size() && k < Listed; ++k)
+        items << u"%1 番（%2）"_s.arg(entries[k].n).arg(entries[k].fields.join(u"、"_s));
+    QString summary = u"封筒に収まらず入る所までを印刷した宛先: "_s + items.join(u"、"_s);
+    if (entries.size() > Listed)
+        summary += u"、ほか %1 件"_s.arg(entries.size() - Listed);
+    return summary;
+}
+
 BatchPrint::BatchPrint(EnvelopeSide side, RecordList records, PrintSettings settings)
-    : side_(side), records_(std::move(records)), settings_(std::move(settings))
+    : side_(side), records_(std::move(records)), settings_(std::move(settings)),
+      honorific_(CurrentHonorific())
 {
     const QString problem = SideProblem(side_, settings_);
     if (!problem.isEmpty())
@@ -50,18 +70,20 @@ BatchPrint::~BatchPrint()
 
 void BatchPrint::LayOut(std::int32_t n)
 {
-    // As the preview shows an entry: normalised in the book itself.
-    NormaliseRecord(n);
+    // As the preview shows an entry: a copy normalised by the layout, the book left as read.
     const AddressRecord *entry = BookEntry(n);
     if (!entry)
         throw RuntimeError(u"番号 %1 の宛先はありません。"_s.arg(n));
     if (open_)
         Printer.NewPage();
     open_ = true;
+    QStringList fields;
     if (side_ == EnvelopeSide::Addressee)
-        LayOutFront(*entry, settings_);
+        LayOutFront(*entry, settings_, honorific_, &fields);
     else
-        LayOutSender(*entry, settings_);
+        LayOutSender(*entry, settings_, &fields);
+    if (!fields.isEmpty())
+        unfit_.push_back({n, fields});
 }
 
 bool BatchPrint::Step(int pages)
@@ -102,7 +124,8 @@ void BatchPrint::Cancel()
 }
 
 QString PrintBatch(EnvelopeSide side, const RecordList &records, const PrintSettings &settings,
-                   const std::function<bool(std::int64_t done, std::int64_t total)> &progress)
+                   const std::function<bool(std::int64_t done, std::int64_t total)> &progress,
+                   std::vector<UnfitEntry> *unfit)
 {
     BatchPrint batch(side, records, settings);
     while (!batch.Step(PagesPerReport)) {
@@ -111,7 +134,10 @@ QString PrintBatch(EnvelopeSide side, const RecordList &records, const PrintSett
     }
     if (progress && !progress(batch.Done(), batch.Total()))
         return QString();
-    return batch.Finish();
+    const QString where = batch.Finish();
+    if (unfit)
+        *unfit = batch.Unfit();
+    return where;
 }
 
 } // namespace Module1

@@ -1,25 +1,40 @@
 #pragma once
 
 #include "data/settings.h"
+#include "envelope/honorific.h"
 #include "envelope/recordlist.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Module1 {
 
 enum class EnvelopeSide { Addressee, Sender };
 
+// An entry whose fields did not fit even at their smallest size: printed up to the room's end.
+struct UnfitEntry
+{
+    std::int32_t n = 0;
+    QStringList fields; // 住所１, 氏名, 連名２ …
+};
+
+// What the window's status line and the command line tell of one such entry, and what the
+// batch tells of all of them when it ends.
+QString UnfitMessage(const UnfitEntry &entry);
+QString UnfitSummary(const std::vector<UnfitEntry> &entries);
+
 // Why `side` cannot be printed on the envelope size of `settings`; empty when it can.
 QString SideProblem(EnvelopeSide side, const PrintSettings &settings);
 
 // Many envelopes as one document on the current printer: page k is exactly the single print of
-// the k-th entry of the list, normalised first as the preview does, with the settings the batch
-// began with. The pages are laid out a few at a time (Step), so that a caller can keep its
-// window alive, show progress and cancel between them; the document is printed only by Finish.
-// A batch that is destroyed unfinished, cancelled, or that fails leaves nothing: no file and no
-// job.
+// the k-th entry of the list, a copy of it normalised as the preview does, with the settings and
+// the honorific the batch began with. The pages are laid out a few at a time (Step), so that a
+// caller can keep its window alive, show progress and cancel between them; the document is printed
+// only by Finish. A batch that is destroyed unfinished, cancelled, or that fails leaves nothing: no
+// file and no job.
 class BatchPrint
 {
 public:
@@ -39,6 +54,8 @@ public:
 
     std::int64_t Done() const { return done_; }
     std::int64_t Total() const { return total_; }
+    // The entries laid out so far whose fields did not all fit, in the order printed.
+    const std::vector<UnfitEntry> &Unfit() const { return unfit_; }
 
 private:
     void LayOut(std::int32_t n);
@@ -46,6 +63,8 @@ private:
     EnvelopeSide side_;
     RecordList records_;
     PrintSettings settings_;
+    HonorificMode honorific_;
+    std::vector<UnfitEntry> unfit_;
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;
     std::size_t range_ = 0;
@@ -55,8 +74,10 @@ private:
 
 // A whole batch at once, for callers without a window. `progress` is called after every few
 // envelopes with the number done; returning false cancels the batch, and then the result is
-// empty. Returns where the document went. Throws RuntimeError as BatchPrint does.
+// empty. Returns where the document went; `unfit` gets the entries that did not fit. Throws
+// RuntimeError as BatchPrint does.
 QString PrintBatch(EnvelopeSide side, const RecordList &records, const PrintSettings &settings,
-                   const std::function<bool(std::int64_t done, std::int64_t total)> &progress);
+                   const std::function<bool(std::int64_t done, std::int64_t total)> &progress,
+                   std::vector<UnfitEntry> *unfit = nullptr);
 
 } // namespace Module1

@@ -20,23 +20,23 @@ bool BookIsOpen(const QWidget &List1)
 
 } // namespace
 
-void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord)
+void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord, QStringList *unfit)
 {
     if (BookIsOpen(List1))
-        PrintFront(CurrentRecord);
+        PrintFront(CurrentRecord, unfit);
 }
 
-void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord)
+void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord, QStringList *unfit)
 {
     if (BookIsOpen(List1))
-        PrintSender(CurrentRecord);
+        PrintSender(CurrentRecord, unfit);
 }
 
 void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
-                                 std::int32_t CurrentRecord)
+                                 std::int32_t CurrentRecord, QStringList *unfit)
 {
     if (BookIsOpen(List1))
-        PreviewSender(Picture1, CurrentRecord);
+        PreviewSender(Picture1, CurrentRecord, unfit);
 }
 
 } // namespace Module1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 
 class PictureBox;
@@ -10,9 +11,12 @@ namespace Module1 {
 // The print and sender commands of the main window's menu. Each acts only while the record
 // list is shown (not explicitly hidden) and otherwise does nothing, without a message.
 // RuntimeError from the printer reaches the caller.
-void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
-void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord);
+// `unfit` gets the fields of the entry that did not fit on the envelope.
+void mnuFilePrint_Click(const QWidget &List1, std::int32_t CurrentRecord,
+                        QStringList *unfit = nullptr);
+void mnuSenderPrint_Click(const QWidget &List1, std::int32_t CurrentRecord,
+                          QStringList *unfit = nullptr);
 void mnuSenderPrintPreview_Click(const QWidget &List1, PictureBox &Picture1,
-                                 std::int32_t CurrentRecord);
+                                 std::int32_t CurrentRecord, QStringList *unfit = nullptr);
 
 } // namespace Module1

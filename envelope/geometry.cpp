@@ -125,9 +125,15 @@ int EnvelopeTwips(double millimetres)
 
 int PreviewFontHeight(std::int16_t points, float twipsPerPixel)
 {
+    return PreviewFittedFontHeight(double(points), twipsPerPixel);
+}
+
+int PreviewFittedFontHeight(double points, float twipsPerPixel)
+{
     // Twips to screen pixels. The product is worked out wide: as a 16-bit value it would wrap
-    // for sizes above 1638 points and ask for a huge font of the wrong sign.
-    const int twips = int(points) * TwipsPerPoint;
+    // for sizes above 1638 points and ask for a huge font of the wrong sign. A fitted size
+    // keeps whole twips, as the pixel height keeps whole pixels.
+    const int twips = int(points * TwipsPerPoint);
     int pixel = int(RoundHalfEven(twipsPerPixel));
     if (pixel < 1)
         pixel = 1; // a screen finer than two pixels per twip must not divide by zero

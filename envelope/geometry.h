@@ -83,12 +83,18 @@ int EnvelopeTwips(double millimetres);
 void SetPrintPosition(float X, float Y);
 void PrintText(const QString &text, std::int16_t points, const QString &fontName, bool bold,
                float X, float Y);
+// The same at a size a fitted column was set smaller to, in points and tenths of them.
+void PrintFittedText(const QString &text, double points, const QString &fontName, bool bold,
+                     float X, float Y);
 void SetPreviewPosition(PictureBox &box, float X, float Y);
 void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, bool bold, float Y,
                  float X, const QString &text);
+void PreviewFittedText(PictureBox &box, double points, const QString &fontName, bool bold, float Y,
+                       float X, const QString &text);
 
 // The CreateFontA height PreviewText asks for: -(points * 20) divided, dropping the fraction, by
 // the twips per pixel made whole (halves to even) and at least 1.
 int PreviewFontHeight(std::int16_t points, float twipsPerPixel);
+int PreviewFittedFontHeight(double points, float twipsPerPixel);
 
 } // namespace Module1

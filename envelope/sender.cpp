@@ -5,13 +5,15 @@
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
+#include "envelope/columnfit.h"
+#include "envelope/entrytext.h"
 #include "envelope/geometry.h"
 #include "platform/picturebox.h"
 #include "platform/print/printer.h"
 #include "platform/type/textrender.h"
-#include "text/normalise.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,38 +22,57 @@ namespace Module1 {
 
 namespace {
 
-// Whether a column takes its place. Blanks at either end do not count: QString::trimmed
-// drops every Unicode space, so the ideographic space U+3000 that normalisation makes of an
-// ordinary space counts as blank as well, and so do tabs and line breaks.
-bool Present(const QString &field)
-{
-    return !field.trimmed().isEmpty();
-}
-
-// One sender column: the text, its size and the step taken across the columns before it.
+// One sender column on paper: the text as it is set, its size and the step taken across the
+// columns before it, and the field it holds.
 struct SenderColumn
 {
     QString text;
-    std::int16_t points;
+    double points;
     float step;
+    QString field;
 };
 
-// The columns in drawing order, the absent ones left out. Name and Address1 are always set;
-// Address1 steps wide when no Address2 stands between it and the company.
-std::vector<SenderColumn> SenderColumns(const AddressRecord &entry, std::int16_t namePoints,
-                                        std::int16_t otherPoints, float narrow, float wide)
+struct SenderPlan
 {
     std::vector<SenderColumn> columns;
-    columns.push_back({entry.Name, namePoints, 0});
-    if (Present(entry.Department))
-        columns.push_back({entry.Department, otherPoints, narrow});
-    if (Present(entry.Company))
-        columns.push_back({entry.Company, otherPoints, narrow});
-    const bool hasAddress2 = Present(entry.Address2);
+    QStringList unfit;
+};
+
+constexpr std::int16_t PaperNamePoints = 16;
+constexpr std::int16_t PaperOtherPoints = 12;
+constexpr float PaperNarrowStep = 5;
+constexpr float PaperWideStep = 7;
+constexpr float PaperXBase = 147; // mm down the page from the opened flap's edge
+constexpr double TwipsPerMillimetre = 56.7;
+
+// The one layout of the sender side, in the paper's millimetres and points: the columns in
+// drawing order, the absent ones left out, each set smaller alone when it would run past the
+// room below the base. Name and Address1 are always set; Address1 steps wide when no Address2
+// stands between it and the company. A size without a page is not fitted.
+SenderPlan PlanSender(const AddressRecord &entry, float envelopeSize, const QString &face)
+{
+    SenderPlan plan;
+    const EnvelopeGeometry *size = envelopeSize <= 1 ? EnvelopeBySize(envelopeSize) : nullptr;
+    const double room = size ? size->pageHeight / TwipsPerMillimetre - PaperXBase - FarEdgeMarginMm
+                             : std::numeric_limits<double>::infinity();
+    const auto add = [&](const QString &text, std::int16_t points, float step,
+                         const QString &field) {
+        const ColumnFit fit = FitColumn({{text, false, 0}}, face, points, room);
+        plan.columns.push_back({text.left(fit.kept[0]), points * fit.scale, step, field});
+        if (!fit.fits)
+            plan.unfit << field;
+    };
+    add(entry.Name, PaperNamePoints, 0, u"氏名"_s);
+    if (ColumnPresent(entry.Department))
+        add(entry.Department, PaperOtherPoints, PaperNarrowStep, u"部署名"_s);
+    if (ColumnPresent(entry.Company))
+        add(entry.Company, PaperOtherPoints, PaperNarrowStep, u"会社名"_s);
+    const bool hasAddress2 = ColumnPresent(entry.Address2);
     if (hasAddress2)
-        columns.push_back({entry.Address2, otherPoints, wide});
-    columns.push_back({entry.Address1, otherPoints, hasAddress2 ? narrow : wide});
-    return columns;
+        add(entry.Address2, PaperOtherPoints, PaperWideStep, u"住所２"_s);
+    add(entry.Address1, PaperOtherPoints, hasAddress2 ? PaperNarrowStep : PaperWideStep,
+        u"住所１"_s);
+    return plan;
 }
 
 // One character of the postal row, `dy` millimetres across the page from the Y base.
@@ -78,21 +99,16 @@ std::array<PostalRun, 9> PostalRow(const QString &code)
     }};
 }
 
-// The preview is the paper at half scale. The paper's sender layout, as PrintSender and
-// PrintSenderPostalCode set it: the bases, the sizes and the steps across the columns.
-constexpr float PaperXBase = 147; // mm down the page from the opened flap's edge
+// The preview is the paper at half scale: the paper's postal row and the page's width, as
+// PrintSender and PrintSenderPostalCode set them.
 constexpr float PaperYBase = 100; // mm across the page from its right edge
 constexpr float PaperPostalX = -5;
 constexpr float PaperPostalPoints = 9;
-constexpr std::int16_t PaperNamePoints = 16;
-constexpr std::int16_t PaperOtherPoints = 12;
-constexpr float PaperNarrowStep = 5;
-constexpr float PaperWideStep = 7;
 constexpr float PaperWidthMm = 120; // the sender page, SenderPageWidth
 
 } // namespace
 
-void PrintSender(std::int32_t n)
+void PrintSender(std::int32_t n, QStringList *unfit)
 {
     if (n == 0)
         return;
@@ -101,11 +117,11 @@ void PrintSender(std::int32_t n)
     // A number that names no entry begins no document.
     if (!BookEntry(n))
         return;
-    LayOutSender(*BookEntry(n), GetSettings());
+    LayOutSender(*BookEntry(n), GetSettings(), unfit);
     Printer.EndDoc();
 }
 
-bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings)
+bool LayOutSender(const AddressRecord &asRead, const PrintSettings &settings, QStringList *unfit)
 {
     const float envelopeSize = settings.EnvelopeSize;
     if (envelopeSize > 1)
@@ -124,13 +140,17 @@ bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings)
         Printer.Orientation = 2;
     }
 
+    const AddressRecord entry = EntryToSet(asRead);
     PrintSenderPostalCode(entry.PostalCode, X, Y);
 
+    const SenderPlan plan = PlanSender(entry, envelopeSize, F);
     float runningY = Y;
-    for (const SenderColumn &column : SenderColumns(entry, 16, 12, 5, 7)) {
+    for (const SenderColumn &column : plan.columns) {
         runningY -= column.step;
-        PrintText(column.text, column.points, F, false, X, runningY);
+        PrintFittedText(column.text, column.points, F, false, X, runningY);
     }
+    if (unfit)
+        *unfit = plan.unfit;
     return true;
 }
 
@@ -151,14 +171,14 @@ void PrintSenderPostalCode(const QString &code, float X, float Y)
     Printer.FontBold = false;
     // The row reads from left to right, so its dash lies along it, whatever the "@" face does
     // with "－" in a column.
-    const DashStroke dash(u"－"_s, DashStroke::AcrossColumn);
+    const DashRule dash{u"－"_s, DashRule::AcrossColumn};
     for (const PostalRun &run : row) {
         SetPrintPosition(X + PaperPostalX, Y + run.dy);
-        Printer.Print(run.text);
+        Printer.Print(run.text, dash);
     }
 }
 
-void PreviewSender(PictureBox &box, std::int32_t n)
+void PreviewSender(PictureBox &box, std::int32_t n, QStringList *unfit)
 {
     // A number that names no entry leaves the box as it was.
     if (!BookEntry(n))
@@ -169,7 +189,6 @@ void PreviewSender(PictureBox &box, std::int32_t n)
     const float envelopeSize = GetSettings().EnvelopeSize;
     if (envelopeSize > 1)
         return;
-    NormaliseRecord(n);
     const QString F = GetSettings().VerticalFont;
 
     // The bases: where the paper's bases land in the box, its left edge being the page's left
@@ -192,7 +211,8 @@ void PreviewSender(PictureBox &box, std::int32_t n)
     // The postal row as the paper has it, each character in its place and at half its size, in
     // the box's own horizontal face: the row lies flat, its "－" along it. A paper cell's right
     // edge is the text's right end here.
-    const AddressRecord entry = *BookEntry(n);
+    // A copy, normalised with the settings in force: the book keeps what it read.
+    const AddressRecord entry = EntryToSet(*BookEntry(n));
     box.FontName = u"ＭＳ 明朝"_s;
     box.FontSize = PaperPostalPoints / 2;
     for (const PostalRun &run : PostalRow(entry.PostalCode)) {
@@ -201,13 +221,14 @@ void PreviewSender(PictureBox &box, std::int32_t n)
         box.Print(run.text);
     }
 
+    const SenderPlan plan = PlanSender(entry, envelopeSize, F);
     float runningX = X;
-    for (const SenderColumn &column :
-         SenderColumns(entry, PaperNamePoints / 2, PaperOtherPoints / 2, PaperNarrowStep / 2,
-                       PaperWideStep / 2)) {
-        runningX += column.step;
-        PreviewText(box, column.points, F, false, Y, runningX, column.text);
+    for (const SenderColumn &column : plan.columns) {
+        runningX += column.step / 2;
+        PreviewFittedText(box, column.points / 2, F, false, Y, runningX, column.text);
     }
+    if (unfit)
+        *unfit = plan.unfit;
     box.show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class PictureBox;
@@ -10,13 +11,15 @@ struct PrintSettings;
 namespace Module1 {
 
 // The sender on the back of 長形 envelopes; the 角形 sizes have no sender side.
-void PrintSender(std::int32_t n);
+void PrintSender(std::int32_t n, QStringList *unfit = nullptr);
 // The layout of PrintSender, shared by every print of the sender side: sets up Printer's page
 // and draws the entry onto the page being printed, ending nothing. False, with nothing drawn,
 // for the 角形 sizes.
-bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings);
+// The entry is set from a copy (EntryToSet); `unfit` gets the fields that did not fit.
+bool LayOutSender(const AddressRecord &entry, const PrintSettings &settings,
+                  QStringList *unfit = nullptr);
 void PrintSenderPostalCode(std::int32_t n, float X, float Y);
 void PrintSenderPostalCode(const QString &postalCode, float X, float Y);
-void PreviewSender(PictureBox &box, std::int32_t n);
+void PreviewSender(PictureBox &box, std::int32_t n, QStringList *unfit = nullptr);
 
 } // namespace Module1

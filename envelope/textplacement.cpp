@@ -18,9 +18,9 @@ namespace {
 // Escapement and orientation of a column that runs down the box, in tenths of a degree.
 constexpr int DownwardEscapement = 2700;
 
-// The dashes of a column: the one chosen, and every one the normalisation makes into it. Text
-// normalised before the dash was changed still holds the old one (printing does not normalise),
-// and it must stand as a stroke down the column all the same.
+// The dashes of a column: the one chosen, and every one the normalisation makes into it. A text
+// placed without the normalisation (a caller's own) may hold any of them, and each must stand as
+// a stroke down the column all the same.
 QString ColumnDashes()
 {
     return ChosenDash() + DashLikeCharacters();
@@ -38,14 +38,19 @@ void SetPrintPosition(float X, float Y)
 void PrintText(const QString &text, std::int16_t points, const QString &fontName, bool bold,
                float X, float Y)
 {
+    PrintFittedText(text, double(points), fontName, bold, X, Y);
+}
+
+void PrintFittedText(const QString &text, double points, const QString &fontName, bool bold,
+                     float X, float Y)
+{
     // The position first: a font change leaves it in force, so the text starts at X, Y
     // whatever font was set before.
     SetPrintPosition(X, Y);
     Printer.FontName = fontName;
     Printer.FontSize = float(points);
     Printer.FontBold = bold;
-    const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
-    Printer.Print(text);
+    Printer.Print(text, DashRule{ColumnDashes(), DashRule::AlongColumn});
 }
 
 void SetPreviewPosition(PictureBox &box, float X, float Y)
@@ -58,6 +63,12 @@ void SetPreviewPosition(PictureBox &box, float X, float Y)
 void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, bool bold, float Y,
                  float X, const QString &text)
 {
+    PreviewFittedText(box, double(points), fontName, bold, Y, X, text);
+}
+
+void PreviewFittedText(PictureBox &box, double points, const QString &fontName, bool bold, float Y,
+                       float X, const QString &text)
+{
     const HDC dc = box.hDC();
     const float twipsPerPixel = Screen.TwipsPerPixelX();
 
@@ -65,17 +76,14 @@ void PreviewText(PictureBox &box, std::int16_t points, const QString &fontName, 
     // drawn in the box's own font, as when no font could be made.
     const std::optional<QByteArray> face = UnicodeToAnsi(fontName);
     const HFONT font =
-        face ? CreateFontA(PreviewFontHeight(points, twipsPerPixel), 0, DownwardEscapement,
+        face ? CreateFontA(PreviewFittedFontHeight(points, twipsPerPixel), 0, DownwardEscapement,
                            DownwardEscapement, bold ? FW_BOLD : FW_DONTCARE, 0, 0, 0,
                            DEFAULT_CHARSET, 0, 0, 0, 0, face->constData())
              : HFONT(0);
 
     const HGDIOBJ kept = font ? SelectObject(dc, font) : HGDIOBJ(0);
     SetPreviewPosition(box, X, Y);
-    {
-        const DashStroke dash(ColumnDashes(), DashStroke::AlongColumn);
-        box.Print(text);
-    }
+    box.Print(text, DashRule{ColumnDashes(), DashRule::AlongColumn});
     if (font) {
         // Only a font that is no longer selected can be freed; the handle the restoring
         // selection gives back is the one made above.

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/desktopapps.h"
 #include "platform/print/printers.h"
 #include "platform/termination.h"
 
@@ -8,13 +9,17 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <deque>
@@ -70,6 +75,26 @@ QStringList QtFilters(const QString &filter)
     return filters;
 }
 
+// Qt's file dialog sizes its columns for English: the type and date columns and the places on
+// the left were cut (「CSV…」, 「25 Dec…」, 「コンピュー…」). Each column now takes the room
+// its entries need, a long name scrolls the list sideways instead of being cut, and the places
+// list is as wide as its names.
+void GiveColumnsTheirRoom(QFileDialog &dialog)
+{
+    if (auto *view = dialog.findChild<QTreeView *>(u"treeView"_s)) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto *places = dialog.findChild<QListView *>(u"sidebar"_s)) {
+        places->setTextElideMode(Qt::ElideNone);
+        const int wanted = places->sizeHintForColumn(0) + places->frameWidth() * 2 +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        places->setMinimumWidth(qMax(places->minimumWidth(), wanted));
+    }
+}
+
 QString ProgramTitle()
 {
     const QString name = QCoreApplication::applicationName();
@@ -94,6 +119,7 @@ std::unique_ptr<QFileDialog> MakeOpenFileDialog(const OPENFILENAME &ofn)
     const QString initialName = ofn.lpstrFile.section(QChar(0), 0, 0);
     if (!initialName.isEmpty())
         dialog->selectFile(initialName);
+    GiveColumnsTheirRoom(*dialog);
     return dialog;
 }
 
@@ -229,6 +255,14 @@ std::intptr_t ShellExecuteA(HWND, const QString &verb, const QString &file, cons
     }
     if (verb.compare(u"Open"_s, Qt::CaseInsensitive) != 0)
         return 0;
+    // The opener would report success even with nothing to open the file with. This program's
+    // own entry offers to open CSV files too, but as a book to print, not to edit.
+    const QString own = (QGuiApplication::desktopFileName().isEmpty()
+                             ? QCoreApplication::applicationName().toLower()
+                             : QGuiApplication::desktopFileName()) +
+                        u".desktop"_s;
+    if (!ApplicationRegisteredFor(MimeTypesOf(file), DesktopFoldersFromEnvironment(), {own}))
+        return SE_ERR_NOASSOC;
     // A file URL: the path is never parsed by a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file)) ? 42 : 2;
 }

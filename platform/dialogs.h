@@ -78,9 +78,12 @@ void Beep();
 void DoEvents();
 
 constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 
 // Verb "Open" hands the file to the desktop's default application (never through a shell
-// command line). Returns a value above 32 on success, as the call it stands in for did.
+// command line). Returns a value above 32 on success, as the call it stands in for did, and
+// SE_ERR_NOASSOC, launching nothing, when no application but this program's own entry is
+// registered for the file's type.
 std::intptr_t ShellExecuteA(HWND hwnd, const QString &verb, const QString &file,
                             const QString &parameters, const QString &directory, int showCmd);
 

@@ -105,7 +105,7 @@ RunFont OwnRunFont(const PictureBox &box)
 
 } // namespace
 
-void PictureBox::Print(const QString &text)
+void PictureBox::Print(const QString &text, const DashRule &dash)
 {
     RunFont font = OwnRunFont(*this);
     int escapement = 0;
@@ -118,7 +118,7 @@ void PictureBox::Print(const QString &text)
     const double unitsPerPixel = UnitsPerPixel();
     if (!text.isEmpty()) {
         FitImage(d_->image, size(), devicePixelRatioF(), palette().color(QPalette::Base));
-        const ShapedRun run = ShapeRun(text, font);
+        const ShapedRun run = ShapeRun(text, font, dash);
         QPainter painter(&d_->image);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setPen(palette().color(QPalette::Text));

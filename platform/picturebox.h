@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/type/textrender.h"
 
 #include <QImage>
 #include <QString>
@@ -36,8 +37,8 @@ public:
 
     // Draws the text with the selected font, its anchor at CurrentX, CurrentY (the cell's
     // top-left corner at escapement 0; the run is turned about it otherwise), then moves to the
-    // start of the next line, as a picture box does.
-    void Print(const QString &text);
+    // start of the next line, as a picture box does. `dash` is the rule for its dashes.
+    void Print(const QString &text, const DashRule &dash = {});
     // Length of the text in the box's own font, in ScaleMode units.
     float TextWidth(const QString &text) const;
 

@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-  libharfbuzz-dev libfreetype-dev libfontconfig-dev libicu-dev libcups2-dev
+  libharfbuzz-dev libdeflate-dev libfontconfig-dev libicu-dev libcups2-dev
   cups-daemon cups-client cups-filters cups-filters-core-drivers cups-ipp-utils
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont-mincho fonts-ipamj-mincho fontconfig
-  poppler-utils libpoppler-qt6-dev
+  poppler-utils libpoppler-qt6-dev qpdf mupdf-tools ghostscript
   libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth openbox x11-utils imagemagick
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db gzip
 )
 
 missing=()

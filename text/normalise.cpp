@@ -124,15 +124,29 @@ QString NormaliseText(const QString &text, std::int32_t mode)
     return MapCharacters(converted, tables);
 }
 
+void NormaliseFields(AddressRecord &entry)
+{
+    for (QString *field : {&entry.Address1, &entry.Address2, &entry.Company, &entry.Name,
+                           &entry.Department, &entry.Title})
+        NormaliseField(*field, 0);
+    NormaliseField(entry.PostalCode, PostalMode);
+    if (!entry.Table)
+        return;
+    // The book's own parts of the entry are set in the same columns, so they read the same.
+    auto table = std::make_shared<TableFields>(*entry.Table);
+    for (QString *field : {&table->FamilyName, &table->GivenName, &table->Honorific})
+        NormaliseField(*field, 0);
+    for (JointName &joint : table->JointNames) {
+        for (QString *field : {&joint.Family, &joint.Given, &joint.Honorific})
+            NormaliseField(*field, 0);
+    }
+    entry.Table = std::move(table);
+}
+
 void NormaliseRecord(std::int32_t n)
 {
-    AddressRecord *entry = BookEntry(n);
-    if (!entry)
-        return;
-    for (QString *field : {&entry->Address1, &entry->Address2, &entry->Company, &entry->Name,
-                           &entry->Department, &entry->Title})
-        NormaliseField(*field, 0);
-    NormaliseField(entry->PostalCode, PostalMode);
+    if (AddressRecord *entry = BookEntry(n))
+        NormaliseFields(*entry);
 }
 
 } // namespace Module1

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+struct AddressRecord;
+
 namespace Module1 {
 
 // Rewrites field text for vertical setting. Mode 1 is the postal code; any other mode is text.
@@ -15,7 +17,11 @@ QString NormaliseText(const QString &text, std::int32_t mode);
 QString DashLikeCharacters();
 QString ChosenDash();
 
-// Normalises entry n of AddressBook in place. Does nothing when n names no entry.
+// Normalises the fields of an entry, its table fields too, with the settings in force now.
+void NormaliseFields(AddressRecord &entry);
+
+// Normalises entry n of AddressBook in place. Does nothing when n names no entry. The layouts
+// do not use it: they normalise a copy, so that the book keeps what the file says.
 void NormaliseRecord(std::int32_t n);
 
 } // namespace Module1

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace Module1;
@@ -38,28 +39,24 @@ void UseChou3()
     PutSettings(settings);
 }
 
-// Each click normalises the entry again and draws it from a cleared box.
-void PreviewFrontChou3(benchmark::State &state)
+// Each click normalises a copy of the entry again and draws it from a cleared box.
+void PreviewEntry(benchmark::State &state, const AddressRecord &entry)
 {
     UseChou3();
-    StoreAddressBook({TypicalEntry()});
+    StoreAddressBook({entry});
     PictureBox box;
     PreviewFront(1, box); // the faces are loaded once, at the first preview
     for (auto _ : state)
         PreviewFront(1, box);
 }
-BENCHMARK(PreviewFrontChou3)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->DisplayAggregatesOnly();
 
 // The whole print command: page set-up, every column and box, and the PDF written to ~/PDF.
-void PrintFrontChou3(benchmark::State &state)
+void PrintEntry(benchmark::State &state, const AddressRecord &entry)
 {
     UseChou3();
-    StoreAddressBook({TypicalEntry()});
+    StoreAddressBook({entry});
     PictureBox box;
-    PreviewFront(1, box); // printed as the preview left it: normalised
+    PreviewFront(1, box); // the faces are loaded once, as a preview comes before a print
     int files = 0;
     for (auto _ : state) {
         PrintFront(1);
@@ -71,7 +68,56 @@ void PrintFrontChou3(benchmark::State &state)
         }
     }
 }
+
+// An Address1 of 50 MB, as a stray quote in a big file makes: only what a column can show is
+// normalised, shaped and drawn, so preview and print cost what an ordinary entry costs. The
+// peak memory of the process (the 50 MB value held once in the book) is reported alongside.
+AddressRecord HugeEntry()
+{
+    AddressRecord r = TypicalEntry();
+    r.Address1 = QString(50 * 1024 * 1024 / 2, u'東');
+    return r;
+}
+
+void ReportPeakMemory(benchmark::State &state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void PreviewFrontChou3(benchmark::State &state)
+{
+    PreviewEntry(state, TypicalEntry());
+}
+void PrintFrontChou3(benchmark::State &state)
+{
+    PrintEntry(state, TypicalEntry());
+}
+void PreviewFrontHugeAddress1(benchmark::State &state)
+{
+    PreviewEntry(state, HugeEntry());
+    ReportPeakMemory(state);
+}
+void PrintFrontHugeAddress1(benchmark::State &state)
+{
+    PrintEntry(state, HugeEntry());
+    ReportPeakMemory(state);
+}
+
+BENCHMARK(PreviewFrontChou3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
 BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly();
+BENCHMARK(PreviewFrontHugeAddress1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PrintFrontHugeAddress1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
 
 } // namespace
 

@@ -2,14 +2,9 @@
 
 #include "platform/type/textrender.h"
 
-#include <QIODevice>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPointF>
-#include <memory>
+#include <QSizeF>
 #include <vector>
-
-class QPdfWriter;
 
 // The printed page between the first Print and EndDoc: the runs, shaped when they were printed,
 // with their anchors in millimetres of the page as it is set up (X along its width). The page
@@ -24,30 +19,15 @@ struct PrintedRun
 // mode is taken as twips, the printer's own unit.
 double MillimetresPerUnit(int scaleMode);
 
+// One page as it is drawn: `sizeMm` across (x) and down (y), exactly the paper's size. A turned
+// page is the paper stood upright turned a quarter turn (Orientation 2): X runs along its long
+// side, and a viewer turns it back a quarter turn clockwise to show the paper upright.
+struct PrintPage
+{
+    QSizeF sizeMm;
+    bool turned = false;
+};
+
 // The page for Height × Width twips of paper as it stands upright, turned when Orientation is 2
 // so that X runs along the long side. Throws RuntimeError for a size no page can have.
-QPageLayout PrintPageLayout(int heightTwips, int widthTwips, int orientation);
-
-// A PDF document written onto a device page by page, as the pages are ended: only the page
-// being drawn is ever held, so a document of any length takes the memory of one page (and of
-// the fonts' subsets, embedded when it finishes). Every call throws RuntimeError when Qt cannot
-// make the page; the device then holds no usable document.
-class PdfPageStream
-{
-public:
-    PdfPageStream(QIODevice &device, const QString &title);
-    ~PdfPageStream();
-    PdfPageStream(const PdfPageStream &) = delete;
-    PdfPageStream &operator=(const PdfPageStream &) = delete;
-
-    void AddPage(const QPageLayout &layout, const std::vector<PrintedRun> &runs);
-    // Ends the document; its last bytes are on the device when this returns.
-    void Finish();
-    int PageCount() const { return pages_; }
-
-private:
-    std::unique_ptr<QPdfWriter> writer_;
-    QPainter painter_;
-    QPageLayout layout_;
-    int pages_ = 0;
-};
+PrintPage PrintPageFor(int heightTwips, int widthTwips, int orientation);

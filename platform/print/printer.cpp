@@ -5,6 +5,7 @@
 #include "platform/print/cups/submit.h"
 #include "platform/print/page.h"
 #include "platform/print/pdffolder.h"
+#include "platform/print/pdfwriter.h"
 #include "platform/print/printers.h"
 #include "platform/type/fonts.h"
 #include "platform/type/textrender.h"
@@ -37,7 +38,7 @@ struct PrinterObject::Document
     QString outputFile;
     bool replaceOutput = false;
     std::unique_ptr<StagedFile> file;
-    std::unique_ptr<PdfPageStream> stream;
+    std::unique_ptr<PdfDocumentWriter> stream;
 };
 
 PrinterObject Printer;
@@ -46,7 +47,7 @@ PrinterObject::PrinterObject() : FontName(DefaultFontName) {}
 
 PrinterObject::~PrinterObject() = default;
 
-void PrinterObject::Print(const QString &text)
+void PrinterObject::Print(const QString &text, const DashRule &dash)
 {
     if (!page_)
         page_ = std::make_unique<Page>();
@@ -56,7 +57,7 @@ void PrinterObject::Print(const QString &text)
     static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
     const QStringList lines = text.split(lineBreak);
     for (const QString &line : lines) {
-        PrintedRun printed{ShapeRun(line, font), QPointF(CurrentX * unit, CurrentY * unit)};
+        PrintedRun printed{ShapeRun(line, font, dash), QPointF(CurrentX * unit, CurrentY * unit)};
         const qreal thickness = printed.run.Thickness() > 0 ? printed.run.Thickness() : font.emSize;
         page_->runs.push_back(std::move(printed));
         CurrentX = 0;
@@ -76,7 +77,7 @@ void PrinterObject::EndPage()
     // A failure anywhere discards the whole document: a part of it is never printed.
     std::unique_ptr<Document> document = std::move(document_);
     // An impossible page is refused before anything is made for it.
-    const QPageLayout layout = PrintPageLayout(Height, Width, Orientation);
+    const PrintPage layout = PrintPageFor(Height, Width, Orientation);
     if (!document) {
         document = std::make_unique<Document>();
         document->outputFile = outputFile_;
@@ -92,7 +93,8 @@ void PrinterObject::EndPage()
             document->file = std::make_unique<StagedFile>(PdfFolderPath());
         else
             document->file = std::make_unique<StagedFile>(QDir::tempPath(), false);
-        document->stream = std::make_unique<PdfPageStream>(document->file->Device(), DocumentTitle);
+        document->stream =
+            std::make_unique<PdfDocumentWriter>(document->file->Device(), DocumentTitle);
     }
     static const std::vector<PrintedRun> blank;
     document->stream->AddPage(layout, page ? page->runs : blank);

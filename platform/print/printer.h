@@ -4,6 +4,7 @@
 // and, in cups/, the scheduler). Qt Gui and CUPS; it may use platform/type and platform/files.
 
 #include "platform/print/pdfprinter.h"
+#include "platform/type/textrender.h"
 
 #include <QList>
 #include <QString>
@@ -66,7 +67,8 @@ public:
     float FontSize = 10;
     bool FontBold = false;
 
-    void Print(const QString &text);
+    // Shaped with `dash` as the rule for the dashes of its columns.
+    void Print(const QString &text, const DashRule &dash = {});
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
     void NewPage();
     void EndDoc();

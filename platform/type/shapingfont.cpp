@@ -77,6 +77,12 @@ ShapingFont::~ShapingFont()
     hb_face_destroy(face_);
 }
 
+QByteArray ShapingFont::Table(hb_tag_t tag) const
+{
+    const char name[4] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+    return tables_.fontTable(name);
+}
+
 bool ShapingFont::Supports(char32_t c) const
 {
     hb_codepoint_t glyph = 0;

@@ -20,6 +20,9 @@ public:
 
     const QString &Family() const { return family_; }
     hb_font_t *Font() const { return font_; }
+    hb_face_t *Face() const { return face_; }
+    // One table of the very font Qt paints with (empty when the font has none), for embedding.
+    QByteArray Table(hb_tag_t tag) const;
     int UnitsPerEm() const { return upem_; }
     // The horizontal line metrics in font units, both positive: ascent above the baseline and
     // descent below it. The IPA faces give one em together, as the MS faces they copy do.

@@ -1,6 +1,5 @@
 #include "platform/type/textrender.h"
 
-#include "platform/type/boldface.h"
 #include "platform/type/fonts.h"
 #include "platform/type/shapingfont.h"
 
@@ -11,6 +10,7 @@
 #include <map>
 #include <tuple>
 #include <unicode/uchar.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,19 +23,6 @@ struct Piece
     qsizetype start = 0;
     qsizetype length = 0;
 };
-
-// The dashes of the DashStroke in force, none when empty.
-struct DashRule
-{
-    QString dashes;
-    DashStroke::Direction direction = DashStroke::AlongColumn;
-};
-
-DashRule &CurrentDashRule()
-{
-    static DashRule rule;
-    return rule;
-}
 
 // Asked for every character of every column, so without making a string.
 bool IsDash(const QString &dashes, char32_t c)
@@ -57,7 +44,7 @@ struct DashForm
 // Of the dash's forms in this face, the first whose ink runs the asked way in the column: the
 // face's usual form first, so that ー and － keep the forms they have always had.
 DashForm ChooseDashForm(ShapingFont &font, char32_t c, bool usualUpright,
-                        DashStroke::Direction direction)
+                        DashRule::Direction direction)
 {
     static std::map<std::tuple<const ShapingFont *, char32_t, bool, int>, DashForm> chosen;
     const auto key = std::make_tuple(&font, c, usualUpright, int(direction));
@@ -73,7 +60,7 @@ DashForm ChooseDashForm(ShapingFont &font, char32_t c, bool usualUpright,
         const QSizeF ink = font.InkSize(c, form.upright && !form.plain);
         const qreal along = form.upright ? ink.height() : ink.width();
         const qreal across = form.upright ? ink.width() : ink.height();
-        if (direction == DashStroke::AlongColumn ? along > across : across > along) {
+        if (direction == DashRule::AlongColumn ? along > across : across > along) {
             result = form;
             break;
         }
@@ -105,7 +92,8 @@ bool UprightInColumn(char32_t c, ShapingFont &font)
     }
 }
 
-std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bool vertical)
+std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bool vertical,
+                                   const DashRule &rule)
 {
     std::vector<Piece> pieces;
     qsizetype i = 0;
@@ -126,7 +114,6 @@ std::vector<Piece> SplitIntoPieces(const QString &text, ShapingFont &primary, bo
             }
             bool upright = vertical && UprightInColumn(c, *font);
             bool plain = false;
-            const DashRule &rule = CurrentDashRule();
             const bool dash = vertical && IsDash(rule.dashes, c);
             if (dash) {
                 const DashForm form = ChooseDashForm(*font, c, upright, rule.direction);
@@ -155,75 +142,37 @@ hb_buffer_t *SharedBuffer()
 
 } // namespace
 
-DashStroke::DashStroke(const QString &dashes, Direction direction)
-    : previousDashes_(CurrentDashRule().dashes), previousDirection_(CurrentDashRule().direction)
+ShapedRun::ShapedRun(ShapedRun &&other) noexcept
 {
-    CurrentDashRule() = DashRule{dashes, direction};
+    *this = std::move(other);
 }
 
-DashStroke::~DashStroke()
+ShapedRun &ShapedRun::operator=(ShapedRun &&other) noexcept
 {
-    CurrentDashRule() = DashRule{previousDashes_, previousDirection_};
+    text_ = std::exchange(other.text_, QString());
+    segments_ = std::exchange(other.segments_, {});
+    advance_ = std::exchange(other.advance_, 0);
+    thickness_ = std::exchange(other.thickness_, 0);
+    emSize_ = std::exchange(other.emSize_, 0);
+    bold_ = std::exchange(other.bold_, false);
+    return *this;
 }
 
-struct ShapedRun::Data
-{
-    std::vector<ShapedRun::Segment> segments;
-    qreal advance = 0;
-    qreal thickness = 0;
-    qreal emSize = 0;
-    bool bold = false;
-    // For bold on paper: each segment's glyphs in the regular face and its family; made on the
-    // first PDF draw, the glyphs in the face's emboldened copy, or where there is none (an
-    // invalid run), each glyph's outline placed in the segment's frame.
-    std::vector<QGlyphRun> plainGlyphs;
-    std::vector<QString> families;
-    mutable bool paperReady = false;
-    mutable std::vector<QGlyphRun> boldGlyphs;
-    mutable std::vector<std::vector<QPainterPath>> outlines;
-};
-
-ShapedRun::ShapedRun() : d_(std::make_unique<Data>()) {}
-ShapedRun::~ShapedRun() = default;
-ShapedRun::ShapedRun(ShapedRun &&) noexcept = default;
-ShapedRun &ShapedRun::operator=(ShapedRun &&) noexcept = default;
-
-qreal ShapedRun::Advance() const
-{
-    return d_ ? d_->advance : 0;
-}
-
-qreal ShapedRun::Thickness() const
-{
-    return d_ ? d_->thickness : 0;
-}
-
-const std::vector<ShapedRun::Segment> &ShapedRun::Segments() const
-{
-    static const std::vector<ShapedRun::Segment> none;
-    return d_ ? d_->segments : none;
-}
-
-bool ShapedRun::IsEmpty() const
-{
-    return !d_ || d_->segments.empty();
-}
-
-ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
+ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &dash)
 {
     ShapedRun run;
-    ShapedRun::Data &d = *run.d_;
     const ResolvedFace face = ResolveFace(runFont.faceName);
     ShapingFont &primary = ShapingFontFor(face.family);
     const qreal scale = runFont.emSize / primary.UnitsPerEm();
-    d.thickness = (primary.Ascent() + primary.Descent()) * scale;
-    d.emSize = runFont.emSize;
-    d.bold = runFont.bold;
+    run.thickness_ = (primary.Ascent() + primary.Descent()) * scale;
+    run.emSize_ = runFont.emSize;
+    run.bold_ = runFont.bold;
     if (text.isEmpty() || runFont.emSize <= 0)
         return run;
+    run.text_ = text;
 
     qreal pen = 0; // along the run
-    for (const Piece &piece : SplitIntoPieces(text, primary, face.vertical)) {
+    for (const Piece &piece : SplitIntoPieces(text, primary, face.vertical, dash)) {
         ShapingFont &font = *piece.font;
         const qreal unit = runFont.emSize / font.UnitsPerEm();
         hb_buffer_t *buffer = SharedBuffer();
@@ -247,110 +196,107 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont)
         unsigned count = 0;
         const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
-        QList<quint32> ids(count);
-        QList<QPointF> positions(count);
+        GlyphSegment segment;
+        segment.family = font.Family();
+        segment.upright = piece.upright;
+        segment.glyphIds.resize(count);
+        segment.positions.resize(count);
         // A sideways stretch sits with its em box centred on the column's centre line, which
         // for a horizontal face is its ordinary baseline at the ascent.
-        const qreal baseline = d.thickness / 2 + (font.Ascent() - font.Descent()) * unit / 2;
+        const qreal baseline = run.thickness_ / 2 + (font.Ascent() - font.Descent()) * unit / 2;
         for (unsigned g = 0; g < count; ++g) {
-            ids[g] = info[g].codepoint;
+            segment.glyphIds[g] = info[g].codepoint;
             if (piece.upright) {
                 // HarfBuzz's offsets are from the horizontal origin, with y pointing up.
-                positions[g] = QPointF(pos[g].x_offset * unit, pen - pos[g].y_offset * unit);
+                segment.positions[g] =
+                    QPointF(pos[g].x_offset * unit, pen - pos[g].y_offset * unit);
                 pen -= pos[g].y_advance * unit;
             } else {
-                positions[g] =
+                segment.positions[g] =
                     QPointF(pen + pos[g].x_offset * unit, baseline - pos[g].y_offset * unit);
                 pen += pos[g].x_advance * unit;
             }
+            // HarfBuzz numbers each glyph's cluster by the first UTF-16 unit it stands for; in
+            // a left-to-right or top-to-bottom piece the clusters come in text order.
+            const int start = int(info[g].cluster);
+            if (segment.clusters.empty() || segment.clusters.back().textStart != start)
+                segment.clusters.push_back(GlyphCluster{int(g), 0, start, 0});
+            ++segment.clusters.back().glyphCount;
         }
-        ShapedRun::Segment segment;
-        segment.upright = piece.upright;
-        segment.glyphs.setRawFont(PaintFontFor(font.Family(), runFont.emSize, runFont.bold));
-        segment.glyphs.setGlyphIndexes(ids);
-        segment.glyphs.setPositions(positions);
-        if (runFont.bold) {
-            QGlyphRun plain = segment.glyphs;
-            plain.setRawFont(PaintFontFor(font.Family(), runFont.emSize, false));
-            d.plainGlyphs.push_back(std::move(plain));
-            d.families.push_back(font.Family());
+        const int pieceEnd = int(piece.start + piece.length);
+        for (std::size_t k = 0; k < segment.clusters.size(); ++k) {
+            GlyphCluster &cluster = segment.clusters[k];
+            const int end =
+                k + 1 < segment.clusters.size() ? segment.clusters[k + 1].textStart : pieceEnd;
+            cluster.textLength = std::max(0, end - cluster.textStart);
         }
-        d.segments.push_back(std::move(segment));
+        run.segments_.push_back(std::move(segment));
     }
-    d.advance = pen;
+    run.advance_ = pen;
     return run;
 }
+
+namespace {
+
+QGlyphRun PaintRun(const GlyphSegment &segment, const QRawFont &font)
+{
+    QGlyphRun glyphs;
+    glyphs.setRawFont(font);
+    glyphs.setGlyphIndexes(segment.glyphIds);
+    glyphs.setPositions(segment.positions);
+    return glyphs;
+}
+
+} // namespace
 
 void ShapedRun::Draw(QPainter &painter, QPointF anchor, int escapement) const
 {
     if (IsEmpty())
         return;
-    // Bold on paper is the glyphs of an emboldened copy of the face: the text layer holds each
-    // character once where it stands, every stroke grows evenly on both sides, and the page
-    // costs what regular text costs. Without a copy, it is the regular glyphs with their
-    // outlines stroked over them, which looks the same but writes a path per glyph. Qt's own
-    // synthesized bold in a PDF is a second copy a little to the side, which on paper doubles
-    // the hairlines instead of thickening them. On screen the raster engine does not embolden
-    // at all, and two strikes a pixel or so apart read as one thicker stroke.
+    // The screen's bold: the raster engine does not embolden a face that has no bold style, and
+    // two strikes a pixel or so apart read as one thicker stroke. Drawn into a PDF by Qt, bold is
+    // the regular glyphs with their outlines stroked over them: Qt's own synthesized bold in a
+    // PDF is a second copy a little to the side, which on paper doubles the hairlines instead of
+    // thickening them. (The program's pages are written by its own PDF writer, whose bold is a
+    // text render mode; this serves a QPainter on a PDF device.)
     const QPaintEngine *engine = painter.paintEngine();
     const bool onPaper = engine && engine->type() == QPaintEngine::Pdf;
-    const bool paperBold = d_->bold && onPaper;
-    const bool strikeTwice = d_->bold && !onPaper;
-    const qreal boldOffset = qMax(d_->emSize * BoldGrowthPerEm, 0.75);
-    if (paperBold && !d_->paperReady) {
-        for (std::size_t k = 0; k < d_->plainGlyphs.size(); ++k) {
-            const QGlyphRun &plain = d_->plainGlyphs[k];
-            QGlyphRun bold;
-            std::vector<QPainterPath> paths;
-            const QRawFont copy = PrintBoldFontFor(d_->families[k], d_->emSize);
-            if (copy.isValid()) {
-                bold = plain;
-                bold.setRawFont(copy);
-            } else {
-                const QRawFont font = plain.rawFont();
-                const QList<quint32> ids = plain.glyphIndexes();
-                const QList<QPointF> positions = plain.positions();
-                for (qsizetype g = 0; g < ids.size(); ++g) {
-                    QPainterPath path = font.pathForGlyph(ids[g]);
-                    if (!path.isEmpty())
-                        paths.push_back(path.translated(positions[g]));
-                }
-            }
-            d_->boldGlyphs.push_back(std::move(bold));
-            d_->outlines.push_back(std::move(paths));
-        }
-        d_->paperReady = true;
-    }
+    const bool paperBold = bold_ && onPaper;
+    const bool strikeTwice = bold_ && !onPaper;
+    const qreal boldOffset = qMax(emSize_ * BoldGrowthPerEm, 0.75);
     // A pen the colour the glyphs are drawn in, round at the corners so that the points of
     // serifs and diagonals swell like the rest. One path per glyph keeps each stroke over its
     // own character.
-    const QPen outlinePen(painter.pen().brush(), d_->emSize * BoldGrowthPerEm, Qt::SolidLine,
+    const QPen outlinePen(painter.pen().brush(), emSize_ * BoldGrowthPerEm, Qt::SolidLine,
                           Qt::RoundCap, Qt::RoundJoin);
 
     painter.save();
     painter.translate(anchor);
     painter.rotate(-escapement / 10.0); // escapement is anticlockwise on the page
-    for (std::size_t k = 0; k < d_->segments.size(); ++k) {
-        const ShapedRun::Segment &segment = d_->segments[k];
+    for (const GlyphSegment &segment : segments_) {
         painter.save();
         if (segment.upright) {
             // The column lies on its side: its top at the run's start, its centre line across
             // the middle of the cell, upright glyphs turned a quarter turn anticlockwise.
-            painter.translate(0, d_->thickness / 2);
+            painter.translate(0, thickness_ / 2);
             painter.rotate(-90);
         }
-        if (paperBold && d_->boldGlyphs[k].rawFont().isValid()) {
-            painter.drawGlyphRun(QPointF(), d_->boldGlyphs[k]);
-        } else if (paperBold) {
-            painter.drawGlyphRun(QPointF(), d_->plainGlyphs[k]);
+        if (paperBold) {
+            const QRawFont font = PaintFontFor(segment.family, emSize_, false);
+            painter.drawGlyphRun(QPointF(), PaintRun(segment, font));
             painter.setPen(outlinePen);
             painter.setBrush(Qt::NoBrush);
-            for (const QPainterPath &path : d_->outlines[k])
-                painter.drawPath(path);
+            for (qsizetype g = 0; g < segment.glyphIds.size(); ++g) {
+                const QPainterPath path = font.pathForGlyph(segment.glyphIds[g]);
+                if (!path.isEmpty())
+                    painter.drawPath(path.translated(segment.positions[g]));
+            }
         } else {
-            painter.drawGlyphRun(QPointF(), segment.glyphs);
+            const QGlyphRun glyphs =
+                PaintRun(segment, PaintFontFor(segment.family, emSize_, bold_));
+            painter.drawGlyphRun(QPointF(), glyphs);
             if (strikeTwice)
-                painter.drawGlyphRun(QPointF(boldOffset, 0), segment.glyphs);
+                painter.drawGlyphRun(QPointF(boldOffset, 0), glyphs);
         }
         painter.restore();
     }

@@ -1,13 +1,13 @@
 #pragma once
 
-// platform/type: the type engine (faces, shaping, glyphs upright or turned, emboldened faces).
-// Qt Gui and HarfBuzz, with FreeType and fontconfig inside; it may use platform/files.
+// platform/type: the type engine (faces, shaping, shaped runs as plain values with the text
+// each glyph stands for, drawn upright or turned). Qt Gui and HarfBuzz; it may use
+// platform/files.
 
-#include <QGlyphRun>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
-#include <memory>
 #include <vector>
 
 // The one text renderer of the program: the preview box and the printed page both draw every
@@ -24,67 +24,92 @@
 struct RunFont
 {
     QString faceName;  // as ResolveFace takes it, "@" included
-    qreal emSize = 0;  // the em (character height) in the painter's logical units
+    qreal emSize = 0;  // the em (character height) in the caller's units
     bool bold = false; // emboldened when the face has no bold style
 };
 
-class ShapedRun
-{
-public:
-    ShapedRun();
-    ~ShapedRun();
-    ShapedRun(ShapedRun &&) noexcept;
-    ShapedRun &operator=(ShapedRun &&) noexcept;
-
-    qreal Advance() const;   // length along the run
-    qreal Thickness() const; // extent across the run
-    bool IsEmpty() const;
-
-    // Draws with the cell's top-left corner at `anchor`, the run turned about the anchor by
-    // `escapement` tenths of a degree anticlockwise as seen on the page (2700: running down the
-    // page, the cell's top edge on the right).
-    void Draw(QPainter &painter, QPointF anchor, int escapement = 0) const;
-
-    // What Draw paints, for inspection: stretches of one face and one orientation in text
-    // order. Upright stretches of a column are positioned in the column's own frame (x across
-    // from its centre line, y down from its top), the others in the run's frame.
-    struct Segment
-    {
-        QGlyphRun glyphs;
-        bool upright = false;
-    };
-    const std::vector<Segment> &Segments() const;
-
-    struct Data;
-
-private:
-    friend ShapedRun ShapeRun(const QString &text, const RunFont &font);
-    std::unique_ptr<Data> d_;
-};
-
-ShapedRun ShapeRun(const QString &text, const RunFont &font);
+// Bold in a face that has no bold style adds a twenty-fourth of the em to every stroke, half on
+// each side: the PDF writer strokes the glyphs with a pen that wide over their fill, a QPainter
+// on a PDF device strokes their outlines so, and the screen's double strike moves its copy as
+// far, so paper and preview carry one weight.
+inline constexpr double BoldGrowthPerEm = 1.0 / 24;
 
 // A dash is a stroke, and the stroke must run the way the text it stands in reads. The face's
 // own forms do not see to that for every character a user may pick: "｜" takes a vertical form
 // that is a horizontal bar, "│" and "‖" lie down once turned, and a one-character column of a
-// row (the sender's postal row) stands its "－" upright. While a DashStroke lives, each of the
-// given characters in a run of an "@" face takes whichever of the face's forms (its vertical
-// form, its plain glyph upright, or turned) runs the asked way, the face's usual choice first;
-// other characters and horizontal faces are set as always. The one made last is in force; when
-// it ends, the one before it is again. The text placement routines make one around each run.
-class DashStroke
+// row (the sender's postal row) stands its "－" upright. Given to ShapeRun, each of `dashes` in
+// a run of an "@" face takes whichever of the face's forms (its vertical form, its plain glyph
+// upright, or turned) runs the asked way, the face's usual choice first; other characters and
+// horizontal faces are set as always. The default rule has no dashes.
+struct DashRule
 {
-public:
     enum Direction {
         AlongColumn, // the dash of a column: a vertical stroke on the upright envelope
         AcrossColumn // the dash of a row of single-character columns: lying along the row
     };
-    DashStroke(const QString &dashes, Direction direction);
-    ~DashStroke();
-    DashStroke(const DashStroke &) = delete;
-    DashStroke &operator=(const DashStroke &) = delete;
+    QString dashes;
+    Direction direction = AlongColumn;
+};
+
+// The text a stretch of glyphs stands for: glyphs [firstGlyph, firstGlyph + glyphCount) of a
+// segment show the run's text [textStart, textStart + textLength) (UTF-16 units). One character
+// may take several glyphs and one glyph several characters; every glyph is in one cluster.
+struct GlyphCluster
+{
+    int firstGlyph = 0;
+    int glyphCount = 0;
+    int textStart = 0;
+    int textLength = 0;
+};
+
+// A stretch of a run in one face and one orientation, in text order: the glyph ids of the
+// installed `family`, each glyph's origin at the run's em, and the clusters. Upright stretches
+// of a column are positioned in the column's own frame (x across from its centre line, y down
+// from its top), the others in the run's frame.
+struct GlyphSegment
+{
+    QString family;
+    bool upright = false;
+    QList<quint32> glyphIds;
+    QList<QPointF> positions;
+    std::vector<GlyphCluster> clusters;
+};
+
+// A shaped run of text, a plain value: what the preview box and every printed page are drawn
+// from. Each sink draws it its own way: Draw paints it with QPainter, and the PDF writer
+// writes its glyphs with their text.
+class ShapedRun
+{
+public:
+    ShapedRun() = default;
+    ShapedRun(const ShapedRun &) = default;
+    ShapedRun &operator=(const ShapedRun &) = default;
+    // A run moved from is an empty one.
+    ShapedRun(ShapedRun &&other) noexcept;
+    ShapedRun &operator=(ShapedRun &&other) noexcept;
+
+    qreal Advance() const { return advance_; }     // length along the run
+    qreal Thickness() const { return thickness_; } // extent across the run
+    bool IsEmpty() const { return segments_.empty(); }
+    qreal EmSize() const { return emSize_; }
+    bool Bold() const { return bold_; }
+    // The text as shaped; the clusters index into it.
+    const QString &Text() const { return text_; }
+    const std::vector<GlyphSegment> &Segments() const { return segments_; }
+
+    // Paints with the cell's top-left corner at `anchor`, the run turned about the anchor by
+    // `escapement` tenths of a degree anticlockwise as seen on the page (2700: running down the
+    // page, the cell's top edge on the right).
+    void Draw(QPainter &painter, QPointF anchor, int escapement = 0) const;
 
 private:
-    QString previousDashes_;
-    Direction previousDirection_;
+    friend ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash);
+    QString text_;
+    std::vector<GlyphSegment> segments_;
+    qreal advance_ = 0;
+    qreal thickness_ = 0;
+    qreal emSize_ = 0;
+    bool bold_ = false;
 };
+
+ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash = {});

@@ -2,6 +2,7 @@
 
 #include "data/addressbook.h"
 #include "data/settings.h"
+#include "data/userconfig.h"
 #include "platform/dialogs.h"
 #include "platform/picturebox.h"
 
@@ -16,12 +17,14 @@ FormFixture::FormFixture()
     Module1::StoreAddressBook({});
     Module1::AddressFilePath.clear();
     Module1::SetAppFolderForTest(folder());
+    Module1::SetUserConfigPathForTest(folder() + u"emblaro.conf"_s);
     form_ = std::make_unique<Form1>();
 }
 
 FormFixture::~FormFixture()
 {
     form_.reset();
+    Module1::SetUserConfigPathForTest(QString());
     PlatformScript::Enable();
 }
 

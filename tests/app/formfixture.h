@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A fresh main window for one test: its own program folder (so redo.dat starts missing), no
-// address book, and the platform's dialogs scripted so nothing modal is ever shown.
+// A fresh main window for one test: its own program folder (so redo.dat starts missing) and
+// user configuration file (no recent books), no address book, and the platform's dialogs
+// scripted so nothing modal is ever shown.
 class FormFixture
 {
 public:

@@ -11,6 +11,7 @@
 #include "tests/support/pdfread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -70,12 +71,15 @@ private slots:
     void menuItemWaitsForABook();
     void dialogChecksAsTyped_data();
     void dialogChecksAsTyped();
+    void problemHasItsRoom_data();
+    void problemHasItsRoom();
     void kakugataHasNoSenderSide();
     void markedEntriesLeftOutOfAll();
     void printsTheChosenEntries();
     void senderSideBatch();
     void cancelLeavesNothingAndWindowKeepsRunning();
     void failureIsToldNotCounted();
+    void whatDidNotFitIsTold();
 };
 
 void TestBatchWindow::init()
@@ -183,6 +187,53 @@ void TestBatchWindow::markedEntriesLeftOutOfAll()
     plain.show();
     QVERIFY(plain.MarkedNote->isHidden());
     QCOMPARE(plain.Count->text(), u"封筒の数: 5 通"_s);
+}
+
+void TestBatchWindow::problemHasItsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    // A book of 25 entries.
+    QTest::newRow("first above last") << u"5-2"_s;
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("past the end") << u"999"_s;
+    QTest::newRow("open range past the end") << u"40-"_s;
+}
+
+// The message is shown whole, inside the dialog, and the dialog neither grows nor keeps a gap:
+// 印刷 stays where it was before the message came and after it went.
+void TestBatchWindow::problemHasItsRoom()
+{
+    QFETCH(QString, text);
+    BatchDialog dialog(nullptr, WithSize(1), u"PDF"_s, 25);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize size = dialog.size();
+    const QRect button(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)),
+                       dialog.PrintButton->size());
+
+    dialog.EntryText->insert(text);
+    QCoreApplication::processEvents();
+    QLabel *problem = dialog.Problem;
+    QVERIFY(problem->isVisible());
+    QVERIFY(!problem->text().isEmpty());
+    QVERIFY2(problem->heightForWidth(problem->width()) <= problem->height(),
+             qPrintable(u"%1 needs %2 px at %3, has %4"_s.arg(problem->text())
+                            .arg(problem->heightForWidth(problem->width()))
+                            .arg(problem->width())
+                            .arg(problem->height())));
+    const QRect place(problem->mapTo(&dialog, QPoint(0, 0)), problem->size());
+    QVERIFY(dialog.rect().contains(place));
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(QRect(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)), dialog.PrintButton->size()),
+             button);
+
+    dialog.EntryText->clear();
+    dialog.AllEntries->setChecked(true);
+    QCoreApplication::processEvents();
+    QVERIFY(problem->isHidden());
+    QCOMPARE(dialog.size(), size);
+    QCOMPARE(QRect(dialog.PrintButton->mapTo(&dialog, QPoint(0, 0)), dialog.PrintButton->size()),
+             button);
 }
 
 void TestBatchWindow::kakugataHasNoSenderSide()
@@ -331,6 +382,47 @@ void TestBatchWindow::failureIsToldNotCounted()
     QCOMPARE(f.form().statusBar()->currentMessage(), u"一括印刷はできませんでした。"_s);
     QVERIFY(!Printer.DocumentBegun());
     QVERIFY(f.form().menuBar()->isEnabled());
+}
+
+// An entry whose address does not fit even at its smallest size: the status line names it when
+// it is on view, and the batch lists it when it ends, having printed every envelope.
+void TestBatchWindow::whatDidNotFitIsTold()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    const QString book = f.folder() + u"long.csv"_s;
+    {
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((u"100-0001,東京,,,,,山田\r\n100-0001,"_s + QString(200, u'東') +
+                    u",,,,,鈴木\r\n100-0001,大阪,,,,,"_s + QString(60, u'田') + u"\r\n"_s)
+                       .toUtf8());
+    }
+    Module1::PutSettings(WithSize(1));
+    f.Open(book);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(f.form().statusBar()->currentMessage().isEmpty());
+    f.form().List1->SetListIndex(1);
+    const QString told = u"2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。"_s;
+    QCOMPARE(f.form().statusBar()->currentMessage(), told);
+    // The single print tells where the page went, and then the same. PDF names go by the
+    // second: one second on, the page cannot take the name of an earlier test's.
+    QTest::qWait(1100);
+    f.form().mnuFilePrint->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(f.form().statusBar()->currentMessage(),
+             u"PDFを保存しました: "_s + Printer.LastDocument() + u"　"_s + told);
+    QDir(PdfFolder()).removeRecursively();
+
+    PlatformScript::QueueDialogAnswer([](QDialog &) { return int(QDialog::Accepted); });
+    f.form().mnuFileBatchPrint->trigger();
+    const QStringList messages = PlatformScript::TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"2 番（住所１）、3 番（氏名）"_s), qPrintable(messages[0]));
+    const QStringList files = EverythingIn(PdfFolder());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(PdfPageCount(PdfFolder() + u'/' + files[0]), 3);
+    QVERIFY(f.form().statusBar()->currentMessage().startsWith(u"3 通を PDF に保存しました"_s));
 }
 
 QTEST_MAIN(TestBatchWindow)

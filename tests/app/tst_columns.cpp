@@ -220,6 +220,8 @@ void TestColumns::cancelKeepsFormerBook()
 
 void TestColumns::damagedChoiceAskedAgain()
 {
+    // The window's fixture keeps a configuration file of its own: the damage goes into it.
+    FormFixture f;
     const QStringList header{u"郵便番号"_s, u"住所"_s, u"お名前"_s, u"備考"_s};
     QString problem;
     QVERIFY(Module1::RememberColumns(
@@ -236,7 +238,6 @@ void TestColumns::damagedChoiceAskedAgain()
     QVERIFY(!Module1::RememberedColumns(header, problem));
     QVERIFY(problem.contains(u"壊れている"_s));
 
-    FormFixture f;
     int asked = 0;
     AnswerColumns(asked, {{2, u"氏名"_s}});
     f.Open(TableFixture(u"no_name_column.csv"_s));

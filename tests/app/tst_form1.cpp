@@ -1,8 +1,10 @@
 // The main window: its menus, start-up, the open command, the record list and the exit.
 #include "app/fontlist.h"
 #include "app/form1.h"
+#include "app/honorificdialog.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
+#include "envelope/honorific.h"
 #include "formfixture.h"
 #include "platform/dialogs.h"
 #include "platform/listbox.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,6 +63,7 @@ class TestForm1 : public QObject
     Q_OBJECT
 private slots:
     void menuTree();
+    void honorificCommand();
     void startUp();
     void fontListHoldsVerticalNames();
     void openShowsFirstEntry();
@@ -87,10 +91,11 @@ void TestForm1::menuTree()
         u"mnuFilePrintHosei|印刷位置補正(&H),mnuFilePrint|宛名印刷(&P),"
         u"mnuFileSenderPrint|差出人印刷(&S),[mnuSenderPrint|印刷,"
         u"mnuSenderPrintPreview|プレビュー],mnuFileBatchPrint|一括印刷(&A)…,-mnuFileBar1,"
-        u"mnuFileExit|終了(&X),-mnuFileBar2,mnuFileColumns|列の割り当て(&M)…]"_s,
+        u"mnuFileExit|終了(&X),-mnuFileBar2,mnuFileColumns|列の割り当て(&M)…,"
+        u"mnuFileRecent|最近使った住所録(&R),[]]"_s,
         u"mnuSelect|選択(&S)"_s,
         u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
-        u"mnuSelectFutoBar|｜文字の選択(&S)]"_s,
+        u"mnuSelectFutoBar|｜文字の選択(&S),mnuSelectHonorific|敬称(&K)…]"_s,
         u"mnuEdit|編集(&E)"_s,
         u"[mnuEditAddres|住所録の編集(&E)]"_s,
     };
@@ -297,8 +302,8 @@ void TestForm1::bookBeyondSixteenBits()
     QCOMPARE(f.form().CurrentRecord(), 40000);
     QCOMPARE(f.form().Label2->text(), Status(40000, 40000));
     QVERIFY(f.form().Label2->width() >= f.form().Label2->sizeHint().width());
-    // The entry previewed is the last one: the preview normalised its name in place.
-    QVERIFY(Module1::BookEntry(40000)->Name != u"山田40000"_s);
+    // The entry previewed is the last one; the preview normalised a copy, the book is as read.
+    QCOMPARE(Module1::BookEntry(40000)->Name, u"山田40000"_s);
     QCOMPARE(Module1::BookEntry(39999)->Name, u"山田39999"_s);
 }
 
@@ -388,6 +393,50 @@ void TestForm1::selectionDuringPreviewDrawsLatestEntry()
     QCOMPARE(f.form().CurrentRecord(), 8);
     QCOMPARE(f.form().Label2->text(), Status(8, 25));
     QVERIFY(f.Preview() == eighth);
+}
+
+// 選択 → 敬称: the dialog marks the setting in force; the choice holds at once, the preview is
+// drawn again with it, and the next start reads it back from the user configuration file.
+void TestForm1::honorificCommand()
+{
+    using Module1::HonorificMode;
+    QString problem;
+    QVERIFY2(Module1::StoreHonorific(HonorificMode::None, problem), qPrintable(problem));
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QImage before = f.Preview();
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::None);
+
+    bool markedNone = false;
+    PlatformScript::QueueDialogAnswer([&markedNone](QDialog &d) {
+        auto &dialog = static_cast<HonorificDialog &>(d);
+        markedNone = dialog.Choices.size() == 6 && dialog.Choices[0]->isChecked();
+        dialog.Choices[1]->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    f.form().mnuSelectHonorific->trigger();
+    QVERIFY(markedNone);
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+    QCOMPARE(Module1::ReadStoredHonorific(), HonorificMode::Sama);
+    QVERIFY(f.Preview() != before);
+
+    // Cancelled, nothing changes.
+    PlatformScript::QueueDialogAnswer([](QDialog &d) {
+        static_cast<HonorificDialog &>(d).Choices[5]->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    f.form().mnuSelectHonorific->trigger();
+    QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+
+    // A window started anew reads it from this fixture's configuration file.
+    Module1::SetCurrentHonorific(HonorificMode::None);
+    {
+        const auto next = std::make_unique<Form1>();
+        QCOMPARE(Module1::CurrentHonorific(), HonorificMode::Sama);
+    }
+    QVERIFY2(Module1::StoreHonorific(HonorificMode::None, problem), qPrintable(problem));
+    Module1::SetCurrentHonorific(HonorificMode::None);
 }
 
 QTEST_MAIN(TestForm1)

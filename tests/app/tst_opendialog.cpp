@@ -7,11 +7,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +54,7 @@ private slots:
     void qtTextsAreJapanese_data();
     void qtTextsAreJapanese();
     void dialogSpeaksJapanese();
+    void columnsShowTheirEntriesWhole();
 };
 
 void TestOpenDialog::initTestCase()
@@ -117,6 +124,9 @@ void TestOpenDialog::qtTextsAreJapanese_data()
     QTest::newRow("look in") << u"QFileDialog"_s << u"Look in:"_s;
     QTest::newRow("file name") << u"QFileDialog"_s << u"File &name:"_s;
     QTest::newRow("cancel") << u"QPlatformTheme"_s << u"Cancel"_s;
+    // The file dialog's type column, under the context Qt 6 gave it.
+    QTest::newRow("folder type") << u"QAbstractFileIconProvider"_s << u"Folder"_s;
+    QTest::newRow("file type") << u"QAbstractFileIconProvider"_s << u"%1 File"_s;
     QTest::newRow("file not found")
         << u"QFileDialog"_s
         << u"%1\nFile not found.\nPlease verify the correct file name was given."_s;
@@ -151,6 +161,50 @@ void TestOpenDialog::dialogSpeaksJapanese()
     QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QVERIFY2(IsJapanese(standard.button(QDialogButtonBox::Cancel)->text()),
              qPrintable(standard.button(QDialogButtonBox::Cancel)->text()));
+}
+
+// A folder with a sub-folder and a book of a long name, seen in the detail view: every column
+// as wide as its entries, the places list as wide as its names, and the folder's type named in
+// Japanese (Qt 6 asks for it under a context its catalogue does not have).
+void TestOpenDialog::columnsShowTheirEntriesWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"住所録フォルダー"_s));
+    QFile book(dir.filePath(u"年賀状の住所録２０２６年版（親戚と友人）.csv"_s));
+    QVERIFY(book.open(QIODevice::WriteOnly));
+    book.close();
+    OPENFILENAME ofn;
+    ofn.lpstrInitialDir = dir.path();
+    ofn.lpstrFilter = u"CSVファイル(*.csv)"_s + QChar(0) + u"*.csv"_s + QChar(0) + QChar(0);
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(ofn);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *view = dialog->findChild<QTreeView *>(u"treeView"_s);
+    auto *places = dialog->findChild<QListView *>(u"sidebar"_s);
+    QVERIFY(view && places);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+    QCoreApplication::processEvents();
+
+    const QModelIndex folder = view->model()->index(0, 2, view->rootIndex());
+    QVERIFY2(IsJapanese(folder.data().toString()), qPrintable(folder.data().toString()));
+    for (int column = 0; column < view->header()->count(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = view->model()->index(row, column, view->rootIndex());
+            const int needed = view->sizeHintForIndex(index).width();
+            QVERIFY2(needed <= view->columnWidth(column),
+                     qPrintable(u"「%1」 needs %2, has %3"_s.arg(index.data().toString())
+                                    .arg(needed)
+                                    .arg(view->columnWidth(column))));
+        }
+    }
+    QVERIFY2(places->sizeHintForColumn(0) <= places->viewport()->width(),
+             qPrintable(u"places need %1, have %2"_s.arg(places->sizeHintForColumn(0))
+                            .arg(places->viewport()->width())));
+    dialog->reject();
 }
 
 QTEST_MAIN(TestOpenDialog)

@@ -68,6 +68,8 @@ class TestPanelLayout : public QObject
 private slots:
     void topPanelShowsItsOwnPixels_data();
     void topPanelShowsItsOwnPixels();
+    void printerPanelLeavesTheEntryInView_data();
+    void printerPanelLeavesTheEntryInView();
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
     void fontListEnterTakesTheHighlightedFace();
@@ -78,8 +80,8 @@ void TestPanelLayout::topPanelShowsItsOwnPixels_data()
 {
     QTest::addColumn<QStringList>("opened"); // in this order; the last is on top
     QTest::addColumn<QStringList>("below");  // what it must cover
-    QTest::newRow("printer panel over the preview and the status line")
-        << QStringList{u"Frame1"_s} << QStringList{u"Picture1"_s, u"Label2"_s};
+    QTest::newRow("printer panel over the size panel")
+        << QStringList{u"Frame2"_s, u"Frame1"_s} << QStringList{u"Frame2"_s};
     QTest::newRow("dash panel over the size panel")
         << QStringList{u"Frame2"_s, u"Frame3"_s} << QStringList{u"Frame2"_s};
     QTest::newRow("correction panel over the dash and size panels")
@@ -109,6 +111,40 @@ void TestPanelLayout::topPanelShowsItsOwnPixels()
         QVERIFY2(top->geometry().intersects(under->geometry()), qPrintable(name));
     }
     QCOMPARE(WindowAt(form, top), Alone(top));
+}
+
+void TestPanelLayout::printerPanelLeavesTheEntryInView_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::newRow("長形４号") << 0.0f;
+    QTest::newRow("長形３号") << 1.0f;
+    QTest::newRow("角形４号") << 2.0f;
+    QTest::newRow("角形２号") << 3.0f;
+}
+
+// Choosing a printer is done looking at the entry about to be printed: the panel lies beside
+// the preview and the status line, not over them, whatever the envelope.
+void TestPanelLayout::printerPanelLeavesTheEntryInView()
+{
+    QFETCH(float, size);
+    FormFixture fixture;
+    QVERIFY(fixture.ShowAndWait());
+    fixture.Open(AppFixture(u"book25.csv"_s));
+    Form1 &form = fixture.form();
+    PrintSettings settings = Module1::GetSettings();
+    settings.EnvelopeSize = size;
+    Module1::PutSettings(settings);
+    // The longest status line the book gives.
+    form.List1->SetListIndex(24);
+    form.RedrawPreview();
+    QVERIFY(form.Picture1->isVisible());
+    QVERIFY(!form.Label2->text().isEmpty());
+    form.mnuFilePrinterSet_Click();
+    QVERIFY(form.Frame1->isVisible());
+    for (const QWidget *under :
+         {static_cast<QWidget *>(form.Picture1), static_cast<QWidget *>(form.Label2)})
+        QVERIFY2(!form.Frame1->geometry().intersects(under->geometry()),
+                 qPrintable(under->objectName()));
 }
 
 void TestPanelLayout::captionsFitTheirControls_data()

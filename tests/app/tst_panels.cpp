@@ -104,7 +104,7 @@ void TestPanels::printerPanelText()
     f.form().mnuFilePrinterSet->trigger();
     PrinterPanel *panel = f.form().Frame1;
     QVERIFY(panel->isVisible());
-    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 300, 5400, 1500));
+    QCOMPARE(panel->geometry(), Screen.PixelRect(400, 300, 4200, 1500));
     QCOMPARE(ComboItems(panel->Combo1), PrinterNames());
     QCOMPARE(panel->Combo1->currentText(), installed ? Printer.DeviceName() : QString());
     // Opening again lists every printer once, not twice.
@@ -119,7 +119,7 @@ void TestPanels::printerPanelButtons()
     PrinterPanel *panel = f.form().Frame1;
     QCOMPARE(panel->Command1->text(), u"プロパティ"_s);
     QCOMPARE(panel->Command2->text(), u"O　K"_s);
-    QCOMPARE(panel->Command3->text(), u"キャセンセル"_s);
+    QCOMPARE(panel->Command3->text(), u"キャンセル"_s);
     QVERIFY(panel->Combo1->isEditable());
 
     f.form().mnuFilePrinterSet->trigger();

@@ -112,6 +112,7 @@ private slots:
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
+    void honorificFromOptionOrWindow();
     void cupsQueueGetsOneJob();
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
@@ -244,6 +245,10 @@ void TestPrintCommand::options_data()
     QTest::newRow("two dashes") << QStringList{u"a.csv"_s, u"--dash"_s, u"ーー"_s}
                                 << u"--dash の値「ーー」は使えません。文字を１つ指定して下さい。"_s
                                 << -1.0f << QString();
+    QTest::newRow("unknown honorific")
+        << QStringList{u"a.csv"_s, u"--honorific"_s, u"さん"_s}
+        << u"--honorific の値「さん」は使えません。なし、様、殿、先生、御中、自動 のどれかを指定して下さい。"_s
+        << -1.0f << QString();
     QTest::newRow("flag with a value")
         << QStringList{u"a.csv"_s, u"--force=yes"_s} << u"--force には値を付けられません。"_s
         << -1.0f << QString();
@@ -294,6 +299,13 @@ void TestPrintCommand::exitStatuses_data()
         << u"4 通を印刷しました"_s;
     QTest::newRow("printed, with a warning about the book")
         << QStringList{u"short.csv"_s, out} << 0 << u"警告"_s;
+    QTest::newRow("printed, with an honorific")
+        << QStringList{u"book.csv"_s, out, u"--honorific=自動"_s} << 0 << u"25 通を印刷しました"_s;
+    // Printed up to the room's end all the same: a warning, and a success.
+    QTest::newRow("printed, an address that does not fit")
+        << QStringList{u"long.csv"_s, out} << 0
+        << u"警告: 2 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。\n"
+           u"2 通を印刷しました"_s;
     QTest::newRow("no book") << QStringList{} << 1 << u"CSV ファイルを指定して下さい"_s;
     QTest::newRow("unknown option") << QStringList{u"book.csv"_s, u"--copies=2"_s} << 1
                                     << u"「--copies」というオプションはありません"_s;
@@ -331,6 +343,9 @@ void TestPrintCommand::exitStatuses()
     QVERIFY(WriteFile(Path(u"short.csv"_s), "100-0001,A,B,C\r\n"));
     QVERIFY(QDir().mkpath(Path(u"folder.csv"_s)));
     QVERIFY(WriteFile(Path(u"binary.csv"_s), QByteArray("a,b\0c,d\r\n", 9)));
+    QVERIFY(WriteFile(Path(u"long.csv"_s), (u"100-0001,東京,,,,,山田\r\n100-0001,"_s +
+                                            QString(200, u'東') + u",,,,,山田\r\n"_s)
+                                               .toUtf8()));
     const QStringList before = FilesBut(dir_.path(), {});
 
     const Run run = Print(arguments);
@@ -427,6 +442,30 @@ void TestPrintCommand::existingOutputIsKept()
     const Run forced = Print({u"book.csv"_s, u"--output"_s, u"mine.pdf"_s, u"--force"_s});
     QCOMPARE(forced.status, 0);
     QCOMPARE(PdfPageCount(Path(u"mine.pdf"_s)), 25);
+}
+
+// --honorific prints the word it names; without it, the window's setting in the user
+// configuration file holds, and the file is left as it was.
+void TestPrintCommand::honorificFromOptionOrWindow()
+{
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s); // XDG_CONFIG_HOME of the runs
+    QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+    QVERIFY(WriteFile(config, QByteArray("[Layout]\nHonorific=\xe5\xbe\xa1\xe4\xb8\xad\n")));
+    const QByteArray stored = ReadFile(config);
+
+    const Run given = Print({u"book.csv"_s, u"--records"_s, u"1"_s, u"--output"_s, u"a.pdf"_s,
+                             u"--honorific"_s, u"様"_s});
+    QCOMPARE(given.status, 0);
+    const QString a = ReadPdfText(Path(u"a.pdf"_s));
+    QVERIFY2(a.contains(u"様"_s) && !a.contains(u"御中"_s), qPrintable(a));
+
+    // Entry 2 has a company and a department: 御中 follows the department.
+    const Run stored2 = Print({u"book.csv"_s, u"--records"_s, u"2"_s, u"--output"_s, u"b.pdf"_s});
+    QCOMPARE(stored2.status, 0);
+    const QString b = ReadPdfText(Path(u"b.pdf"_s));
+    QVERIFY2(b.contains(u"御中"_s) && !b.contains(u"様"_s), qPrintable(b));
+    QCOMPARE(ReadFile(config), stored);
+    QFile::remove(config);
 }
 
 void TestPrintCommand::helpIsJapanese()
@@ -662,7 +701,8 @@ void TestPrintCommand::feedOnAFaceQueue()
     if (jobs) {
         QVERIFY2(cups.CapturedOptions(captured[0]).contains(u"media=jpn_chou4_90x205mm"_s),
                  qPrintable(cups.CapturedOptions(captured[0])));
-        const PdfPageInfo page = ReadPdfPage(captured[0]);
+        // The envelope's face as the printer gets it, upright.
+        const PdfPageInfo page = ReadPdfPage(captured[0], 0, PdfFrame::AsShown);
         QVERIFY(page.valid);
         QVERIFY2(qAbs(page.sizeMm.height() - 205) < 0.5,
                  qPrintable(QString::number(page.sizeMm.height())));

@@ -257,6 +257,9 @@ void TestPrintFileNames::killedRunsTemporaryGoesAtTheNextRun()
     big.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"LD_PRELOAD"_s, QStringLiteral(EMBLARO_NOTMPFILE));
+    // Under AddressSanitizer the shim comes before its runtime, which it refuses by default.
+    environment.insert(u"ASAN_OPTIONS"_s,
+                       u"detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"_s);
     const auto hidden = [this] {
         return QDir(folder_).entryList({u".Emblaro-*.tmp"_s}, QDir::Files | QDir::Hidden);
     };

@@ -255,8 +255,8 @@ void AddresseePreviewTest::postalLine()
     QCOMPARE(box->Image(), reference.Image());
 }
 
-// The entry is rewritten in the book and drawn as rewritten: a raw entry looks exactly like
-// one that was already normalised.
+// The entry is drawn normalised, from a copy: the book keeps what it read, and a raw entry
+// looks exactly like one that was already normalised.
 void AddresseePreviewTest::normalisedBeforeDrawing()
 {
     UseLayout(1);
@@ -266,9 +266,9 @@ void AddresseePreviewTest::normalisedBeforeDrawing()
     raw.PostalCode = u"〒135-2468"_s;
     StoreAddressBook({raw});
     PreviewFront(1, *box);
-    QCOMPARE(BookEntry(1)->Address1, u"三ー一二"_s);
-    QCOMPARE(BookEntry(1)->Company, u"株式会社青空"_s);
-    QCOMPARE(BookEntry(1)->PostalCode, u"１３５２４６８"_s);
+    QCOMPARE(BookEntry(1)->Address1, u"3-12"_s);
+    QCOMPARE(BookEntry(1)->Company, u"(株)青空"_s);
+    QCOMPARE(BookEntry(1)->PostalCode, u"〒135-2468"_s);
     const QImage drawn = box->Image();
 
     AddressRecord ready;
@@ -311,7 +311,7 @@ void AddresseePreviewTest::unmatchedSizeOnlyHidesAndShows()
         raw.Address1 = u"12"_s;
         StoreAddressBook({raw});
         PreviewFront(1, *box);
-        QCOMPARE(BookEntry(1)->Address1, u"一二"_s);
+        QCOMPARE(BookEntry(1)->Address1, u"12"_s); // the book keeps what it read
         QCOMPARE(box->geometry(), geometry);
         QCOMPARE(box->Image(), image);
         QVERIFY(!box->isHidden());

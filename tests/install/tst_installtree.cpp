@@ -166,6 +166,9 @@ void InstallTreeTest::filesPresent_data()
     QTest::newRow("README's picture") << u"share/doc/emblaro/docs/screenshot.png"_s << false;
     QTest::newRow("licence") << u"share/doc/emblaro/LICENSE"_s << false;
     QTest::newRow("licence, Debian's name") << u"share/doc/emblaro/copyright"_s << false;
+    QTest::newRow("changelog") << u"share/doc/emblaro/changelog.gz"_s << false;
+    QTest::newRow("manual page") << u"share/man/man1/emblaro.1.gz"_s << false;
+    QTest::newRow("Japanese manual page") << u"share/man/ja/man1/emblaro.1.gz"_s << false;
     for (int size : EmblaroIconSizes)
         QTest::newRow(qPrintable(u"icon %1"_s.arg(size)))
             << u"share/icons/hicolor/%1x%1/apps/emblaro.png"_s.arg(size) << false;

@@ -4,6 +4,7 @@
 #include "tests/install/toolrun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,17 @@ QStringList DependencyNames(const QString &depends)
         for (const QString &alternative : clause.split(u'|', Qt::SkipEmptyParts))
             names << alternative.trimmed().section(u' ', 0, 0).section(u'(', 0, 0);
     return names;
+}
+
+// The width of a line on a terminal: kana, kanji and full-width forms take two columns.
+int Columns(const QString &line)
+{
+    int columns = 0;
+    for (const QChar c : line) {
+        const bool halfWidthKana = c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F;
+        columns += c.unicode() >= 0x2E80 && !halfWidthKana ? 2 : 1;
+    }
+    return columns;
 }
 
 } // namespace
@@ -39,6 +51,11 @@ private slots:
     void unpackedFiles_data();
     void unpackedFiles();
     void unpackedProgramRuns();
+    void licenceIsOneFile();
+    void changelogNamesThisVersion();
+    void manualPagesRead_data();
+    void manualPagesRead();
+    void lintianFindsNothing();
 
 private:
     QString field(const QString &name);
@@ -135,7 +152,8 @@ void PackageTest::everythingUnderUsr()
     const QStringList lines = list.output.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     for (const QString &line : lines) {
-        const QString path = line.section(u' ', -1);
+        // A link is listed as "path -> target".
+        const QString path = line.section(u" -> "_s, 0, 0).section(u' ', -1);
         QVERIFY2(path == u"./"_s || path.startsWith(u"./usr/"_s), qPrintable(line));
     }
 }
@@ -149,6 +167,9 @@ void PackageTest::unpackedFiles_data()
     QTest::newRow("icon") << u"usr/share/icons/hicolor/48x48/apps/emblaro.png"_s;
     QTest::newRow("README") << u"usr/share/doc/emblaro/README.md"_s;
     QTest::newRow("copyright") << u"usr/share/doc/emblaro/copyright"_s;
+    QTest::newRow("changelog") << u"usr/share/doc/emblaro/changelog.gz"_s;
+    QTest::newRow("manual page") << u"usr/share/man/man1/emblaro.1.gz"_s;
+    QTest::newRow("Japanese manual page") << u"usr/share/man/ja/man1/emblaro.1.gz"_s;
 }
 
 void PackageTest::unpackedFiles()
@@ -165,6 +186,93 @@ void PackageTest::unpackedProgramRuns()
     const ToolRun run = RunTool(program, {u"--version"_s}, 20000);
     QVERIFY2(run.ok(), qPrintable(run.output));
     QCOMPARE(run.output, u"Emblaro %1\n"_s.arg(QStringLiteral(EMBLARO_VERSION)));
+}
+
+void PackageTest::licenceIsOneFile()
+{
+    // Debian's name holds the text; the usual name points at it instead of repeating it.
+    const QFileInfo licence(QDir(root).filePath(u"usr/share/doc/emblaro/LICENSE"_s));
+    QVERIFY(licence.isSymLink());
+    QCOMPARE(
+        licence.symLinkTarget(),
+        QFileInfo(QDir(root).filePath(u"usr/share/doc/emblaro/copyright"_s)).absoluteFilePath());
+}
+
+void PackageTest::changelogNamesThisVersion()
+{
+    const ToolRun text = RunTool(
+        u"gzip"_s, {u"-dc"_s, QDir(root).filePath(u"usr/share/doc/emblaro/changelog.gz"_s)});
+    QVERIFY2(text.ok(), qPrintable(text.output));
+    const QString plain = work.filePath(u"changelog"_s);
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.output.toUtf8());
+    file.close();
+    const ToolRun version =
+        RunTool(u"dpkg-parsechangelog"_s, {u"-l"_s, plain, u"-S"_s, u"Version"_s});
+    QVERIFY2(version.ok(), qPrintable(version.output));
+    QCOMPARE(version.output.trimmed(), QStringLiteral(EMBLARO_VERSION));
+}
+
+void PackageTest::manualPagesRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("English") << u"usr/share/man/man1/emblaro.1.gz"_s
+                             << QStringList{u"vertical writing"_s, u"emblaro print"_s,
+                                            u"--records"_s,        u"--ignore-paper-size"_s,
+                                            u"EXIT STATUS"_s,      u"redo.dat"_s};
+    QTest::newRow("Japanese") << u"usr/share/man/ja/man1/emblaro.1.gz"_s
+                              << QStringList{u"縦書き"_s,     u"emblaro print"_s,
+                                             u"--records"_s,  u"--ignore-paper-size"_s,
+                                             u"終了コード"_s, u"最近使った住所録"_s,
+                                             u"redo.dat"_s};
+}
+
+// The pages as man shows them from the package, at the width of a terminal, and read by groff
+// without a warning (a Japanese line it cannot break is one).
+void PackageTest::manualPagesRead()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, says);
+    const QString missing = MissingTool({{u"man"_s, u"man-db"_s}});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString page = QDir(root).filePath(path);
+    const ToolRun shown = RunTool(u"env"_s, {u"MANWIDTH=80"_s, u"man"_s, u"-l"_s, page});
+    QVERIFY2(shown.ok(), qPrintable(shown.output));
+    QVERIFY2(shown.output.contains(u"EMBLARO(1)"_s), qPrintable(shown.output));
+    for (const QString &text : says)
+        QVERIFY2(shown.output.contains(text), qPrintable(text));
+    for (const QString &line : shown.output.split(u'\n'))
+        QVERIFY2(Columns(line) <= 80, qPrintable(line));
+    const ToolRun checked = RunTool(u"env"_s, {u"MANWIDTH=80"_s, u"man"_s, u"--warnings"_s, u"-E"_s,
+                                               u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s, page});
+    QVERIFY2(checked.ok(), qPrintable(checked.output));
+    for (const QString &line : checked.output.split(u'\n'))
+        QVERIFY2(!line.contains(u"warning"_s) && !line.startsWith(u"troff:"_s) &&
+                     !line.startsWith(u"man:"_s),
+                 qPrintable(line));
+}
+
+// Debian's package checker, pedantic: no error and no warning. Its information and pedantic
+// notes are shown on failure, but only errors and warnings fail.
+void PackageTest::lintianFindsNothing()
+{
+    const QString missing = MissingTool({{u"lintian"_s, u"lintian"_s}});
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const ToolRun run = RunTool(
+        u"lintian"_s, {u"--pedantic"_s, u"--display-info"_s, u"--no-tag-display-limit"_s, package},
+        240000);
+    QVERIFY2(run.finished, qPrintable(run.output));
+    QStringList faults;
+    for (const QString &line : run.output.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(u"E: "_s) || line.startsWith(u"W: "_s))
+            faults << line;
+    QVERIFY2(faults.isEmpty(), qPrintable(run.output));
+    // A run that failed in itself (a package it could not read) is no pass either.
+    QVERIFY2(run.ok(), qPrintable(run.output));
 }
 
 QTEST_GUILESS_MAIN(PackageTest)

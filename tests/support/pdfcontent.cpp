@@ -3,6 +3,7 @@
 #include "tests/support/pdfobjects.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -123,7 +124,70 @@ struct FontRecord
     bool twoByte = false;
     qreal defaultWidth = 1000;
     QHash<quint32, qreal> widths;
+    // Vertical text: each code's vertical advance (negative: down) and vertical origin, from
+    // the glyph's horizontal origin, in thousandths of the em; the font's ascent and descent.
+    bool vertical = false;
+    struct VerticalMetrics
+    {
+        qreal advance = -1000;
+        QPointF origin;
+        bool given = false;
+    };
+    QPointF defaultVertical{0, 880}; // DW2's origin; x is half the width
+    qreal defaultVerticalAdvance = -1000;
+    QHash<quint32, VerticalMetrics> verticalMetrics;
+    qreal ascent = 880, descent = -120;
+    QHash<quint32, QString> toUnicode;
 };
+
+QString Utf16Hex(const QByteArray &hex)
+{
+    QString text;
+    for (qsizetype k = 0; k + 4 <= hex.size(); k += 4)
+        text += QChar(char16_t(hex.mid(k, 4).toUInt(nullptr, 16)));
+    return text;
+}
+
+// The bfchar and bfrange entries of a ToUnicode CMap.
+QHash<quint32, QString> ReadToUnicode(const QByteArray &cmap)
+{
+    QHash<quint32, QString> map;
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]*)>"));
+    const QString text = QString::fromLatin1(cmap);
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype chars = text.indexOf(QStringLiteral("beginbfchar"), at);
+        const qsizetype ranges = text.indexOf(QStringLiteral("beginbfrange"), at);
+        if (chars < 0 && ranges < 0)
+            break;
+        const bool isRange = chars < 0 || (ranges >= 0 && ranges < chars);
+        const qsizetype begin = isRange ? ranges : chars;
+        const qsizetype end = text.indexOf(
+            isRange ? QStringLiteral("endbfrange") : QStringLiteral("endbfchar"), begin);
+        if (end < 0)
+            break;
+        QList<QByteArray> values;
+        auto it = hex.globalMatch(text.mid(begin, end - begin));
+        while (it.hasNext())
+            values << it.next().captured(1).toLatin1();
+        const int step = isRange ? 3 : 2;
+        for (qsizetype k = 0; k + step <= values.size(); k += step) {
+            const quint32 first = values[k].toUInt(nullptr, 16);
+            if (!isRange) {
+                map.insert(first, Utf16Hex(values[k + 1]));
+                continue;
+            }
+            const quint32 last = values[k + 1].toUInt(nullptr, 16);
+            QString target = Utf16Hex(values[k + 2]);
+            for (quint32 c = first; c <= last && !target.isEmpty(); ++c) {
+                map.insert(c, target);
+                target.back() = QChar(char16_t(target.back().unicode() + 1));
+            }
+        }
+        at = end;
+    }
+    return map;
+}
 
 QList<qreal> Numbers(const QByteArray &array)
 {
@@ -138,6 +202,38 @@ QList<qreal> Numbers(const QByteArray &array)
     return out;
 }
 
+// A CIDFont's metrics array, /W (one number a code) or /W2 (three): "c [m m ...]" entries give
+// consecutive codes from c, "c1 c2 m" entries one set for every code from c1 to c2.
+template <typename Take> void ReadCidMetrics(const QByteArray &array, int perCode, Take take)
+{
+    if (array.size() < 2)
+        return;
+    Tokenizer tokens(array.mid(1, array.size() - 2));
+    Token t;
+    QList<qreal> pending;
+    while (tokens.Next(t)) {
+        if (t.kind == Token::Number) {
+            pending.append(t.number);
+            if (pending.size() == 2 + perCode) {
+                for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
+                    take(c, pending.mid(2));
+                pending.clear();
+            }
+        } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
+            quint32 c = quint32(pending[0]);
+            QList<qreal> one;
+            while (tokens.Next(t) && t.kind == Token::Number) {
+                one.append(t.number);
+                if (one.size() == perCode) {
+                    take(c++, one);
+                    one.clear();
+                }
+            }
+            pending.clear();
+        }
+    }
+}
+
 FontRecord ReadFont(const PdfObjects &objects, int id)
 {
     FontRecord font;
@@ -149,35 +245,37 @@ FontRecord ReadFont(const PdfObjects &objects, int id)
         base = base.mid(7);
     font.name = QString::fromLatin1(base);
     font.twoByte = PdfObjects::Value(dict, "/Subtype") == "/Type0";
+    const int toUnicode = PdfObjects::Ref(PdfObjects::Value(dict, "/ToUnicode"));
+    if (toUnicode >= 0)
+        font.toUnicode = ReadToUnicode(objects.Stream(toUnicode));
     if (font.twoByte) {
         const QByteArray descendants = objects.Resolve(PdfObjects::Value(dict, "/DescendantFonts"));
         const QList<int> refs = PdfObjects::Refs(descendants);
         if (refs.isEmpty())
             return font;
         const QByteArray cid = objects.Body(refs.first());
+        font.vertical = PdfObjects::Value(dict, "/Encoding") == "/Identity-V";
+        const QByteArray descriptor = objects.Resolve(PdfObjects::Value(cid, "/FontDescriptor"));
+        const QByteArray ascent = PdfObjects::Value(descriptor, "/Ascent");
+        const QByteArray descent = PdfObjects::Value(descriptor, "/Descent");
+        if (!ascent.isEmpty())
+            font.ascent = ascent.toDouble();
+        if (!descent.isEmpty())
+            font.descent = descent.toDouble();
+        const QList<qreal> dw2 = Numbers(objects.Resolve(PdfObjects::Value(cid, "/DW2")));
+        if (dw2.size() == 2) {
+            font.defaultVertical.setY(dw2[0]);
+            font.defaultVerticalAdvance = dw2[1];
+        }
+        ReadCidMetrics(objects.Resolve(PdfObjects::Value(cid, "/W2")), 3,
+                       [&](quint32 c, const QList<qreal> &m) {
+                           font.verticalMetrics.insert(c, {m[0], QPointF(m[1], m[2]), true});
+                       });
         const QByteArray dw = PdfObjects::Value(cid, "/DW");
         if (!dw.isEmpty())
             font.defaultWidth = dw.toDouble();
-        // /W holds "c [w1 w2 ...]" and "c1 c2 w" entries.
-        const QByteArray w = objects.Resolve(PdfObjects::Value(cid, "/W"));
-        Tokenizer tokens(w.mid(1, w.size() - 2));
-        Token t;
-        QList<qreal> pending;
-        while (tokens.Next(t)) {
-            if (t.kind == Token::Number) {
-                pending.append(t.number);
-                if (pending.size() == 3) {
-                    for (quint32 c = quint32(pending[0]); c <= quint32(pending[1]); ++c)
-                        font.widths.insert(c, pending[2]);
-                    pending.clear();
-                }
-            } else if (t.kind == Token::ArrayBegin && pending.size() == 1) {
-                quint32 c = quint32(pending[0]);
-                while (tokens.Next(t) && t.kind == Token::Number)
-                    font.widths.insert(c++, t.number);
-                pending.clear();
-            }
-        }
+        ReadCidMetrics(objects.Resolve(PdfObjects::Value(cid, "/W")), 1,
+                       [&](quint32 c, const QList<qreal> &m) { font.widths.insert(c, m[0]); });
     } else {
         const int first = int(PdfObjects::Value(dict, "/FirstChar").toDouble());
         const QList<qreal> widths = Numbers(objects.Resolve(PdfObjects::Value(dict, "/Widths")));
@@ -188,11 +286,9 @@ FontRecord ReadFont(const PdfObjects &objects, int id)
     return font;
 }
 
-QHash<QByteArray, FontRecord> PageFonts(const PdfObjects &objects, int pageObject)
+void AddFonts(const PdfObjects &objects, const QByteArray &resources,
+              QHash<QByteArray, FontRecord> &fonts)
 {
-    QHash<QByteArray, FontRecord> fonts;
-    const QByteArray resources =
-        objects.Resolve(PdfObjects::Value(objects.Body(pageObject), "/Resources"));
     const QByteArray fontDict = objects.Resolve(PdfObjects::Value(resources, "/Font"));
     Tokenizer tokens(fontDict);
     Token t;
@@ -206,11 +302,49 @@ QHash<QByteArray, FontRecord> PageFonts(const PdfObjects &objects, int pageObjec
             numbers.append(t.number);
         } else if (t.kind == Token::Operator && t.text == "R" && !name.isEmpty() &&
                    !numbers.isEmpty()) {
-            fonts.insert(name, ReadFont(objects, int(numbers.first())));
+            if (!fonts.contains(name))
+                fonts.insert(name, ReadFont(objects, int(numbers.first())));
             name.clear();
         }
     }
-    return fonts;
+}
+
+// The content with each form XObject it draws written in its place (a filter such as
+// pdftopdf puts a whole page in one), the forms' fonts added to `fonts`.
+QByteArray WithForms(const PdfObjects &objects, const QByteArray &resources,
+                     const QByteArray &content, QHash<QByteArray, FontRecord> &fonts, int depth)
+{
+    AddFonts(objects, resources, fonts);
+    const QByteArray forms = objects.Resolve(PdfObjects::Value(resources, "/XObject"));
+    if (forms.isEmpty() || depth > 4)
+        return content;
+    static const QRegularExpression draw(QStringLiteral("/([^\\s/<>\\[\\]()]+)\\s+Do\\b"));
+    QByteArray out;
+    qsizetype at = 0;
+    const QString text = QString::fromLatin1(content);
+    auto it = draw.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const int id = PdfObjects::Ref(PdfObjects::Value(forms, "/" + m.captured(1).toLatin1()));
+        const QByteArray form = id >= 0 ? objects.Body(id) : QByteArray();
+        if (PdfObjects::Value(form, "/Subtype") != "/Form")
+            continue;
+        out += content.mid(at, m.capturedStart() - at);
+        const QList<qreal> matrix = Numbers(objects.Resolve(PdfObjects::Value(form, "/Matrix")));
+        out += "\nq\n";
+        if (matrix.size() == 6) {
+            for (qreal v : matrix)
+                out += QByteArray::number(v, 'g', 12) + ' ';
+            out += "cm\n";
+        }
+        const QByteArray formResources = objects.Resolve(PdfObjects::Value(form, "/Resources"));
+        out += WithForms(objects, formResources.isEmpty() ? resources : formResources,
+                         objects.Stream(id), fonts, depth + 1);
+        out += "\nQ\n";
+        at = m.capturedEnd();
+    }
+    out += content.mid(at);
+    return out;
 }
 
 struct TextState
@@ -227,10 +361,13 @@ struct TextState
 QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal pageHeightPt,
                               QList<QRectF> *strokes)
 {
-    const QHash<QByteArray, FontRecord> fonts = PageFonts(objects, pageObject);
-    QByteArray content;
+    QByteArray pageContent;
     for (int id : PdfObjects::Refs(PdfObjects::Value(objects.Body(pageObject), "/Contents")))
-        content += objects.Stream(id) + '\n';
+        pageContent += objects.Stream(id) + '\n';
+    QHash<QByteArray, FontRecord> fonts;
+    const QByteArray content = WithForms(
+        objects, objects.Resolve(PdfObjects::Value(objects.Body(pageObject), "/Resources")),
+        pageContent, fonts, 0);
 
     // PDF's user space has y up; the glyphs are reported on the page as it is seen.
     const QTransform toTopDown(1, 0, 0, -1, 0, pageHeightPt);
@@ -246,6 +383,7 @@ QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal p
     auto show = [&](const QByteArray &bytes) {
         const int step = gs.font.twoByte ? 2 : 1;
         for (qsizetype k = 0; k + step <= bytes.size(); k += step) {
+            qreal ty = 0;
             const quint32 code =
                 step == 2 ? (quint32(uchar(bytes[k])) << 8) | uchar(bytes[k + 1]) : uchar(bytes[k]);
             const qreal w = gs.font.widths.value(code, gs.font.defaultWidth) / 1000.0;
@@ -255,15 +393,36 @@ QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal p
             const QTransform rise = QTransform::fromTranslate(0, gs.rise);
             const QTransform user = rise * tm * gs.ctm;
             PdfGlyph g;
-            g.origin = toTopDown.map(user.map(QPointF(0, 0)));
-            g.advanceEnd = toTopDown.map(user.map(QPointF(tx, 0)));
+            if (gs.font.vertical) {
+                // The text position is the glyph's vertical origin; its horizontal origin lies
+                // back from it by the origin vector, and the text moves down by its advance.
+                FontRecord::VerticalMetrics v = gs.font.verticalMetrics.value(code);
+                if (!v.given) {
+                    v.advance = gs.font.defaultVerticalAdvance;
+                    v.origin = QPointF(w * 500, gs.font.defaultVertical.y());
+                }
+                const QPointF origin = -v.origin / 1000.0 * gs.size;
+                g.vertical = true;
+                g.origin = toTopDown.map(user.map(origin));
+                g.advanceEnd = toTopDown.map(user.map(origin + QPointF(w * gs.size, 0)));
+                const QPolygonF cell = user.map(QPolygonF(
+                    QRectF(origin + QPointF(0, gs.font.descent / 1000.0 * gs.size),
+                           origin + QPointF(w * gs.size, gs.font.ascent / 1000.0 * gs.size))));
+                g.cell = toTopDown.map(cell).boundingRect();
+                tx = 0;
+                ty = v.advance / 1000.0 * gs.size + gs.charSpacing;
+            } else {
+                g.origin = toTopDown.map(user.map(QPointF(0, 0)));
+                g.advanceEnd = toTopDown.map(user.map(QPointF(tx, 0)));
+            }
             g.font = gs.font.name;
             g.size = gs.size * std::sqrt(std::abs((tm * gs.ctm).determinant()));
             g.renderMode = gs.renderMode;
             g.overstrike = marks.contains(true);
             g.code = code;
+            g.text = gs.font.toUnicode.value(code);
             glyphs.append(g);
-            tm = QTransform::fromTranslate(tx, 0) * tm;
+            tm = QTransform::fromTranslate(tx, ty) * tm;
         }
     };
     auto num = [&](int k) { return k < operands.size() ? operands[k].number : 0.0; };

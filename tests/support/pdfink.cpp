@@ -4,7 +4,7 @@
 
 #include <poppler-qt6.h>
 
-QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi)
+QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
 {
     const auto doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || page < 0 || page >= doc->numPages())
@@ -13,7 +13,9 @@ QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi)
     const auto pdfPage = doc->page(page);
     if (!pdfPage)
         return {};
-    const QImage image = pdfPage->renderToImage(dpi, dpi);
+    const QImage image = pdfPage->renderToImage(
+        dpi, dpi, -1, -1, -1, -1,
+        frame == PdfFrame::AsShown ? Poppler::Page::Rotate0 : UndoRotation(*pdfPage));
     const double pixelsPerMm = dpi / 25.4;
     const QRect region = QRectF(regionMm.topLeft() * pixelsPerMm, regionMm.size() * pixelsPerMm)
                              .toAlignedRect()
@@ -30,9 +32,9 @@ QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi)
     return mask;
 }
 
-QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi)
+QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
 {
-    const QImage mask = PdfInkMask(path, regionMm, page, dpi);
+    const QImage mask = PdfInkMask(path, regionMm, page, dpi, frame);
     QRect ink;
     for (int y = 0; y < mask.height(); ++y) {
         for (int x = 0; x < mask.width(); ++x) {

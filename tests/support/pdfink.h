@@ -1,14 +1,18 @@
 #pragma once
 
+#include "tests/support/pdfread.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
-// Where a printed page has ink, as a person holding it sees it: the page rendered at `dpi` and
-// every pixel darker than mid-grey inside `regionMm` (millimetres from the page's top-left
-// corner) taken. Empty when the region holds no ink or the file is no readable PDF.
-QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi = 600);
+// Where a printed page has ink, as it was drawn unless asked as shown (see pdfread.h): the page
+// rendered at `dpi` and every pixel darker than mid-grey inside `regionMm` (millimetres from the
+// page's top-left corner) taken. Empty when the region holds no ink or the file is no readable PDF.
+QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi = 600,
+                 PdfFrame frame = PdfFrame::AsDrawn);
 
 // The same region as a mask, one byte per dot: ink 0, paper 255; its offset() is the region's
 // first pixel on the rendered page. Null when the file is no readable PDF.
-QImage PdfInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600);
+QImage PdfInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600,
+                  PdfFrame frame = PdfFrame::AsDrawn);

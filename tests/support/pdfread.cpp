@@ -48,6 +48,12 @@ QString ReadableChar(const QString &text, int &i)
     return c;
 }
 
+QString ReadableText(const QString &text)
+{
+    int i = 0;
+    return text.isEmpty() ? text : ReadableChar(text, i);
+}
+
 qreal DistanceToRect(QPointF p, const QRectF &r)
 {
     const qreal dx = std::max({r.left() - p.x(), 0.0, p.x() - r.right()});
@@ -65,6 +71,38 @@ bool OutlinesGlyph(const QRectF &stroke, const QRectF &box)
            box.adjusted(-slack, -slack, slack, slack).contains(stroke);
 }
 
+} // namespace
+
+int RotationOf(const Poppler::Page &page)
+{
+    switch (page.orientation()) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+Poppler::Page::Rotation UndoRotation(const Poppler::Page &page)
+{
+    switch (RotationOf(page)) {
+    case 90:
+        return Poppler::Page::Rotate270;
+    case 180:
+        return Poppler::Page::Rotate180;
+    case 270:
+        return Poppler::Page::Rotate90;
+    default:
+        return Poppler::Page::Rotate0;
+    }
+}
+
+namespace {
+
 QRectF ToMm(const QRectF &pt)
 {
     return QRectF(pt.topLeft() * PdfMmPerPoint, pt.size() * PdfMmPerPoint);
@@ -78,7 +116,7 @@ int PdfPageCount(const QString &path)
     return doc ? doc->numPages() : -1;
 }
 
-PdfPageInfo ReadPdfPage(const QString &path, int page)
+PdfPageInfo ReadPdfPage(const QString &path, int page, PdfFrame frame)
 {
     PdfPageInfo info;
     const auto doc = Load(path);
@@ -88,13 +126,16 @@ PdfPageInfo ReadPdfPage(const QString &path, int page)
     if (!p)
         return info;
     info.valid = true;
-    info.sizePt = p->pageSizeF();
+    info.rotation = RotationOf(*p);
+    info.sizePt = p->pageSizeF(); // as shown
+    if (frame == PdfFrame::AsDrawn && info.rotation % 180 != 0)
+        info.sizePt.transpose();
     info.sizeMm = info.sizePt * PdfMmPerPoint;
     info.landscape = info.sizePt.width() > info.sizePt.height();
     return info;
 }
 
-QList<PdfChar> ReadPdfChars(const QString &path, int page)
+QList<PdfChar> ReadPdfChars(const QString &path, int page, PdfFrame frame)
 {
     QList<PdfChar> chars;
     const auto doc = Load(path);
@@ -104,6 +145,12 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
     if (!p)
         return chars;
 
+    // The content stream is read as drawn; poppler's boxes come as the page is shown, unless
+    // they are asked turned back.
+    const int rotation = RotationOf(*p);
+    QSizeF drawn = p->pageSizeF();
+    if (rotation % 180 != 0)
+        drawn.transpose();
     QList<PdfGlyph> glyphs;
     QList<QRectF> strokes;
     QFile file(path);
@@ -111,10 +158,33 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
         const PdfObjects objects(file.readAll());
         const QList<int> pages = objects.Pages();
         if (page < pages.size())
-            glyphs = ReadPdfGlyphs(objects, pages.at(page), p->pageSizeF().height(), &strokes);
+            glyphs = ReadPdfGlyphs(objects, pages.at(page), drawn.height(), &strokes);
     }
+    // Where poppler shows a point of the drawn page, for matching the glyphs to its boxes.
+    const auto shown = [&](QPointF point) {
+        if (frame == PdfFrame::AsDrawn)
+            return point;
+        switch (rotation) {
+        case 90:
+            return QPointF(drawn.height() - point.y(), point.x());
+        case 180:
+            return QPointF(drawn.width() - point.x(), drawn.height() - point.y());
+        case 270:
+            return QPointF(point.y(), drawn.width() - point.x());
+        default:
+            return point;
+        }
+    };
+    for (PdfGlyph &g : glyphs) {
+        g.origin = shown(g.origin);
+        g.advanceEnd = shown(g.advanceEnd);
+        g.cell = QRectF(shown(g.cell.topLeft()), shown(g.cell.bottomRight())).normalized();
+    }
+    for (QRectF &stroke : strokes)
+        stroke = QRectF(shown(stroke.topLeft()), shown(stroke.bottomRight())).normalized();
 
-    for (const auto &box : p->textList()) {
+    for (const auto &box :
+         p->textList(frame == PdfFrame::AsShown ? Poppler::Page::Rotate0 : UndoRotation(*p))) {
         const QString text = box->text();
         for (int i = 0; i < text.size(); ++i) {
             if (text.at(i).isSpace())
@@ -125,13 +195,19 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
             c.box = ToMm(boxPt);
             // The glyph drawn in this box: the nearest origin among the shown (not overstruck)
             // glyphs; its font, size and render mode are the character's.
+            // Among the glyphs whose ToUnicode text is the character, when any is.
+            const bool byText = std::any_of(glyphs.cbegin(), glyphs.cend(), [&](const PdfGlyph &g) {
+                return !g.overstrike && ReadableText(g.text) == c.text;
+            });
             const PdfGlyph *best = nullptr;
             qreal bestScore = std::numeric_limits<qreal>::max();
             for (const PdfGlyph &g : std::as_const(glyphs)) {
-                if (g.overstrike)
+                if (g.overstrike || (byText && ReadableText(g.text) != c.text))
                     continue;
-                // The middle of the glyph's advance lies in its own box, clear of its neighbours'.
-                const QPointF middle = (g.origin + g.advanceEnd) / 2;
+                // The middle of the glyph's advance lies in its own box, clear of its neighbours';
+                // of vertical text, whose boxes poppler sets off the glyphs, its cell's middle
+                // lies nearest its own box.
+                const QPointF middle = g.vertical ? g.cell.center() : (g.origin + g.advanceEnd) / 2;
                 const qreal score =
                     DistanceToRect(middle, boxPt) * 1000 + QLineF(middle, boxPt.center()).length();
                 if (score < bestScore) {
@@ -140,6 +216,9 @@ QList<PdfChar> ReadPdfChars(const QString &path, int page)
                 }
             }
             if (best) {
+                // Vertical text is given the box of its glyph's cell, where the glyph is.
+                if (best->vertical)
+                    c.box = ToMm(best->cell);
                 c.font = FaceOf(best->font);
                 c.sizePt = best->size;
                 c.origin = best->origin * PdfMmPerPoint;

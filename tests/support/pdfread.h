@@ -4,9 +4,16 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <poppler-qt6.h>
 
 // A PDF read back the way a person sees its pages: millimetres from a page's top-left corner,
 // x to the right, y downwards. Pages are numbered from 0.
+//
+// A page is read as it was drawn (its MediaBox upright) unless AsShown is asked: a page's
+// /Rotate only turns how a viewer shows it. The program draws an envelope on a page turned a
+// quarter turn and marks it so; the layouts are checked on the page as drawn, and what a
+// printer's filters make of it as a viewer (and the printer) shows it.
+enum class PdfFrame { AsDrawn, AsShown };
 
 inline constexpr qreal PdfMmPerPoint = 25.4 / 72.0;
 
@@ -25,9 +32,10 @@ struct PdfChar
 struct PdfPageInfo
 {
     bool valid = false;
-    QSizeF sizeMm;          // as shown (width across, height down)
-    QSizeF sizePt;          // the MediaBox, rotation applied
-    bool landscape = false; // wider than high as shown
+    QSizeF sizeMm;          // width across, height down
+    QSizeF sizePt;          // the MediaBox, the page's rotation applied when read as shown
+    bool landscape = false; // wider than high
+    int rotation = 0;       // the page's /Rotate: degrees a viewer turns it clockwise
 };
 
 struct PdfFont
@@ -38,9 +46,14 @@ struct PdfFont
     bool boldCopy = false; // the face's emboldened copy, named "<face>-Bold"
 };
 
+// The page's /Rotate in degrees, and the turn that, given to poppler, shows the page as drawn.
+int RotationOf(const Poppler::Page &page);
+Poppler::Page::Rotation UndoRotation(const Poppler::Page &page);
+
 int PdfPageCount(const QString &path); // -1 when the file is no readable PDF
-PdfPageInfo ReadPdfPage(const QString &path, int page = 0);
-QList<PdfChar> ReadPdfChars(const QString &path, int page = 0); // spaces left out
+PdfPageInfo ReadPdfPage(const QString &path, int page = 0, PdfFrame frame = PdfFrame::AsDrawn);
+QList<PdfChar> ReadPdfChars(const QString &path, int page = 0,
+                            PdfFrame frame = PdfFrame::AsDrawn); // spaces left out
 QString ReadPdfText(const QString &path, int page = 0); // the characters joined, in reading order
 QList<PdfFont> ReadPdfFonts(const QString &path);
 

@@ -134,7 +134,8 @@ void TestCupsPaper::envelopeThroughTheDriver()
     QVERIFY2(options.contains(u"orientation-requested=5"_s), qPrintable(options));
     QVERIFY2(options.contains(u"print-scaling=none"_s), qPrintable(options));
 
-    const PdfPageInfo page = ReadPdfPage(job);
+    // What the printer gets, as it shows: the envelope upright.
+    const PdfPageInfo page = ReadPdfPage(job, 0, PdfFrame::AsShown);
     QVERIFY2(page.valid, qPrintable(job));
     const QString got = u"%1 x %2 mm"_s.arg(page.sizeMm.width()).arg(page.sizeMm.height());
     const bool envelopeSized = qAbs(page.sizeMm.width() - upright.width()) < 0.5 &&
@@ -152,7 +153,7 @@ void TestCupsPaper::envelopeThroughTheDriver()
     // envelope's right edge. The first character of the name lands where the layout put it,
     // and so does the company's, which at full scale keeps its distance from it (a page fitted
     // to a printable area, about 0.94, would bring them millimetres closer).
-    const QList<PdfChar> printedChars = ReadPdfChars(job);
+    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
     for (const QString &mark : {Name.left(1), Company.left(1)}) {
         const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
         const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
@@ -245,15 +246,16 @@ void TestCupsPaper::faceQueues()
     const QString options = cups_->CapturedOptions(job);
     QVERIFY2(options.contains(u"media="_s + media + u' ') || options.endsWith(u"media="_s + media),
              qPrintable(options));
-    const PdfPageInfo out = ReadPdfPage(job);
+    // What the printer gets, as it shows.
+    const PdfPageInfo out = ReadPdfPage(job, 0, PdfFrame::AsShown);
     QVERIFY(out.valid);
     const QString got = u"%1 x %2 mm"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height());
     QVERIFY2(qAbs(out.sizeMm.width() - page->uprightMm.width()) < 0.5 &&
                  qAbs(out.sizeMm.height() - page->uprightMm.height()) < 0.5,
              qPrintable(got));
     // Upright on the sheet: the layout's x runs down it, its y in from the right edge.
-    const QList<PdfChar> printedChars = ReadPdfChars(job);
-    for (const QString &mark : {Name.left(1), u"5"_s}) { // the postal code's third box
+    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
+    for (const QString &mark : {Name.left(1), u"５"_s}) { // the postal code's third box, normalised
         const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
         const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
         QVERIFY2(!laid.isEmpty() && laid.size() == printed.size(), qPrintable(ReadPdfText(job)));

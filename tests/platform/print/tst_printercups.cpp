@@ -53,7 +53,7 @@ void TestPrinterCups::jobArrivesAsThePage()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PdfPageCount(jobs[0]), 1);
     const PdfPageInfo page = ReadPdfPage(jobs[0]);
-    QCOMPARE(page.sizePt, QSizeF(737, 340));
+    QCOMPARE(page.sizePt, QSizeF(737.1, 340.2));
     QVERIFY(page.landscape);
     const QList<PdfChar> run = FindPdfRun(ReadPdfChars(jobs[0]), u"山田太郎"_s);
     QCOMPARE(run.size(), 4);

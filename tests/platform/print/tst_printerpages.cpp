@@ -68,8 +68,8 @@ void TestPrinterPages::pagesInOrderWithTheirOwnSize()
     const QString path = printer.LastDocument();
     QCOMPARE(EverythingIn(Folder()), QStringList{QFileInfo(path).fileName()});
     QCOMPARE(PdfPageCount(path), 2);
-    QCOMPARE(ReadPdfPage(path, 0).sizePt, QSizeF(632, 255));
-    QCOMPARE(ReadPdfPage(path, 1).sizePt, QSizeF(1049, 680));
+    QCOMPARE(ReadPdfPage(path, 0).sizePt, QSizeF(632.2, 255.15));
+    QCOMPARE(ReadPdfPage(path, 1).sizePt, QSizeF(1048.95, 680.4));
     QCOMPARE(ReadPdfText(path, 0), u"一番"_s);
     QCOMPARE(ReadPdfText(path, 1), u"二番"_s);
     const QList<PdfChar> second = ReadPdfChars(path, 1);

@@ -147,12 +147,13 @@ void TestPrinterPdf::pageSizeAndOrientation_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<QSizeF>("mediaBox");
-    QTest::newRow("長形４号") << 12644 << 5103 << 2 << QSizeF(632, 255);
-    QTest::newRow("長形３号") << 14742 << 6804 << 2 << QSizeF(737, 340);
-    QTest::newRow("角形４号") << 17010 << 11170 << 2 << QSizeF(850, 558);
-    QTest::newRow("角形２号") << 20979 << 13608 << 2 << QSizeF(1049, 680);
-    QTest::newRow("長形４号 sender side") << 12644 << 6804 << 2 << QSizeF(632, 340);
-    QTest::newRow("portrait stays upright") << 14742 << 6804 << 1 << QSizeF(340, 737);
+    // Exactly the paper's twips (20 to the point), never rounded to whole points.
+    QTest::newRow("長形４号") << 12644 << 5103 << 2 << QSizeF(632.2, 255.15);
+    QTest::newRow("長形３号") << 14742 << 6804 << 2 << QSizeF(737.1, 340.2);
+    QTest::newRow("角形４号") << 17010 << 11170 << 2 << QSizeF(850.5, 558.5);
+    QTest::newRow("角形２号") << 20979 << 13608 << 2 << QSizeF(1048.95, 680.4);
+    QTest::newRow("長形４号 sender side") << 12644 << 6804 << 2 << QSizeF(632.2, 340.2);
+    QTest::newRow("portrait stays upright") << 14742 << 6804 << 1 << QSizeF(340.2, 737.1);
 }
 
 void TestPrinterPdf::pageSizeAndOrientation()
@@ -176,8 +177,11 @@ void TestPrinterPdf::pageSizeAndOrientation()
     QCOMPARE(page.sizePt, mediaBox);
     QCOMPARE(page.landscape, orientation == 2);
     const qreal longMm = height * 25.4 / 1440, shortMm = width * 25.4 / 1440;
-    QVERIFY(Near(page.sizeMm.width(), orientation == 2 ? longMm : shortMm, 0.5));
-    QVERIFY(Near(page.sizeMm.height(), orientation == 2 ? shortMm : longMm, 0.5));
+    QVERIFY(Near(page.sizeMm.width(), orientation == 2 ? longMm : shortMm, 0.001));
+    QVERIFY(Near(page.sizeMm.height(), orientation == 2 ? shortMm : longMm, 0.001));
+    // A turned page is marked so that a viewer shows the paper upright.
+    QCOMPARE(page.rotation, orientation == 2 ? 90 : 0);
+    QCOMPARE(ReadPdfPage(path, 0, PdfFrame::AsShown).landscape, false);
 }
 
 void TestPrinterPdf::textWidth_data()

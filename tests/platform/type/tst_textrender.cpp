@@ -1,3 +1,4 @@
+#include "platform/type/shapingfont.h"
 #include "platform/type/textrender.h"
 
 #include <QFontDatabase>
@@ -10,10 +11,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-quint32 FirstGlyph(const QString &text, const QString &face)
+quint32 FirstGlyph(const QString &text, const QString &face, const DashRule &dash = {})
 {
-    const ShapedRun run = ShapeRun(text, RunFont{face, 10, false});
-    return run.Segments().empty() ? 0 : run.Segments().front().glyphs.glyphIndexes().value(0);
+    const ShapedRun run = ShapeRun(text, RunFont{face, 10, false}, dash);
+    return run.Segments().empty() ? 0 : run.Segments().front().glyphIds.value(0);
 }
 
 QRect InkBounds(const QImage &image)
@@ -72,7 +73,9 @@ private slots:
     void dashLeavesTheOtherCharactersTheirForms();
     void rowDashLiesAcrossTheColumn_data();
     void rowDashLiesAcrossTheColumn();
-    void dashStrokeEndsWithItsScope();
+    void dashRuleBelongsToItsRun();
+    void clustersCoverTheText_data();
+    void clustersCoverTheText();
 };
 
 void TestTextRender::advanceAndThickness_data()
@@ -134,7 +137,7 @@ void TestTextRender::kanjiKeepTheirGlyphInAColumn()
     QCOMPARE(FirstGlyph(u"山"_s, u"@IPAexMincho"_s), FirstGlyph(u"山"_s, u"IPAexMincho"_s));
     // In the column frame the glyph's em box starts at the column's top and is centred on it.
     const ShapedRun run = ShapeRun(u"山田"_s, RunFont{u"@IPAexMincho"_s, 10, false});
-    const QList<QPointF> positions = run.Segments().front().glyphs.positions();
+    const QList<QPointF> positions = run.Segments().front().positions;
     QCOMPARE(positions.size(), 2);
     QCOMPARE(positions[0].x(), -5.0);
     QCOMPARE(positions[1].y() - positions[0].y(), 10.0);
@@ -153,7 +156,7 @@ void TestTextRender::latinInAColumnLiesOnItsSide()
     QVERIFY(advances.first().x() < 9.0); // a proportional letter, not a full em
     QVERIFY(qAbs(run.Advance() - (20.0 + advances.first().x())) < 0.01);
     // The sideways letter starts where the kanji above it ends.
-    QVERIFY(qAbs(run.Segments()[1].glyphs.positions().first().x() - 10.0) < 0.01);
+    QVERIFY(qAbs(run.Segments()[1].positions.first().x() - 10.0) < 0.01);
 }
 
 void TestTextRender::orientationInAColumn_data()
@@ -209,14 +212,13 @@ void TestTextRender::missingCharacterComesFromAnotherFace()
     QFETCH(QString, text);
     const ShapedRun run = ShapeRun(text, RunFont{face, 10, false});
     QCOMPARE(int(run.Segments().size()), 2);
-    const QGlyphRun &fallback = run.Segments().back().glyphs;
+    const GlyphSegment &fallback = run.Segments().back();
     QFETCH(QString, fromFamily);
     if (!fromFamily.isEmpty())
-        QCOMPARE(fallback.rawFont().familyName(), fromFamily);
-    QVERIFY(fallback.rawFont().supportsCharacter(text.toUcs4().back()));
-    QVERIFY(fallback.glyphIndexes().first() != 0);
-    QVERIFY(run.Segments().front().glyphs.rawFont().familyName() !=
-            fallback.rawFont().familyName());
+        QCOMPARE(fallback.family, fromFamily);
+    QVERIFY(ShapingFontFor(fallback.family).Supports(text.toUcs4().back()));
+    QVERIFY(fallback.glyphIds.first() != 0);
+    QVERIFY(run.Segments().front().family != fallback.family);
 }
 
 void TestTextRender::columnAtEscapement2700RunsDownLeftOfTheAnchor()
@@ -288,9 +290,9 @@ void TestTextRender::emptyAndMovedFromRuns()
 namespace {
 
 // The ink of a run drawn as a column running down the page, as paper and preview draw it.
-QRect ColumnInk(const QString &text, const QString &face)
+QRect ColumnInk(const QString &text, const QString &face, const DashRule &dash = {})
 {
-    const ShapedRun run = ShapeRun(text, RunFont{face, 60, false});
+    const ShapedRun run = ShapeRun(text, RunFont{face, 60, false}, dash);
     return InkBounds(Drawn(run, QPointF(150, 20), 2700, QSize(240, 240)));
 }
 
@@ -324,13 +326,13 @@ void TestTextRender::dashRunsAlongTheColumn()
 {
     QFETCH(QString, dash);
     QFETCH(QString, face);
-    const DashStroke stroke(dash, DashStroke::AlongColumn);
-    const QRect ink = ColumnInk(dash, face);
+    const DashRule rule{dash, DashRule::AlongColumn};
+    const QRect ink = ColumnInk(dash, face, rule);
     QVERIFY(!ink.isEmpty());
     QVERIFY2(ink.height() > 2 * ink.width(),
              qPrintable(u"ink %1 x %2"_s.arg(ink.width()).arg(ink.height())));
     // Between two kanji it takes a place of its own (a turned proportional dash less than an em).
-    const ShapedRun run = ShapeRun(u"営"_s + dash + u"課"_s, RunFont{face, 10, false});
+    const ShapedRun run = ShapeRun(u"営"_s + dash + u"課"_s, RunFont{face, 10, false}, rule);
     QVERIFY(run.Advance() > 22.0 && run.Advance() <= 30.0);
 }
 
@@ -344,19 +346,18 @@ void TestTextRender::dashLeavesTheOtherCharactersTheirForms()
     QVERIFY(ColumnInk(u"｜"_s, u"@IPAexMincho"_s).width() >
             2 * ColumnInk(u"｜"_s, u"@IPAexMincho"_s).height());
 
-    const DashStroke stroke(u"｜"_s, DashStroke::AlongColumn);
-    const ShapedRun run = ShapeRun(u"ー｜ー"_s, RunFont{u"@IPAexMincho"_s, 10, false});
+    const DashRule rule{u"｜"_s, DashRule::AlongColumn};
+    const ShapedRun run = ShapeRun(u"ー｜ー"_s, RunFont{u"@IPAexMincho"_s, 10, false}, rule);
     QCOMPARE(int(run.Segments().size()), 3);
-    QCOMPARE(run.Segments()[0].glyphs.glyphIndexes().value(0), verticalLongVowel);
-    QCOMPARE(run.Segments()[2].glyphs.glyphIndexes().value(0), verticalLongVowel);
-    QVERIFY(run.Segments()[1].glyphs.glyphIndexes().value(0) != verticalBar);
+    QCOMPARE(run.Segments()[0].glyphIds.value(0), verticalLongVowel);
+    QCOMPARE(run.Segments()[2].glyphIds.value(0), verticalLongVowel);
+    QVERIFY(run.Segments()[1].glyphIds.value(0) != verticalBar);
     // A horizontal face is ordinary horizontal text, the dash included.
     QCOMPARE(FirstGlyph(u"｜"_s, u"IPAexMincho"_s),
-             ShapeRun(u"｜"_s, RunFont{u"IPAexMincho"_s, 10, false})
+             ShapeRun(u"｜"_s, RunFont{u"IPAexMincho"_s, 10, false}, rule)
                  .Segments()
                  .front()
-                 .glyphs.glyphIndexes()
-                 .value(0));
+                 .glyphIds.value(0));
 }
 
 void TestTextRender::rowDashLiesAcrossTheColumn_data()
@@ -373,31 +374,69 @@ void TestTextRender::rowDashLiesAcrossTheColumn()
     QFETCH(QString, face);
     const QRect before = ColumnInk(u"－"_s, face);
     QVERIFY(before.height() > 2 * before.width()); // the face's usual column form
-    const DashStroke stroke(u"－"_s, DashStroke::AcrossColumn);
-    const QRect ink = ColumnInk(u"－"_s, face);
+    const DashRule rule{u"－"_s, DashRule::AcrossColumn};
+    const QRect ink = ColumnInk(u"－"_s, face, rule);
     QVERIFY(!ink.isEmpty());
     QVERIFY2(ink.width() > 2 * ink.height(),
              qPrintable(u"ink %1 x %2"_s.arg(ink.width()).arg(ink.height())));
-    QCOMPARE(ColumnInk(u"１"_s, face), InkBounds(Drawn(ShapeRun(u"１"_s, RunFont{face, 60, false}),
-                                                       QPointF(150, 20), 2700, QSize(240, 240))));
-    QVERIFY(ColumnInk(u"１"_s, face).height() > ColumnInk(u"１"_s, face).width());
+    QCOMPARE(ColumnInk(u"１"_s, face, rule),
+             InkBounds(Drawn(ShapeRun(u"１"_s, RunFont{face, 60, false}), QPointF(150, 20), 2700,
+                             QSize(240, 240))));
+    QVERIFY(ColumnInk(u"１"_s, face, rule).height() > ColumnInk(u"１"_s, face, rule).width());
 }
 
-void TestTextRender::dashStrokeEndsWithItsScope()
+// The rule is the run's own: it governs the dashes it names in the run it is given to, and
+// leaves no state behind for the next run.
+void TestTextRender::dashRuleBelongsToItsRun()
 {
     const QRect usual = ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s);
-    {
-        const DashStroke outer(u"｜"_s, DashStroke::AlongColumn);
-        {
-            const DashStroke inner(u"－"_s, DashStroke::AcrossColumn);
-            QVERIFY(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s) == usual); // not the dash now
-            QVERIFY(ColumnInk(u"－"_s, u"@ＭＳ 明朝"_s).width() >
-                    ColumnInk(u"－"_s, u"@ＭＳ 明朝"_s).height());
-        }
-        QVERIFY(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s).height() >
-                ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s).width());
-    }
+    QVERIFY(usual.width() > usual.height()); // the face's own form is a bar across the column
+    const DashRule along{u"｜"_s, DashRule::AlongColumn};
+    const DashRule across{u"－"_s, DashRule::AcrossColumn};
+    const QRect alongInk = ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s, along);
+    QVERIFY(alongInk.height() > alongInk.width());
+    QCOMPARE(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s, across), usual); // not a dash of that rule
+    const QRect acrossInk = ColumnInk(u"－"_s, u"@ＭＳ 明朝"_s, across);
+    QVERIFY(acrossInk.width() > acrossInk.height());
     QCOMPARE(ColumnInk(u"｜"_s, u"@ＭＳ 明朝"_s), usual);
+}
+
+void TestTextRender::clustersCoverTheText_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("column with vertical forms")
+        << u"@ＭＳ 明朝"_s << u"物流センター（二―三）、「ぁ」〜"_s;
+    QTest::newRow("beyond the BMP in a column") << u"@ＭＳ 明朝"_s << u"𠮷野家"_s;
+    QTest::newRow("mark joining its letter") << u"@ＭＳ 明朝"_s << u"カ\u3099ス"_s;
+    QTest::newRow("sideways letters in a column") << u"@ＭＳ 明朝"_s << u"山AB田"_s;
+    QTest::newRow("horizontal row") << u"ＭＳ ゴシック"_s << u"〒100-0005"_s;
+}
+
+// Every glyph stands for a stretch of the text, and together the stretches are the text, each
+// character once and in order: what the PDF's text layer is made from.
+void TestTextRender::clustersCoverTheText()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    const ShapedRun run = ShapeRun(text, RunFont{face, 10, false});
+    QCOMPARE(run.Text(), text);
+    int next = 0;
+    for (const GlyphSegment &segment : run.Segments()) {
+        int glyph = 0;
+        QVERIFY(!segment.clusters.empty());
+        for (const GlyphCluster &cluster : segment.clusters) {
+            QCOMPARE(cluster.firstGlyph, glyph);
+            QVERIFY(cluster.glyphCount > 0);
+            QCOMPARE(cluster.textStart, next);
+            QVERIFY(cluster.textLength > 0);
+            glyph += cluster.glyphCount;
+            next += cluster.textLength;
+        }
+        QCOMPARE(glyph, int(segment.glyphIds.size()));
+        QCOMPARE(segment.positions.size(), segment.glyphIds.size());
+    }
+    QCOMPARE(next, int(text.size()));
 }
 
 QTEST_MAIN(TestTextRender)

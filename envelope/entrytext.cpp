@@ -1,0 +1,72 @@
+#include "envelope/entrytext.h"
+
+#include "data/addressbook.h"
+#include "envelope/columnfit.h"
+#include "text/normalise.h"
+
+namespace Module1 {
+
+namespace {
+
+// A value of a CSV file may hold line breaks of any platform, and tabs: none of them has a
+// place in a column, and each would otherwise start a column of its own or print as a box.
+QString OneColumn(const QString &value)
+{
+    const QString kept = ColumnPrefix(value);
+    QString text;
+    text.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const char16_t c = kept.at(i).unicode();
+        switch (c) {
+        case u'\r':
+            if (i + 1 < kept.size() && kept.at(i + 1) == u'\n')
+                ++i;
+            [[fallthrough]];
+        case u'\n':
+        case u'\t':
+        case u'\v':
+        case u'\f':
+        case u'\u0085':
+        case u'\u2028':
+        case u'\u2029':
+            text.append(u'\u3000');
+            break;
+        default:
+            text.append(QChar(c));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+AddressRecord EntryToSet(const AddressRecord &asRead)
+{
+    AddressRecord entry = asRead;
+    for (QString *field : {&entry.PostalCode, &entry.Address1, &entry.Address2, &entry.Company,
+                           &entry.Department, &entry.Title, &entry.Name})
+        *field = OneColumn(*field);
+    if (entry.Table) {
+        auto table = std::make_shared<TableFields>(*entry.Table);
+        for (QString *field : {&table->FamilyName, &table->GivenName, &table->Honorific})
+            *field = OneColumn(*field);
+        for (JointName &joint : table->JointNames) {
+            for (QString *field : {&joint.Family, &joint.Given, &joint.Honorific})
+                *field = OneColumn(*field);
+        }
+        entry.Table = std::move(table);
+    }
+    NormaliseFields(entry);
+    return entry;
+}
+
+} // namespace Module1
+
+namespace Module1 {
+
+bool ColumnPresent(const QString &field)
+{
+    return !field.trimmed().isEmpty();
+}
+
+} // namespace Module1

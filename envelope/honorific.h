@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Module1 {
+
+// What the addressee side prints after a name or an organisation (敬称). なし prints what the
+// layouts always printed; 様, 殿 and 先生 follow the name; 御中 follows the department, or the
+// company when there is no department; 自動 gives 様 after a name and 御中 after the department
+// or company of an entry without a name. A book's own 敬称 for an entry wins over the setting.
+enum class HonorificMode { None, Sama, Dono, Sensei, Onchu, Auto };
+
+// The choices in the order the menu and the command line offer them: なし 様 殿 先生 御中 自動.
+QStringList HonorificChoices();
+QString HonorificText(HonorificMode mode);
+std::optional<HonorificMode> HonorificFromText(const QString &text);
+
+// The setting every layout reads; なし until the user configuration is read.
+HonorificMode CurrentHonorific();
+void SetCurrentHonorific(HonorificMode mode);
+
+// The setting as the user configuration file keeps it ("Layout/Honorific"); なし when it is
+// missing or holds no choice.
+HonorificMode ReadStoredHonorific();
+// Writes it; false with a Japanese sentence in problem when the file could not be written.
+bool StoreHonorific(HonorificMode mode, QString &problem);
+
+} // namespace Module1

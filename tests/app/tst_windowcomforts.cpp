@@ -1,0 +1,210 @@
+// What the window tells a user who has not found their way yet: the book's name in the title,
+// a hint where the list will be, the books opened last, and why a print command did nothing.
+#include "app/form1.h"
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "data/userconfig.h"
+#include "formfixture.h"
+#include "platform/dialogs.h"
+#include "platform/listbox.h"
+#include "platform/picturebox.h"
+#include "platform/screen.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The items of 最近使った住所録 as the user sees them when the menu opens.
+QList<QAction *> RecentItems(Form1 &form)
+{
+    emit form.mnuFileRecent->aboutToShow();
+    return form.mnuFileRecent->actions();
+}
+
+QStringList Captions(const QList<QAction *> &items)
+{
+    QStringList captions;
+    for (const QAction *item : items)
+        captions << item->text();
+    return captions;
+}
+
+void SetSize(float size)
+{
+    PrintSettings settings = Module1::GetSettings();
+    settings.EnvelopeSize = size;
+    Module1::PutSettings(settings);
+}
+
+const QString NoBook = u"住所録が開かれていません。ﾌｧｲﾙ → 開く で住所録を開いて下さい。"_s;
+const QString NoSenderSide =
+    u"角形の封筒には差出人を印刷できません。差出人は長形４号と長形３号に印刷します。"_s;
+
+} // namespace
+
+class TestWindowComforts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titleNamesTheListedBook();
+    void hintUntilABookIsOpen();
+    void recentBooksNewestFirst();
+    void recentBookOpens();
+    void goneBookIsTakenOff();
+    void quietCommandsSayWhy_data();
+    void quietCommandsSayWhy();
+};
+
+void TestWindowComforts::titleNamesTheListedBook()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    QCOMPARE(form.windowTitle(), u"Emblaro"_s);
+    f.Open(AppFixture(u"book3.csv"_s));
+    QCOMPARE(form.windowTitle(), u"Emblaro - book3.csv"_s);
+    // A refused choice leaves the book listed, and so its name.
+    f.Open(QString());
+    QCOMPARE(PlatformScript::TakeMessages(), QStringList{u"正しいファイル名を指定して下さい。"_s});
+    QCOMPARE(form.windowTitle(), u"Emblaro - book3.csv"_s);
+    f.Open(AppFixture(u"book25.csv"_s));
+    QCOMPARE(form.windowTitle(), u"Emblaro - book25.csv"_s);
+}
+
+void TestWindowComforts::hintUntilABookIsOpen()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    QVERIFY(f.ShowAndWait());
+    QVERIFY(!form.List1->isVisible());
+    QVERIFY(form.ListHint->isVisible());
+    QCOMPARE(form.ListHint->text(), u"ﾌｧｲﾙ → 開く で住所録を開きます"_s);
+    // Where the list will be, and readable there whole.
+    QCOMPARE(form.ListHint->geometry(), Screen.PixelRect(200, 3400, 4000, 5400));
+    QVERIFY(form.ListHint->heightForWidth(form.ListHint->width()) <= form.ListHint->height());
+    // Quiet: not in the colour of the window's own texts.
+    QVERIFY(form.ListHint->palette().color(form.ListHint->foregroundRole()) !=
+            form.Label2->palette().color(QPalette::WindowText));
+
+    f.Open(QString()); // cancelled: still no book
+    PlatformScript::TakeMessages();
+    QVERIFY(form.ListHint->isVisible());
+    f.Open(AppFixture(u"book3.csv"_s));
+    QVERIFY(form.List1->isVisible());
+    QVERIFY(!form.ListHint->isVisible());
+}
+
+void TestWindowComforts::recentBooksNewestFirst()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    QList<QAction *> items = RecentItems(form);
+    QCOMPARE(Captions(items), QStringList{u"（なし）"_s});
+    QVERIFY(!items.front()->isEnabled());
+
+    const QString book3 = AppFixture(u"book3.csv"_s);
+    const QString book25 = AppFixture(u"book25.csv"_s);
+    f.Open(book3);
+    f.Open(book25);
+    f.Open(book3);
+    QCOMPARE(Captions(RecentItems(form)), (QStringList{u"&1 "_s + book3, u"&2 "_s + book25}));
+    // Kept in the user's configuration file: a new window lists them too.
+    FormFixture again;
+    Module1::SetUserConfigPathForTest(f.folder() + u"emblaro.conf"_s);
+    QCOMPARE(Captions(RecentItems(again.form())),
+             (QStringList{u"&1 "_s + book3, u"&2 "_s + book25}));
+}
+
+void TestWindowComforts::recentBookOpens()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    f.Open(AppFixture(u"book3.csv"_s));
+    f.Open(AppFixture(u"book25.csv"_s));
+    QCOMPARE(form.List1->ListCount(), 25);
+    QList<QAction *> items = RecentItems(form);
+    QCOMPARE(items.size(), 2);
+    items[1]->trigger();
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QCOMPARE(form.List1->ListCount(), 3);
+    QCOMPARE(form.CurrentRecord(), 1);
+    QCOMPARE(form.windowTitle(), u"Emblaro - book3.csv"_s);
+    QCOMPARE(Module1::AddressFilePath, AppFixture(u"book3.csv"_s));
+}
+
+void TestWindowComforts::goneBookIsTakenOff()
+{
+    FormFixture f;
+    Form1 &form = f.form();
+    const QString gone = f.folder() + u"年賀状.csv"_s;
+    QVERIFY(QFile::copy(AppFixture(u"book3.csv"_s), gone));
+    f.Open(gone);
+    f.Open(AppFixture(u"book25.csv"_s));
+    QVERIFY(QFile::remove(gone));
+    QList<QAction *> items = RecentItems(form);
+    QCOMPARE(items.size(), 2);
+    items[1]->trigger();
+    QCOMPARE(PlatformScript::TakeMessages(),
+             QStringList{u"住所録「%1」が見つかりません。移動したか削除された可能性があります。\n"
+                         u"最近使った住所録から外しました。"_s.arg(gone)});
+    // The book listed stays as it was.
+    QCOMPARE(form.List1->ListCount(), 25);
+    QCOMPARE(form.windowTitle(), u"Emblaro - book25.csv"_s);
+    QCOMPARE(Captions(RecentItems(form)), QStringList{u"&1 "_s + AppFixture(u"book25.csv"_s)});
+}
+
+void TestWindowComforts::quietCommandsSayWhy_data()
+{
+    QTest::addColumn<bool>("book");
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    for (const char *command :
+         {"mnuFilePrint", "mnuSenderPrint", "mnuSenderPrintPreview", "mnuFileBatchPrint"})
+        QTest::newRow(qPrintable(u"no book, "_s + QString::fromLatin1(command)))
+            << false << 1.0f << QString::fromLatin1(command) << NoBook;
+    QTest::newRow("角形４号, sender print") << true << 2.0f << u"mnuSenderPrint"_s << NoSenderSide;
+    QTest::newRow("角形２号, sender print") << true << 3.0f << u"mnuSenderPrint"_s << NoSenderSide;
+    QTest::newRow("角形４号, sender preview")
+        << true << 2.0f << u"mnuSenderPrintPreview"_s << NoSenderSide;
+    QTest::newRow("角形２号, sender preview")
+        << true << 3.0f << u"mnuSenderPrintPreview"_s << NoSenderSide;
+}
+
+void TestWindowComforts::quietCommandsSayWhy()
+{
+    QFETCH(bool, book);
+    QFETCH(float, size);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    FormFixture f;
+    Form1 &form = f.form();
+    QVERIFY(f.ShowAndWait());
+    if (book)
+        f.Open(AppFixture(u"book3.csv"_s));
+    SetSize(size);
+    auto *item = form.findChild<QAction *>(command);
+    QVERIFY(item);
+    bool asked = false;
+    PlatformScript::QueueDialogAnswer([&](QDialog &) {
+        asked = true;
+        return int(QDialog::Rejected);
+    });
+    item->trigger();
+    QCOMPARE(form.statusBar()->currentMessage(), reason);
+    // Still no box, no question and no dialog: the command itself stays as it is.
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(!asked);
+    if (command == u"mnuSenderPrintPreview"_s && book)
+        QVERIFY(!form.Picture1->isVisible());
+}
+
+QTEST_MAIN(TestWindowComforts)
+#include "tst_windowcomforts.moc"

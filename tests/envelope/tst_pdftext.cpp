@@ -1,0 +1,141 @@
+// What a person who copies or searches the printed PDF gets: every column of the envelope, on
+// every size and both sides, read back by pdftotext and by MuPDF as the text that was laid
+// out (normalised for vertical writing: vertical forms, the chosen dash, small kana, brackets,
+// 〜 and characters beyond the BMP), each column's characters in order; and the same envelope
+// printed twice is the same file.
+#include "data/addressbook.h"
+#include "data/settings.h"
+#include "envelope/addressee.h"
+#include "envelope/sender.h"
+#include "envelopebook.h"
+#include "platform/print/printer.h"
+#include "text/normalise.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace Module1;
+
+namespace {
+
+AddressRecord Entry()
+{
+    AddressRecord entry;
+    entry.PostalCode = u"100-0005"_s;
+    entry.Address1 = u"千代田区物流センター2-3-2"_s;
+    entry.Address2 = u"(株)「青空」ビル、ぁっ〜𠮷"_s;
+    entry.Company = u"(株)ミナト紙工"_s;
+    entry.Department = u"営業部（第２課）"_s;
+    entry.Title = u"部長"_s;
+    entry.Name = u"𠮷野太郎"_s;
+    return entry;
+}
+
+QString WithoutSpace(QString text)
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    return text.remove(space);
+}
+
+QString TextOf(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(program), arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return u"(%1 failed: %2)"_s.arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray Printed(const QString &path, bool sender)
+{
+    Printer = PrinterItem{PdfPrinterName};
+    Printer.SetOutputFile(path, true);
+    if (sender)
+        PrintSender(1);
+    else
+        PrintFront(1);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class PdfTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void columnsReadBackAsLaidOut_data();
+    void columnsReadBackAsLaidOut();
+};
+
+void PdfTextTest::initTestCase()
+{
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    for (const char *tool : {"pdftotext", "mutool"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+}
+
+void PdfTextTest::columnsReadBackAsLaidOut_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<bool>("sender");
+    QTest::addColumn<QString>("dash");
+    const char *names[] = {"長形４号", "長形３号", "角形４号", "角形２号"};
+    for (int size = 0; size < 4; ++size) {
+        for (const QString &dash : {u"ー"_s, u"－"_s}) {
+            QTest::addRow("%s 宛名 %s", names[size], qPrintable(dash))
+                << float(size) << false << dash;
+            // The 角形 sizes have no sender side.
+            if (size < 2)
+                QTest::addRow("%s 差出人 %s", names[size], qPrintable(dash))
+                    << float(size) << true << dash;
+        }
+    }
+}
+
+void PdfTextTest::columnsReadBackAsLaidOut()
+{
+    QFETCH(float, size);
+    QFETCH(bool, sender);
+    QFETCH(QString, dash);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    UseLayout(size);
+    PrintSettings settings = GetSettings();
+    settings.HyphenChar = dash;
+    PutSettings(settings);
+    StoreAddressBook({Entry()});
+    NormaliseRecord(1);
+    const AddressRecord &entry = *BookEntry(1);
+    // The normalisation did its part: the dash chosen, the company spelled out.
+    QVERIFY2(entry.Address1.contains(u"二"_s + dash + u"三"_s), qPrintable(entry.Address1));
+    QVERIFY(entry.Company.startsWith(u"株式会社"_s));
+
+    const QString path = dir.filePath(u"envelope.pdf"_s);
+    const QByteArray bytes = Printed(path, sender);
+    QVERIFY(bytes.startsWith("%PDF-"));
+    const QString poppler = WithoutSpace(TextOf(u"pdftotext"_s, {path, u"-"_s}));
+    const QString mupdf = WithoutSpace(
+        TextOf(u"mutool"_s, {u"draw"_s, u"-q"_s, u"-F"_s, u"txt"_s, u"-o"_s, u"-"_s, path}));
+    QStringList columns = {entry.Address1, entry.Address2, entry.Company, entry.Department,
+                           entry.Name};
+    if (!sender)
+        columns << entry.Title;
+    for (const QString &column : std::as_const(columns)) {
+        const QString text = WithoutSpace(column);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(poppler.contains(text), qPrintable(text + u" not in "_s + poppler));
+        QVERIFY2(mupdf.contains(text), qPrintable(text + u" not in "_s + mupdf));
+    }
+    // The same envelope again: the same bytes.
+    QCOMPARE(Printed(dir.filePath(u"again.pdf"_s), sender), bytes);
+}
+
+QTEST_MAIN(PdfTextTest)
+#include "tst_pdftext.moc"

@@ -1,0 +1,319 @@
+// The program's PDF writer as other programs read it: the text layer gives back exactly what was
+// shaped (vertical forms, the dash, small kana, brackets, characters beyond the BMP) to poppler,
+// to MuPDF and to pdftotext; qpdf finds nothing wrong; the fonts are tagged embedded subsets;
+// Ghostscript renders it; every glyph stands where it was shaped; and the same pages give the
+// same bytes.
+#include "platform/files/errors.h"
+#include "platform/print/pdfwriter.h"
+#include "platform/type/textrender.h"
+#include "tests/support/pdfcontent.h"
+#include "tests/support/pdfobjects.h"
+#include "tests/support/pdfread.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLineF>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr qreal PointsPerMm = 72 / 25.4;
+const QPointF Anchor(20, 30); // mm
+const PrintPage Chou3Page{QSizeF(260.03, 120.02), true};
+
+std::vector<PrintedRun> OneRun(const QString &text, const QString &face, bool bold,
+                               const DashRule &dash = {})
+{
+    std::vector<PrintedRun> runs;
+    runs.push_back({ShapeRun(text, RunFont{face, 8, bold}, dash), Anchor});
+    return runs;
+}
+
+QByteArray Written(const std::vector<std::vector<PrintedRun>> &pages,
+                   const PrintPage &page = Chou3Page)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfDocumentWriter writer(buffer, u"Emblaro"_s);
+    for (const std::vector<PrintedRun> &runs : pages)
+        writer.AddPage(page, runs);
+    writer.Finish();
+    return bytes;
+}
+
+QString Save(const QTemporaryDir &dir, const QByteArray &bytes, const QString &name = u"t.pdf"_s)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run Tool(const QString &program, const QStringList &arguments)
+{
+    Run result;
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        result.err = program + u" is not installed"_s;
+        return result;
+    }
+    QProcess process;
+    process.start(found, arguments);
+    if (!process.waitForFinished(60000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString WithoutSpace(QString text)
+{
+    static const QRegularExpression space(u"\\s+"_s);
+    return text.remove(space);
+}
+
+} // namespace
+
+class TestPdfWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void textLayerGivesBackTheText_data();
+    void textLayerGivesBackTheText();
+    void glyphsStandWhereTheyWereShaped_data();
+    void glyphsStandWhereTheyWereShaped();
+    void sameInputSameBytes();
+    void creationDate();
+    void fontsAreTaggedEmbeddedSubsets();
+    void pagesStreamedAndTurned();
+};
+
+void TestPdfWriter::initTestCase()
+{
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+}
+
+void TestPdfWriter::textLayerGivesBackTheText_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("dashes");
+    QTest::addColumn<int>("direction");
+    const int along = DashRule::AlongColumn, across = DashRule::AcrossColumn;
+    // Each character the column draws in a form of its own, which a font's character map does
+    // not lead back to.
+    QTest::newRow("long vowel mark and the chosen dash")
+        << u"@ＭＳ 明朝"_s << u"物流センター二－三－二"_s << false << u"－"_s << along;
+    QTest::newRow("vertical bar as the dash")
+        << u"@ＭＳ 明朝"_s << u"営業｜課"_s << false << u"｜"_s << along;
+    QTest::newRow("brackets, comma, small kana, wave dash")
+        << u"@ＭＳ 明朝"_s << u"「青空」（株）、ぁっゃ〜～"_s << false << QString() << along;
+    QTest::newRow("beyond the BMP")
+        << u"@ＭＳ 明朝"_s << u"𠮷野家"_s << false << QString() << along;
+    QTest::newRow("bold column") << u"@ＭＳ ゴシック"_s << u"株式会社ミナト〜"_s << true
+                                 << QString() << along;
+    QTest::newRow("letters lying in a column")
+        << u"@IPAexMincho"_s << u"山ABC田"_s << false << QString() << along;
+    QTest::newRow("a mark joined to its letter")
+        << u"@ＭＳ 明朝"_s << u"カ\u3099ス"_s << false << QString() << along;
+    QTest::newRow("postal row") << u"@ＭＳ 明朝"_s << u"１００－０００５"_s << false << u"－"_s
+                                << across;
+    QTest::newRow("horizontal row")
+        << u"ＭＳ ゴシック"_s << u"〒東京都"_s << false << QString() << along;
+}
+
+// Read back by poppler (as the tests read every page), by pdftotext and by MuPDF: the column's
+// text exactly, each character once and in order.
+void TestPdfWriter::textLayerGivesBackTheText()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(QString, dashes);
+    QFETCH(int, direction);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const DashRule dash{dashes, DashRule::Direction(direction)};
+    const QString path = Save(dir, Written({OneRun(text, face, bold, dash)}));
+    QVERIFY(!path.isEmpty());
+
+    QCOMPARE(ReadPdfText(path), text);
+    const Run poppler = Tool(u"pdftotext"_s, {path, u"-"_s});
+    QVERIFY2(poppler.exitCode == 0, qPrintable(poppler.err));
+    QCOMPARE(WithoutSpace(poppler.out), text);
+    const Run mupdf =
+        Tool(u"mutool"_s, {u"draw"_s, u"-q"_s, u"-F"_s, u"txt"_s, u"-o"_s, u"-"_s, path});
+    QVERIFY2(mupdf.exitCode == 0, qPrintable(mupdf.err));
+    QCOMPARE(WithoutSpace(mupdf.out), text);
+
+    const Run check = Tool(u"qpdf"_s, {u"--check"_s, path});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+    // Ghostscript draws the page without a complaint.
+    const Run gs = Tool(
+        u"gs"_s, {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=bbox"_s, path});
+    QVERIFY2(gs.exitCode == 0, qPrintable(gs.err));
+    QVERIFY2(!gs.err.contains(u"Error"_s, Qt::CaseInsensitive) &&
+                 !gs.err.contains(u"warning"_s, Qt::CaseInsensitive),
+             qPrintable(gs.err));
+    QVERIFY2(gs.err.contains(u"%%BoundingBox"_s), qPrintable(gs.err)); // it found ink
+}
+
+void TestPdfWriter::glyphsStandWhereTheyWereShaped_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("column") << u"@ＭＳ 明朝"_s << u"東京都千代田区"_s;
+    QTest::newRow("column with a letter lying") << u"@IPAexMincho"_s << u"山A田ー"_s;
+    QTest::newRow("fallback face in a column") << u"@ＭＳ 明朝"_s << u"𠮷野"_s;
+    QTest::newRow("row") << u"ＭＳ 明朝"_s << u"山田太郎"_s;
+}
+
+// Each glyph's origin in the content stream is where the run put it on the page: a column's
+// upright glyphs turned a quarter turn about its centre line, as the painter always drew them.
+void TestPdfWriter::glyphsStandWhereTheyWereShaped()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    const std::vector<PrintedRun> runs = OneRun(text, face, false);
+    const ShapedRun &run = runs.front().run;
+    QList<QPointF> expected; // mm from the page's top-left corner
+    for (const GlyphSegment &segment : run.Segments()) {
+        for (const QPointF &p : segment.positions)
+            expected << (segment.upright ? Anchor + QPointF(p.y(), run.Thickness() / 2 - p.x())
+                                         : Anchor + p);
+    }
+    const QByteArray bytes = Written({runs});
+    const PdfObjects objects(bytes);
+    QVERIFY(objects.IsValid());
+    const QList<PdfGlyph> glyphs = ReadPdfGlyphs(objects, objects.Pages().constFirst(),
+                                                 Chou3Page.sizeMm.height() * PointsPerMm);
+    QCOMPARE(glyphs.size(), expected.size());
+    for (qsizetype g = 0; g < glyphs.size(); ++g) {
+        const QPointF at = glyphs[g].origin / PointsPerMm;
+        QVERIFY2(QLineF(at, expected[g]).length() < 0.0005,
+                 qPrintable(u"glyph %1 at %2, %3 instead of %4, %5"_s.arg(g)
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(expected[g].x())
+                                .arg(expected[g].y())));
+        QVERIFY(qAbs(glyphs[g].size - 8 * PointsPerMm) < 0.001);
+    }
+}
+
+void TestPdfWriter::sameInputSameBytes()
+{
+    const auto document = [] {
+        std::vector<std::vector<PrintedRun>> pages;
+        pages.push_back(OneRun(u"𠮷野家"_s, u"@ＭＳ 明朝"_s, true));
+        pages.push_back(OneRun(u"山田太郎"_s, u"@ＭＳ ゴシック"_s, false));
+        pages.push_back(OneRun(u"物流センター"_s, u"@ＭＳ 明朝"_s, false));
+        return Written(pages);
+    };
+    const QByteArray first = document();
+    QVERIFY(first.startsWith("%PDF-1.7"));
+    QCOMPARE(document(), first);
+    // Other pages, other bytes: the comparison is not blind.
+    QVERIFY(Written({OneRun(u"山田太郎"_s, u"@ＭＳ 明朝"_s, false)}) != first);
+}
+
+void TestPdfWriter::creationDate()
+{
+    const QByteArray fixed = Written({OneRun(u"山"_s, u"@ＭＳ 明朝"_s, false)});
+    QVERIFY2(fixed.contains("/CreationDate (D:20231114221320Z)"), fixed.right(400).constData());
+    qunsetenv("SOURCE_DATE_EPOCH");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const QDateTime now = PdfDocumentWriter::CreationDate();
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    QVERIFY(now >= before && now <= QDateTime::currentDateTimeUtc().addSecs(1));
+    QCOMPARE(PdfDocumentWriter::CreationDate(), QDateTime::fromSecsSinceEpoch(1700000000));
+}
+
+// pdffonts names each face's fonts (rows and columns) with one tag, embedded subsets with a
+// ToUnicode map.
+void TestPdfWriter::fontsAreTaggedEmbeddedSubsets()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::vector<PrintedRun> runs = OneRun(u"山田𠮷"_s, u"@ＭＳ 明朝"_s, true);
+    runs.push_back({ShapeRun(u"株式会社"_s, RunFont{u"@ＭＳ ゴシック"_s, 6, false}), {40, 40}});
+    runs.push_back({ShapeRun(u"山田"_s, RunFont{u"ＭＳ 明朝"_s, 6, false}), {40, 60}});
+    const QString path = Save(dir, Written({runs, OneRun(u"山"_s, u"@ＭＳ 明朝"_s, false)}));
+    const Run fonts = Tool(u"pdffonts"_s, {path});
+    QVERIFY2(fonts.exitCode == 0, qPrintable(fonts.err));
+    const QStringList lines = fonts.out.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    QStringList fontsSeen;
+    QHash<QString, QString> tags;
+    static const QRegularExpression row(
+        u"^([A-Z]{6})\\+(\\S+)\\s+CID TrueType\\s+(Identity-[HV])\\s+yes\\s+yes\\s+yes\\s"_s);
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = row.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        fontsSeen << match.captured(2) + u' ' + match.captured(3);
+        // One subset per face, whichever way its text runs.
+        QCOMPARE(tags.value(match.captured(2), match.captured(1)), match.captured(1));
+        tags.insert(match.captured(2), match.captured(1));
+    }
+    fontsSeen.sort();
+    QCOMPARE(fontsSeen, (QStringList{u"IPAGothic Identity-V"_s, u"IPAMincho Identity-H"_s,
+                                     u"IPAMincho Identity-V"_s, u"IPAmjMincho Identity-V"_s}));
+}
+
+// Pages of different sizes in one document, each exactly its size, turned ones marked so that a
+// viewer shows the paper upright; a blank page is a page.
+void TestPdfWriter::pagesStreamedAndTurned()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfDocumentWriter writer(buffer, u"Emblaro"_s);
+    writer.AddPage(Chou3Page, OneRun(u"一番"_s, u"@ＭＳ 明朝"_s, false));
+    // Written as it ends: the page is on its way to the device before the document ends.
+    const PrintPage upright{QSizeF(120.02, 260.03), false};
+    writer.AddPage(upright, {});
+    writer.AddPage(PrintPage{QSizeF(300.04, 197.03), true},
+                   OneRun(u"三番"_s, u"@ＭＳ 明朝"_s, false));
+    QCOMPARE(writer.PageCount(), 3);
+    writer.Finish();
+    QVERIFY(writer.Problems().empty());
+    const QString path = Save(dir, bytes);
+    QCOMPARE(PdfPageCount(path), 3);
+    const QList<std::pair<QSizeF, int>> pages = {
+        {QSizeF(260.03, 120.02), 90}, {QSizeF(120.02, 260.03), 0}, {QSizeF(300.04, 197.03), 90}};
+    for (int k = 0; k < 3; ++k) {
+        const PdfPageInfo page = ReadPdfPage(path, k);
+        QVERIFY(qAbs(page.sizeMm.width() - pages[k].first.width()) < 0.0005);
+        QVERIFY(qAbs(page.sizeMm.height() - pages[k].first.height()) < 0.0005);
+        QCOMPARE(page.rotation, pages[k].second);
+        QVERIFY(!ReadPdfPage(path, k, PdfFrame::AsShown).landscape);
+    }
+    QCOMPARE(ReadPdfText(path, 0), u"一番"_s);
+    QCOMPARE(ReadPdfText(path, 1), QString());
+    QCOMPARE(ReadPdfText(path, 2), u"三番"_s);
+    const Run check = Tool(u"qpdf"_s, {u"--check"_s, path});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+}
+
+QTEST_MAIN(TestPdfWriter)
+#include "tst_pdfwriter.moc"
