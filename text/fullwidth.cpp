@@ -54,14 +54,54 @@ bool JoinsPrevious(const icu::Transliterator &t, const icu::UnicodeString &text,
     return pair.length() == 1;
 }
 
+// Whether the character may take part in one of the transliterator's rules other than the
+// plain ASCII ones: the Latin-1 signs, the won sign and the half-width forms block, where the
+// rules for sound marks look at two characters at once. Everything else the rules leave as it
+// is, or map one ASCII character to one wide one.
+bool NeedsTransliterator(char16_t c)
+{
+    return (c >= 0x80 && c <= 0xFF) || c == 0x20A9 || (c >= 0xFF61 && c <= 0xFFEF);
+}
+
+// Text without those characters (nearly every address) is converted here, so a print need
+// not pay for compiling the transliterator's rules, which costs more than the print itself.
+// The mapping is the transliterator's own: the space becomes the ideographic space and every
+// other printable ASCII character its form in the full-width block, U+FF01 to U+FF5E.
+bool ConvertAsciiOnly(QString &text)
+{
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *end = begin + text.size();
+    bool changes = false;
+    for (const char16_t *p = begin; p != end; ++p) {
+        if (NeedsTransliterator(*p))
+            return false;
+        changes = changes || (*p >= 0x20 && *p <= 0x7E);
+    }
+    if (!changes)
+        return true;
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x20)
+            c = QChar(0x3000);
+        else if (u > 0x20 && u <= 0x7E)
+            c = QChar(char16_t(u + 0xFEE0));
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Module1 {
 
 QString ToFullWidth(const QString &text)
 {
+    if (text.isEmpty())
+        return text;
+    QString quick = text;
+    if (ConvertAsciiOnly(quick))
+        return quick;
     const icu::Transliterator *t = HalfwidthToFullwidth();
-    if (!t || text.isEmpty())
+    if (!t)
         return text;
     icu::UnicodeString converted = ToIcu(text);
     // A sound mark that joins nothing stands as a character of its own in Japanese text, so

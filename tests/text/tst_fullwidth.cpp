@@ -1,6 +1,9 @@
 #include "text/fullwidth.h"
 
 #include <QTest>
+#include <memory>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,6 +14,7 @@ class TestFullWidth : public QObject
 private slots:
     void convert_data();
     void convert();
+    void sameAsTransliteratorForEveryCharacter();
 };
 
 void TestFullWidth::convert_data()
@@ -55,6 +59,38 @@ void TestFullWidth::convert()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(Module1::ToFullWidth(text), expected);
+}
+
+// Most text is converted without ICU; ICU's own rules are the reference for every character of
+// the BMP, alone and between ASCII, so a table that drifts from them shows here. The two
+// half-width sound marks are left out: on their own they take the spacing form on purpose.
+void TestFullWidth::sameAsTransliteratorForEveryCharacter()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Transliterator> icuRules(icu::Transliterator::createInstance(
+        icu::UnicodeString(u"Halfwidth-Fullwidth"), UTRANS_FORWARD, status));
+    QVERIFY2(U_SUCCESS(status), u_errorName(status));
+    const auto reference = [&](const QString &text) {
+        icu::UnicodeString converted(reinterpret_cast<const char16_t *>(text.utf16()),
+                                     int32_t(text.size()));
+        icuRules->transliterate(converted);
+        return QString(reinterpret_cast<const QChar *>(converted.getBuffer()), converted.length());
+    };
+    int differences = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFF9E || c == 0xFF9F)
+            continue;
+        const QString alone{QChar(char16_t(c))};
+        const QString between = u"a"_s + alone + u" 1~"_s;
+        for (const QString &text : {alone, between}) {
+            const QString got = Module1::ToFullWidth(text);
+            const QString want = reference(text);
+            if (got != want && ++differences <= 10)
+                qWarning("U+%04X: got %s, ICU gives %s", unsigned(c), qPrintable(got),
+                         qPrintable(want));
+        }
+    }
+    QCOMPARE(differences, 0);
 }
 
 QTEST_GUILESS_MAIN(TestFullWidth)
