@@ -13,8 +13,10 @@
 #include <hb-subset.h>
 #include <libdeflate.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -121,7 +123,103 @@ struct SourceFace
 {
     hb_face_t *face = nullptr;
     bool outlines = false; // TrueType outlines (glyf); otherwise CFF
+    // The installed file's character map, as (character, glyph) in character order; empty for
+    // a face put together from Qt's tables, which has none. See SubsetFace.
+    std::shared_ptr<const std::vector<std::pair<quint32, quint32>>> characters;
 };
+
+std::shared_ptr<const std::vector<std::pair<quint32, quint32>>> CharacterMapOf(hb_face_t *face)
+{
+    auto characters = std::make_shared<std::vector<std::pair<quint32, quint32>>>();
+    hb_set_t *unicodes = hb_set_create();
+    hb_face_collect_unicodes(face, unicodes);
+    hb_font_t *font = hb_font_create(face);
+    hb_codepoint_t unicode = HB_SET_VALUE_INVALID;
+    while (hb_set_next(unicodes, &unicode)) {
+        hb_codepoint_t glyph = 0;
+        if (hb_font_get_nominal_glyph(font, unicode, &glyph))
+            characters->emplace_back(unicode, glyph);
+    }
+    hb_font_destroy(font);
+    hb_set_destroy(unicodes);
+    return characters;
+}
+
+void AppendU16(std::string &out, unsigned value)
+{
+    out += char((value >> 8) & 0xFF);
+    out += char(value & 0xFF);
+}
+
+void AppendU32(std::string &out, quint32 value)
+{
+    AppendU16(out, value >> 16);
+    AppendU16(out, value & 0xFFFF);
+}
+
+// A character map (one format 12 table) of only the characters whose glyphs are kept.
+std::string SmallCharacterMap(const std::vector<std::pair<quint32, quint32>> &characters,
+                              const std::map<quint32, bool> &glyphs)
+{
+    std::string groups;
+    quint32 count = 0;
+    for (const auto &[unicode, glyph] : characters) {
+        if (glyphs.count(glyph) == 0)
+            continue;
+        AppendU32(groups, unicode);
+        AppendU32(groups, unicode);
+        AppendU32(groups, glyph);
+        ++count;
+    }
+    std::string table;
+    AppendU16(table, 0);  // version
+    AppendU16(table, 1);  // one encoding record
+    AppendU16(table, 3);  // Windows,
+    AppendU16(table, 10); // full Unicode
+    AppendU32(table, 12);
+    AppendU16(table, 12); // format 12
+    AppendU16(table, 0);
+    AppendU32(table, quint32(16 + groups.size()));
+    AppendU32(table, 0); // language
+    AppendU32(table, count);
+    return table + groups;
+}
+
+// What the subsetter reads: the installed file, but with a character map of only the glyphs
+// kept. The subsetter walks the whole character map to learn the characters of the glyphs it
+// keeps (they set the OS/2 table's character ranges); over a Japanese font's tens of thousands
+// of characters that walk cost more than the rest of a one-page document. The characters it
+// learns, and so the subset, are the same.
+hb_face_t *SubsetFace(const SourceFace &source, const std::map<quint32, bool> &glyphs)
+{
+    if (!source.characters)
+        return hb_face_reference(source.face);
+    struct Tables
+    {
+        hb_face_t *face;
+        std::string characterMap;
+    };
+    auto *tables =
+        new Tables{hb_face_reference(source.face), SmallCharacterMap(*source.characters, glyphs)};
+    hb_face_t *face = hb_face_create_for_tables(
+        [](hb_face_t *, hb_tag_t tag, void *data) -> hb_blob_t * {
+            auto *t = static_cast<Tables *>(data);
+            if (tag == HB_TAG('c', 'm', 'a', 'p'))
+                return hb_blob_create(t->characterMap.data(), unsigned(t->characterMap.size()),
+                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+            return hb_face_reference_table(t->face, tag);
+        },
+        tables,
+        [](void *data) {
+            auto *t = static_cast<Tables *>(data);
+            hb_face_destroy(t->face);
+            delete t;
+        });
+    hb_face_set_index(face, hb_face_get_index(source.face));
+    hb_face_set_upem(face, hb_face_get_upem(source.face));
+    hb_face_set_glyph_count(face, hb_face_get_glyph_count(source.face));
+    return face;
+}
 
 bool SameTable(hb_face_t *face, hb_tag_t tag, const QByteArray &expected)
 {
@@ -194,6 +292,7 @@ SourceFace SourceFaceFor(const ShapingFont &font)
     if (hb_face_t *mapped = MappedFace(font)) {
         source.face = mapped;
         source.outlines = HasTable(mapped, HB_TAG('g', 'l', 'y', 'f'));
+        source.characters = CharacterMapOf(mapped);
         faces.emplace(font.Family(), source);
         return source;
     }
@@ -591,8 +690,10 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
             break;
         start += count;
     }
-    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(source.face, input);
+    hb_face_t *subsetSource = SubsetFace(source, use.glyphs);
+    hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(subsetSource, input);
     hb_subset_input_destroy(input);
+    hb_face_destroy(subsetSource);
     hb_face_t *subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
     // Each code's glyph in the subset, for the CIDToGIDMap.
     std::string cidToGid;
