@@ -287,6 +287,15 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     return plan;
 }
 
+std::optional<PostalDigitPlace> FirstPostalDigit(float envelopeSize)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size)
+        return std::nullopt;
+    const FrontLayout &l = Layouts[std::size_t(size->index)];
+    return PostalDigitPlace{l.postalA, l.postalB[0], l.postalPoints};
+}
+
 void PrintFront(std::int32_t n, QStringList *unfit)
 {
     if (n == 0)
