@@ -20,7 +20,6 @@ using namespace Module1;
 namespace {
 
 constexpr double Dpi = 400;
-constexpr double PixelsPerMm = Dpi / 25.4;
 
 void UseFeed(bool closed, float down = 0, float left = 0)
 {
@@ -36,20 +35,7 @@ struct PageInk
 {
     QImage mask;
 
-    QRectF BoxIn(QRectF regionMm) const
-    {
-        const QRect region = QRectF(regionMm.topLeft() * PixelsPerMm, regionMm.size() * PixelsPerMm)
-                                 .toAlignedRect()
-                                 .intersected(mask.rect());
-        QRect ink;
-        for (int y = region.top(); y <= region.bottom(); ++y)
-            for (int x = region.left(); x <= region.right(); ++x)
-                if (mask.constScanLine(y)[x] == 0)
-                    ink |= QRect(x, y, 1, 1);
-        if (ink.isEmpty())
-            return {};
-        return QRectF(QPointF(ink.topLeft()) / PixelsPerMm, QSizeF(ink.size()) / PixelsPerMm);
-    }
+    QRectF BoxIn(QRectF regionMm) const { return MaskInkBox(mask, regionMm, Dpi); }
 };
 
 PageInk InkOf(const PrintedPage &page)
