@@ -305,7 +305,7 @@ void AddresseePreviewTest::unmatchedSizeOnlyHidesAndShows()
     const QRect geometry = box->geometry();
     const QImage image = box->Image();
 
-    for (float size : {1.5f, 4.0f}) {
+    for (float size : {1.5f, 5.0f}) {
         UseLayout(size);
         AddressRecord raw;
         raw.Address1 = u"12"_s;
