@@ -119,6 +119,7 @@ private slots:
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
     void progressOnATerminal();
+    void waitShowsTheStateOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
     void feedOnAFaceQueue_data();
@@ -630,6 +631,34 @@ void TestPrintCommand::progressOnATerminal()
                  shown.contains(u"25/25\n25 通を印刷しました"_s),
              qPrintable(shown));
     QCOMPARE(PdfPageCount(Path(u"tty.pdf"_s)), 25);
+}
+
+// --wait on a terminal tells each state the job passes through, then how it ended.
+void TestPrintCommand::waitShowsTheStateOnATerminal()
+{
+    if (QStandardPaths::findExecutable(u"script"_s).isEmpty())
+        QSKIP("script(1) is not installed");
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddSlowQueue(u"Slow"_s, 2), qPrintable(cups.Problem()));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"DISPLAY"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(u"script"_s,
+                  {u"-qec"_s,
+                   u"'%1' print book.csv --records 1-2 --printer Slow --wait"_s.arg(program_),
+                   u"/dev/null"_s});
+    QVERIFY(process.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    const qsizetype sent = shown.indexOf(u"2 通を送りました: Slow-"_s);
+    const qsizetype printing = shown.indexOf(u"印刷中: Slow-"_s);
+    const qsizetype printed = shown.indexOf(u"2 通を印刷しました: Slow-"_s);
+    QVERIFY2(sent >= 0 && printing > sent && printed > printing, qPrintable(shown));
 }
 
 void TestPrintCommand::stoppedRunLeavesNoFinalFile_data()
