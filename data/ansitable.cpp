@@ -105,3 +105,10 @@ qsizetype AnsiToUnicodeByTableInto(QByteArrayView bytes, char16_t *out, qsizetyp
 {
     return Walk<true>(TheTable(), bytes, out, bad);
 }
+
+qsizetype FirstBadAnsiByte(QByteArrayView bytes)
+{
+    qsizetype bad = -1;
+    Walk<false>(TheTable(), bytes, nullptr, bad);
+    return bad;
+}

@@ -15,3 +15,7 @@ AnsiDecoded AnsiToUnicodeByTable(QByteArrayView bytes);
 // written; bad is set to the offset of the first bad byte, or -1, and on failure the units
 // before that byte have been written.
 qsizetype AnsiToUnicodeByTableInto(QByteArrayView bytes, char16_t *out, qsizetype &bad);
+
+// Offset of the first byte that begins no character of the code page, or -1: the same verdict
+// as decoding, for bytes whose text is not wanted.
+qsizetype FirstBadAnsiByte(QByteArrayView bytes);

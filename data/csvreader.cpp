@@ -108,7 +108,7 @@ void AddressCsvStream::blankLine(qsizetype line)
     // A blank line holds no value where a record would begin, so extra line ends add no
     // entry; inside a record (one value a line) it is an empty value.
     if (column_ != 0)
-        value(std::string(), line, CsvValueEnd::LineEnd);
+        value(QByteArrayView(), line, CsvValueEnd::LineEnd);
 }
 
 void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line, std::int64_t record)
@@ -118,11 +118,11 @@ void AddressCsvStream::refuse(CsvProblemKind kind, qsizetype line, std::int64_t 
     read_.problems.push_back(CsvProblem{kind, line, record});
 }
 
-std::optional<CsvProblem> DecodeCsvValue(QByteArrayView raw, bool utf8, qsizetype line,
-                                         char16_t *out, qsizetype &units)
+namespace {
+
+// The refusal a value's first bad byte (-1: none) or NUL earns, on the line where it stands.
+std::optional<CsvProblem> ValueProblem(QByteArrayView raw, bool utf8, qsizetype line, qsizetype bad)
 {
-    qsizetype bad = -1;
-    units = utf8 ? Utf8ToUtf16Into(raw, out, bad) : AnsiToUnicodeByTableInto(raw, out, bad);
     const qsizetype nul = raw.indexOf('\0');
     // Within the value, its lines are counted as in the file: its quotes are no line ends.
     if (nul >= 0 && (bad < 0 || nul < bad))
@@ -133,7 +133,27 @@ std::optional<CsvProblem> DecodeCsvValue(QByteArrayView raw, bool utf8, qsizetyp
     return std::nullopt;
 }
 
-void AddressCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd end)
+} // namespace
+
+std::optional<CsvProblem> DecodeCsvValue(QByteArrayView raw, bool utf8, qsizetype line,
+                                         char16_t *out, qsizetype &units)
+{
+    qsizetype bad = -1;
+    units = utf8 ? Utf8ToUtf16Into(raw, out, bad) : AnsiToUnicodeByTableInto(raw, out, bad);
+    // Only a NUL byte decodes to U+0000, in either encoding; and a NUL after the first bad byte
+    // does not matter. So the text just written tells whether there is one, and the bytes are
+    // searched only for a value that is refused.
+    if (bad < 0 && std::find(out, out + units, u'\0') == out + units)
+        return std::nullopt;
+    return ValueProblem(raw, utf8, line, bad);
+}
+
+std::optional<CsvProblem> CheckCsvValue(QByteArrayView raw, bool utf8, qsizetype line)
+{
+    return ValueProblem(raw, utf8, line, utf8 ? FirstBadUtf8(raw) : FirstBadAnsiByte(raw));
+}
+
+void AddressCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
 {
     if (end == CsvValueEnd::FileEndInQuotes)
         unclosedQuoteLine_ = line;
@@ -141,7 +161,6 @@ void AddressCsvStream::value(const std::string &bytes, qsizetype line, CsvValueE
         recordLine_ = line;
     if (column_ == 0 && read_.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, recordLine_, std::int64_t(maxEntries_));
-    const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
     const bool isName = column_ == ValuesPerRecord - 1;
     // No character of either encoding is more UTF-16 units than it has bytes.
     char16_t *out = text_.reserve((isName ? Module1::RecordNumberUnits : 0) + raw.size());

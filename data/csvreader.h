@@ -114,7 +114,7 @@ private:
     bool stopped() const { return read_.refused; }
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype line);
-    void value(const std::string &bytes, qsizetype line, CsvValueEnd end);
+    void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end);
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
 
     CsvRead read_;
@@ -132,6 +132,9 @@ private:
 // the refusal, on the line of the file where it stands (the value begins on line).
 std::optional<CsvProblem> DecodeCsvValue(QByteArrayView bytes, bool utf8, qsizetype line,
                                          char16_t *out, qsizetype &units);
+// The same verdict on a value whose text is not wanted (a column no field takes): its bytes are
+// checked, not decoded.
+std::optional<CsvProblem> CheckCsvValue(QByteArrayView bytes, bool utf8, qsizetype line);
 
 // The whole file at once, prescanned and fed to the reader in pieces of chunkBytes (0: in one
 // piece).

@@ -4,6 +4,9 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The bytes of an address book file split into values, for both of its readers: the one of
 // seven values to a record and the one of a row per entry under a header row. Fed the file in
@@ -23,13 +26,34 @@
 //   bool stopped() const;                  // no more values are wanted (a refusal)
 //   void encoding(bool mark);              // once, before any value: the mark was there
 //   void blankLine(qsizetype line);        // a line end where a line begins, at line
-//   void value(const std::string &bytes, qsizetype line, CsvValueEnd end); // a value ends
+//   void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end); // a value ends
 enum class CsvValueEnd {
     Comma,
     LineEnd,
     FileEnd,         // the file ended after the value
     FileEndInQuotes, // the file ended inside the value's quotes
 };
+
+// The first comma, CR or LF from p on, or end. Most values are a few bytes long, so they are
+// looked at sixteen bytes at a time: one test a value instead of one a byte.
+inline const char *CsvPlainEnd(const char *p, const char *const end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
 
 template <typename Sink> class CsvSplitter
 {
@@ -86,9 +110,11 @@ private:
     };
     static constexpr QByteArrayView Mark{"\xEF\xBB\xBF", 3};
 
-    void endValue(CsvValueEnd end)
+    void endValue(CsvValueEnd end) { endValue(value_, end); }
+
+    void endValue(QByteArrayView bytes, CsvValueEnd end)
     {
-        sink_.value(value_, valueLine_, end);
+        sink_.value(bytes, valueLine_, end);
         value_.clear();
     }
 
@@ -160,25 +186,31 @@ private:
                 }
                 break;
             case State::Plain: {
-                const char *stop = p;
-                while (stop < end && *stop != ',' && *stop != '\r' && *stop != '\n')
-                    ++stop;
-                if (stop != p) {
-                    value_.append(p, std::size_t(stop - p));
+                const char *const stop = CsvPlainEnd(p, end);
+                if (stop != p)
                     afterCr_ = false;
+                if (stop == end) {
+                    value_.append(p, std::size_t(stop - p));
+                    p = stop;
+                    break;
+                }
+                // A value whose bytes all lie in this piece is handed over where it stands;
+                // one begun in an earlier piece, or in quotes, is completed where it is kept.
+                QByteArrayView whole(p, stop - p);
+                if (!value_.empty()) {
+                    value_.append(p, std::size_t(stop - p));
+                    whole = value_;
                 }
                 p = stop;
-                if (p == end)
-                    break;
                 const char separator = *p++;
                 if (separator == ',') {
                     afterCr_ = false;
                     state_ = State::ValueStart;
-                    endValue(CsvValueEnd::Comma);
+                    endValue(whole, CsvValueEnd::Comma);
                 } else {
                     lineEnd(separator);
                     state_ = State::LineStart;
-                    endValue(CsvValueEnd::LineEnd);
+                    endValue(whole, CsvValueEnd::LineEnd);
                 }
                 break;
             }

@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,10 +47,7 @@ struct HeaderCells
     bool stopped() const { return false; }
     void encoding(bool) {}
     void blankLine(qsizetype) {}
-    void value(const std::string &bytes, qsizetype, CsvValueEnd)
-    {
-        cells.append(QByteArray(bytes.data(), qsizetype(bytes.size())));
-    }
+    void value(QByteArrayView bytes, qsizetype, CsvValueEnd) { cells.append(bytes.toByteArray()); }
 };
 
 QList<QByteArray> SplitRow(QByteArrayView row)
@@ -73,29 +71,31 @@ std::optional<QString> Decoded(QByteArrayView bytes, bool utf8)
     return text;
 }
 
-// The parts one after another, with one space between them when spaced: in the store's blocks
-// when there is one, else in a string of its own.
-QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStore *store)
+// The parts one after another, with one space between them when spaced, after prefix: in the
+// store's blocks when there is one, else in a string of its own. Null when there is nothing.
+QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStore *store,
+               QStringView prefix = {})
 {
-    qsizetype units = 0;
+    qsizetype units = prefix.size();
     int present = 0;
     for (qsizetype i = 0; i < count; ++i) {
         units += parts[i].size();
         present += !parts[i].isEmpty();
     }
-    if (present == 0)
-        return QString();
-    if (spaced)
+    if (spaced && present > 1)
         units += present - 1;
+    if (units == 0)
+        return QString();
     QString heap;
     char16_t *const start =
         store ? store->text.reserve(units)
               : reinterpret_cast<char16_t *>((heap = QString(units, Qt::Uninitialized)).data());
-    char16_t *out = start;
+    char16_t *const first = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), start);
+    char16_t *out = first;
     for (qsizetype i = 0; i < count; ++i) {
         if (parts[i].isEmpty())
             continue;
-        if (spaced && out != start)
+        if (spaced && out != first)
             *out++ = u' ';
         out = std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out);
     }
@@ -110,7 +110,10 @@ QString Text(QStringView view, TableStore *store)
 // A part of a name as the cell holds it, without the spaces around.
 QStringView Trimmed(QStringView cell)
 {
-    return cell.front().isSpace() || cell.back().isSpace() ? cell.trimmed() : cell;
+    // No character past the ideographic space is a space: kana and kanji, nearly every
+    // character of a name, need not be looked up.
+    const auto space = [](QChar c) { return c.unicode() <= u'\u3000' && c.isSpace(); };
+    return space(cell.front()) || space(cell.back()) ? cell.trimmed() : cell;
 }
 
 const std::shared_ptr<const TableFields> &NoTableFields()
@@ -248,9 +251,13 @@ AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRo
                          spans.size(), roles, jointOverflow, nullptr);
 }
 
-AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
-                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
-                            TableStore *store)
+namespace {
+
+// The entry of a row; with label, also its text of List1 for entry number, of which the name of
+// an entry without a mark is the tail (as in the seven-value book), so it is stored once.
+AddressRecord RecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
+                       const std::vector<ColumnRole> &roles, bool &jointOverflow, TableStore *store,
+                       std::int32_t number, QString *label)
 {
     // The cells are looked at where they stand; only what the entry keeps is copied, once.
     QStringView postal, company, department, title, name, family, given, middle, honorific;
@@ -259,7 +266,19 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
     struct JointCells
     {
         QStringView whole, family, given, honorific;
-    } numbered[MaxJointNames];
+    };
+    // Made as their columns come, not five on every row: clearing room for all of them cost
+    // more than the rest of a row's fields.
+    QVarLengthArray<JointCells, MaxJointNames> numbered;
+    std::array<std::int8_t, MaxJointNames> numberedAt;
+    numberedAt.fill(-1);
+    const auto jointCells = [&](int k) -> JointCells & {
+        if (numberedAt[std::size_t(k)] < 0) {
+            numberedAt[std::size_t(k)] = std::int8_t(numbered.size());
+            numbered.push_back(JointCells{});
+        }
+        return numbered[numberedAt[std::size_t(k)]];
+    };
     std::vector<JointName> joints;
     bool marked = false;
     const auto first = [](QStringView &field, QStringView value) {
@@ -324,16 +343,16 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
             marked = marked || IsDoNotPrintMark(cell);
             break;
         case ColumnField::JointWhole:
-            first(numbered[role.joint].whole, Trimmed(cell));
+            first(jointCells(role.joint).whole, Trimmed(cell));
             break;
         case ColumnField::JointFamily:
-            first(numbered[role.joint].family, Trimmed(cell));
+            first(jointCells(role.joint).family, Trimmed(cell));
             break;
         case ColumnField::JointGiven:
-            first(numbered[role.joint].given, Trimmed(cell));
+            first(jointCells(role.joint).given, Trimmed(cell));
             break;
         case ColumnField::JointHonorific:
-            first(numbered[role.joint].honorific, Trimmed(cell));
+            first(jointCells(role.joint).honorific, Trimmed(cell));
             break;
         default:
             break;
@@ -356,12 +375,32 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
 
     TableFields table;
     table.FamilyName = Text(family, store);
-    const QStringView givenParts[] = {given, middle};
-    table.GivenName = Joined(givenParts, 2, true, store);
     const QStringView nameParts[] = {family, given, middle};
-    record.Name = name.isEmpty() ? Joined(nameParts, 3, true, store) : Text(name, store);
+    const bool joinedName = name.isEmpty();
+    const QStringView *nameOf = joinedName ? nameParts : &name;
+    const qsizetype partCount = joinedName ? 3 : 1;
+    if (label && !marked) {
+        char16_t prefix[Module1::RecordNumberUnits];
+        const qsizetype prefixUnits = Module1::WriteRecordNumber(number, prefix);
+        *label = Joined(nameOf, partCount, joinedName, store, QStringView(prefix, prefixUnits));
+        record.Name = TextArena::Tail(*label, prefixUnits);
+    } else {
+        record.Name = Joined(nameOf, partCount, joinedName, store);
+    }
+    // The given name (and a middle one) closes a name joined from its parts: it is the name's
+    // tail, kept once.
+    if (joinedName && (!given.isEmpty() || !middle.isEmpty())) {
+        table.GivenName =
+            family.isEmpty() ? record.Name : TextArena::Tail(record.Name, family.size() + 1);
+    } else {
+        const QStringView givenParts[] = {given, middle};
+        table.GivenName = Joined(givenParts, 2, true, store);
+    }
     table.Honorific = Text(honorific, store);
-    for (const JointCells &joint : numbered) {
+    for (const std::int8_t at : numberedAt) {
+        if (at < 0)
+            continue;
+        const JointCells &joint = numbered[at];
         const QStringView jointGiven = joint.given.isEmpty() ? joint.whole : joint.given;
         if (!joint.family.isEmpty() || !jointGiven.isEmpty())
             joints.push_back(JointName{Text(joint.family, store), Text(jointGiven, store),
@@ -380,7 +419,18 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
         record.Table = store->add(std::move(table));
     else
         record.Table = std::make_shared<const TableFields>(std::move(table));
+    if (label && marked)
+        *label = TableRecordLabel(number, record);
     return record;
+}
+
+} // namespace
+
+AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
+                            const std::vector<ColumnRole> &roles, bool &jointOverflow,
+                            TableStore *store)
+{
+    return RecordOf(text, cells, count, roles, jointOverflow, store, 0, nullptr);
 }
 
 QString TableRecordLabel(std::int32_t n, const AddressRecord &record)
@@ -451,31 +501,41 @@ void TableCsvStream::tell(TableProblemKind kind, qsizetype line)
     read_.problems.push_back(TableProblem{kind, line, 1});
 }
 
-void TableCsvStream::value(const std::string &bytes, qsizetype line, CsvValueEnd end)
+void TableCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
 {
-    if (spans_.empty())
+    const std::size_t column = spans_.size();
+    if (column == 0)
         rowLine_ = line;
     if (end == CsvValueEnd::FileEndInQuotes)
         read_.csv.problems.push_back(CsvProblem{CsvProblemKind::UnclosedQuote, line});
-    const qsizetype at = rowText_.size();
+    const qsizetype at = rowUnits_;
     qsizetype units = 0;
-    if (!bytes.empty()) {
-        // Decoded into the row's buffer; only what the entry keeps is copied from there. The
-        // buffer's room is kept from row to row, and never cleared before it is written.
-        const QByteArrayView raw(bytes.data(), qsizetype(bytes.size()));
-        if (rowText_.capacity() < at + raw.size())
-            rowText_.reserve(std::max(2 * rowText_.capacity(), at + raw.size()));
-        rowText_.resize(at + raw.size());
-        if (const std::optional<CsvProblem> problem = DecodeCsvValue(
-                raw, utf8_, line, reinterpret_cast<char16_t *>(rowText_.data()) + at, units))
+    if (!raw.isEmpty()) {
+        // The header and the rows the dialog shows are wanted whole; of the others only the
+        // cells some field takes. The rest are checked, so that a bad byte anywhere still
+        // refuses the file, and cost no decoding.
+        const bool wanted =
+            !headerPassed_ || read_.sample.size() < std::size_t(SampleRows) ||
+            (column < header_.roles.size() && header_.roles[column].field != ColumnField::Unused);
+        if (wanted) {
+            // No character of either encoding is more UTF-16 units than it has bytes.
+            if (rowText_.size() < std::size_t(at + raw.size()))
+                rowText_.resize(std::max(2 * rowText_.size(), std::size_t(at + raw.size())));
+            if (const std::optional<CsvProblem> problem =
+                    DecodeCsvValue(raw, utf8_, line, rowText_.data() + at, units))
+                return refuse(problem->kind, problem->line);
+            rowUnits_ = at + units;
+        } else if (const std::optional<CsvProblem> problem = CheckCsvValue(raw, utf8_, line)) {
             return refuse(problem->kind, problem->line);
-        rowText_.truncate(at + units);
+        }
+        // Bytes that decode without fault are never no text.
+        rowHasText_ = true;
+        textBeyondHeader_ = textBeyondHeader_ || column >= std::size_t(header_.cells.size());
     }
     // Written member by member: a pair built aside and copied in stalls on every cell.
     CellSpan &span = spans_.emplace_back();
     span.at = at;
     span.units = units;
-    rowHasText_ = rowHasText_ || units > 0;
     if (end != CsvValueEnd::Comma)
         endRow();
 }
@@ -490,9 +550,10 @@ void TableCsvStream::endRow()
         TableCsvStream &stream;
         ~Clear()
         {
-            stream.rowText_.truncate(0);
+            stream.rowUnits_ = 0;
             stream.spans_.clear();
             stream.rowHasText_ = false;
+            stream.textBeyondHeader_ = false;
         }
     } clear{*this};
     if (!headerPassed_) {
@@ -502,7 +563,7 @@ void TableCsvStream::endRow()
     // A row of nothing but commas is as empty as a blank line: spreadsheets write them.
     if (!rowHasText_)
         return;
-    const char16_t *text = reinterpret_cast<const char16_t *>(rowText_.utf16());
+    const char16_t *text = rowText_.data();
     if (read_.sample.size() < std::size_t(SampleRows)) {
         QStringList sample;
         for (const CellSpan &cell : spans_)
@@ -519,28 +580,18 @@ void TableCsvStream::endRow()
     const std::size_t columns = std::size_t(header_.cells.size());
     if (spans_.size() < columns) {
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else if (std::any_of(spans_.cbegin() + std::ptrdiff_t(columns), spans_.cend(),
-                           [](const CellSpan &c) { return c.units > 0; })) {
+    } else if (textBeyondHeader_) {
         tell(TableProblemKind::LongRow, rowLine_);
     }
     bool overflow = false;
+    const std::int32_t n =
+        std::int32_t(std::min<std::size_t>(read_.csv.records.size() + 1, INT32_MAX));
+    QString label;
     read_.csv.records.push_back(
-        TableRecordOf(text, spans_.data(), spans_.size(), header_.roles, overflow, &store_));
+        RecordOf(text, spans_.data(), spans_.size(), header_.roles, overflow, &store_, n, &label));
+    read_.csv.labels.push_back(std::move(label));
     if (overflow)
         tell(TableProblemKind::TooManyJointNames, rowLine_);
-    AddressRecord &record = read_.csv.records.back();
-    const std::int32_t n = std::int32_t(std::min<std::size_t>(read_.csv.records.size(), INT32_MAX));
-    if (record.Table->DoNotPrint) { // every entry of a table book has its fields
-        read_.csv.labels.push_back(TableRecordLabel(n, record));
-    } else {
-        // As in the seven-value book: the name is the tail of its label, stored once.
-        char16_t *out = store_.text.reserve(Module1::RecordNumberUnits + record.Name.size());
-        const qsizetype numberUnits = Module1::WriteRecordNumber(n, out);
-        std::copy(record.Name.utf16(), record.Name.utf16() + record.Name.size(), out + numberUnits);
-        QString label = store_.text.take(numberUnits + record.Name.size());
-        record.Name = TextArena::Tail(label, numberUnits);
-        read_.csv.labels.push_back(std::move(label));
-    }
 }
 
 TableRead TableCsvStream::finish()

@@ -158,7 +158,7 @@ private:
     bool stopped() const { return stopped_ || read_.csv.refused; }
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype) {}
-    void value(const std::string &bytes, qsizetype line, CsvValueEnd end);
+    void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end);
     void endRow();
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
     void tell(TableProblemKind kind, qsizetype line);
@@ -166,10 +166,14 @@ private:
     TableHeader header_;
     TableRead read_;
     TableStore store_;
-    // The row being read: its cells' text one after another, and where each cell stands.
-    QString rowText_;
+    // The row being read: its cells' text one after another, and where each cell stands. Only
+    // the cells some field takes are decoded (all of them for the header and the sample); the
+    // others are checked and stand as empty. The buffer keeps its room from row to row.
+    std::vector<char16_t> rowText_;
+    qsizetype rowUnits_ = 0;
     std::vector<CellSpan> spans_;
     bool rowHasText_ = false;
+    bool textBeyondHeader_ = false;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;

@@ -156,8 +156,7 @@ void PrinterObject::EndDoc()
         file.Complete(file.TemporaryPath());
         const QSizeF upright(PaperMillimetres(qMin(Width, Height)),
                              PaperMillimetres(qMax(Width, Height)));
-        const int job = SubmitPdfToCups(document->device, file.Device(), upright, Orientation == 2,
-                                        DocumentTitle);
+        const int job = SubmitPdfToCups(document->device, file.Device(), upright, DocumentTitle);
         lastDocument_ = document->device + u'-' + QString::number(job);
     }
 }

@@ -109,6 +109,8 @@ private slots:
     void exitStatuses_data();
     void exitStatuses();
     void outputHasAPagePerEnvelope();
+    void postcards_data();
+    void postcards();
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
@@ -117,6 +119,7 @@ private slots:
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
     void progressOnATerminal();
+    void waitShowsTheStateOnATerminal();
     void stoppedRunLeavesNoFinalFile_data();
     void stoppedRunLeavesNoFinalFile();
     void feedOnAFaceQueue_data();
@@ -200,6 +203,12 @@ void TestPrintCommand::options_data()
         << QStringList{u"--size=角形２号"_s, u"a.csv"_s} << QString() << 3.0f << QString();
     QTest::newRow("size by name, half-width digit")
         << QStringList{u"a.csv"_s, u"--size"_s, u"長形4号"_s} << QString() << 0.0f << QString();
+    QTest::newRow("はがき by number")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"4"_s} << QString() << 4.0f << QString();
+    QTest::newRow("はがき as hagaki")
+        << QStringList{u"a.csv"_s, u"--size=hagaki"_s} << QString() << 4.0f << QString();
+    QTest::newRow("はがき by name")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"はがき"_s} << QString() << 4.0f << QString();
     QTest::newRow("font gets its @") << QStringList{u"a.csv"_s, u"--font"_s, u"ＭＳ 明朝"_s}
                                      << QString() << -1.0f << u"@ＭＳ 明朝"_s;
     QTest::newRow("a book that looks like an option, after --")
@@ -220,8 +229,8 @@ void TestPrintCommand::options_data()
     QTest::newRow("missing value") << QStringList{u"a.csv"_s, u"--size"_s}
                                    << u"--size の後に値を指定して下さい。"_s << -1.0f << QString();
     QTest::newRow("bad size")
-        << QStringList{u"a.csv"_s, u"--size"_s, u"4"_s}
-        << u"--size の値「4」は使えません。0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）のどれかを指定して下さい。"_s
+        << QStringList{u"a.csv"_s, u"--size"_s, u"5"_s}
+        << u"--size の値「5」は使えません。0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）、4（はがき、hagaki）のどれかを指定して下さい。"_s
         << -1.0f << QString();
     QTest::newRow("bad side")
         << QStringList{u"a.csv"_s, u"--side"_s, u"back"_s}
@@ -320,6 +329,9 @@ void TestPrintCommand::exitStatuses_data()
     QTest::newRow("sender side of 角形４号")
         << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
         << u"角形の封筒には差出人を印刷できません"_s;
+    QTest::newRow("sender side of はがき")
+        << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"hagaki"_s} << 1
+        << u"はがきには差出人印刷は使えません"_s;
     QTest::newRow("unknown printer") << QStringList{u"book.csv"_s, u"--printer"_s, u"Nowhere"_s}
                                      << 1 << u"プリンター「Nowhere」はありません"_s;
     QTest::newRow("unknown font") << QStringList{u"book.csv"_s, out, u"--font"_s, u"存在しない体"_s}
@@ -379,6 +391,41 @@ void TestPrintCommand::outputHasAPagePerEnvelope()
     QCOMPARE(sender.status, 0);
     QCOMPARE(PdfPageCount(Path(u"sender.pdf"_s)), 4);
     QVERIFY(ReadPdfText(Path(u"sender.pdf"_s), 3).contains(u"〒"_s));
+}
+
+// はがき, from redo.dat's size 4 or from the option: one card of 148 × 100 mm a page.
+void TestPrintCommand::postcards_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("redo.dat holds 4") << true << QStringList{};
+    QTest::newRow("--size hagaki") << false << QStringList{u"--size"_s, u"hagaki"_s};
+    QTest::newRow("--size 4") << false << QStringList{u"--size=4"_s};
+}
+
+void TestPrintCommand::postcards()
+{
+    QFETCH(bool, stored);
+    QFETCH(QStringList, options);
+    if (stored) {
+        PrintSettings settings = DefaultSettings(u"PDF"_s);
+        settings.EnvelopeSize = 4;
+        QVERIFY(WriteFile(Path(u"redo.dat"_s), FormatSettingsLine(settings)));
+    }
+    const QString out = Path(u"cards.pdf"_s);
+    const Run run =
+        Print(QStringList{u"book.csv"_s, u"--output"_s, out, u"--records"_s, u"1-3"_s} + options);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(PdfPageCount(out), 3);
+    for (int page = 0; page < 3; ++page) {
+        const PdfPageInfo info = ReadPdfPage(out, page);
+        QVERIFY2(qAbs(info.sizeMm.width() - 148) < 0.5 && qAbs(info.sizeMm.height() - 100) < 0.5,
+                 qPrintable(u"%1 × %2 mm"_s.arg(info.sizeMm.width()).arg(info.sizeMm.height())));
+        const QList<PdfChar> chars = ReadPdfChars(out, page);
+        QVERIFY(!chars.isEmpty());
+        for (const PdfChar &c : chars)
+            QVERIFY(QRectF(0, 0, 148, 100).contains(c.box));
+    }
 }
 
 // redo.dat gives 長形４号; an option overrides it for the run alone, and the file is never
@@ -584,6 +631,34 @@ void TestPrintCommand::progressOnATerminal()
                  shown.contains(u"25/25\n25 通を印刷しました"_s),
              qPrintable(shown));
     QCOMPARE(PdfPageCount(Path(u"tty.pdf"_s)), 25);
+}
+
+// --wait on a terminal tells each state the job passes through, then how it ended.
+void TestPrintCommand::waitShowsTheStateOnATerminal()
+{
+    if (QStandardPaths::findExecutable(u"script"_s).isEmpty())
+        QSKIP("script(1) is not installed");
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddSlowQueue(u"Slow"_s, 2), qPrintable(cups.Problem()));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.remove(u"DISPLAY"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(u"script"_s,
+                  {u"-qec"_s,
+                   u"'%1' print book.csv --records 1-2 --printer Slow --wait"_s.arg(program_),
+                   u"/dev/null"_s});
+    QVERIFY(process.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    const qsizetype sent = shown.indexOf(u"2 通を送りました: Slow-"_s);
+    const qsizetype printing = shown.indexOf(u"印刷中: Slow-"_s);
+    const qsizetype printed = shown.indexOf(u"2 通を印刷しました: Slow-"_s);
+    QVERIFY2(sent >= 0 && printing > sent && printed > printing, qPrintable(shown));
 }
 
 void TestPrintCommand::stoppedRunLeavesNoFinalFile_data()

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cups/cups.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,25 @@ bool MakeLpFolder(const QString &path)
     const QByteArray native = QFile::encodeName(path);
     return lp && chown(native.constData(), 0, lp->gr_gid) == 0 &&
            chmod(native.constData(), 0775) == 0;
+}
+
+// A helper the test starts ends with it, even when the test dies before it can stop it.
+void TieToTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// Asks the process to end, and makes it when it does not within `graceMs`.
+void EndProcess(std::unique_ptr<QProcess> &process, int graceMs)
+{
+    if (!process)
+        return;
+    process->terminate();
+    if (!process->waitForFinished(graceMs)) {
+        process->kill();
+        process->waitForFinished(2000);
+    }
+    process.reset();
 }
 
 } // namespace
@@ -166,6 +187,7 @@ bool CupsScheduler::Start()
     }
     cupsd_ = std::make_unique<QProcess>();
     cupsd_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    TieToTest(*cupsd_);
     cupsd_->start(cupsdPath, {u"-f"_s, u"-c"_s, dir_.filePath(u"conf/cupsd.conf"_s), u"-s"_s,
                               dir_.filePath(u"conf/cups-files.conf"_s)});
     if (!cupsd_->waitForStarted(5000)) {
@@ -205,23 +227,12 @@ bool CupsScheduler::IsRunning() const
 
 void CupsScheduler::Stop()
 {
-    if (ippeve_) {
-        ippeve_->terminate();
-        if (!ippeve_->waitForFinished(3000)) {
-            ippeve_->kill();
-            ippeve_->waitForFinished(2000);
-        }
-        ippeve_.reset();
-    }
+    EndProcess(ippeve_, 3000);
+    EndProcess(bus_, 3000);
     if (!cupsd_)
         return;
     Resume();
-    cupsd_->terminate();
-    if (!cupsd_->waitForFinished(5000)) {
-        cupsd_->kill();
-        cupsd_->waitForFinished(2000);
-    }
-    cupsd_.reset();
+    EndProcess(cupsd_, 5000);
     // Forget the connection to the scheduler that is gone; CUPS_SERVER still names its socket,
     // so clients now meet a scheduler that does not answer, as on a machine whose cupsd stopped.
     cupsSetServer(nullptr);
@@ -318,13 +329,15 @@ QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSi
         sizes += {{"Chou4Page", "Chou4 page", 90, 223},
                   {"Chou3Page", "Chou3 page", 120, 260},
                   {"Kaku4Page", "Kaku4 page", 197, 300},
-                  {"Kaku2Page", "Kaku2 page", 240, 370}};
+                  {"Kaku2Page", "Kaku2 page", 240, 370},
+                  {"JPostcard", "Japanese Postcard", 100, 148}};
     }
     // As Debian's drivers list the envelopes: by the face, the flap closed.
     if (faceSizes) {
         sizes += {{"EnvChou4", "Japanese Chokei 4", 90, 205},
                   {"EnvKaku4", "Japanese Kaku 4", 197, 267},
-                  {"EnvKaku2", "Japanese Kaku 2", 240, 332}};
+                  {"EnvKaku2", "Japanese Kaku 2", 240, 332},
+                  {"Postcard", "Postcard", 100, 148}};
     }
     auto points = [](double mm) { return QByteArray::number(mm * 72 / 25.4, 'f', 2); };
     QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"
@@ -440,21 +453,189 @@ bool LocalPortListens(int port)
     return listens;
 }
 
+QString IppEvePrinterProgram()
+{
+    return QStandardPaths::findExecutable(u"ippeveprinter"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
+}
+
+QString TrueProgram()
+{
+    return QStandardPaths::findExecutable(u"true"_s, {u"/usr/bin"_s, u"/bin"_s});
+}
+
+QString DbusDaemonProgram()
+{
+    return QStandardPaths::findExecutable(u"dbus-daemon"_s, {u"/usr/bin"_s, u"/bin"_s});
+}
+
 } // namespace
+
+QString CupsScheduler::DriverlessMissing()
+{
+    if (IppEvePrinterProgram().isEmpty())
+        return u"ippeveprinter is not installed (cups-ipp-utils)"_s;
+    if (DbusDaemonProgram().isEmpty())
+        return u"dbus-daemon is not installed"_s;
+    return {};
+}
 
 QString CupsScheduler::DriverlessFolder() const
 {
     return dir_.filePath(u"driverless"_s);
 }
 
+QString CupsScheduler::DriverlessLog() const
+{
+    QFile log(dir_.filePath(u"driverless.log"_s));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+QString CupsScheduler::DriverlessJobMedia() const
+{
+    // With -vv ippeveprinter writes each request out, an attribute a line:
+    //     operation-id=Create-Job(0005)
+    //     ...
+    //     media-col (collection) {media-size={x-dimension=12000 y-dimension=23500} ...}
+    const QString log = DriverlessLog();
+    const qsizetype request = qMax(log.lastIndexOf(u"operation-id=Create-Job"_s),
+                                   log.lastIndexOf(u"operation-id=Print-Job"_s));
+    if (request < 0)
+        return {};
+    const QStringList lines = log.mid(request).split(u'\n');
+    for (const QString &line : lines) {
+        const QString attribute = line.trimmed();
+        if (attribute.startsWith(u"media-col "_s) || attribute.startsWith(u"media "_s))
+            return attribute;
+        if (attribute.startsWith(u"Response:"_s))
+            break;
+    }
+    return {};
+}
+
+ipp_t *CupsScheduler::Ask(ipp_t *request, const QString &queue, const char *attribute) const
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    const char *const wanted[] = {"job-id", attribute};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
+    const QByteArray socket = QFile::encodeName(SocketPath());
+    http_t *http = httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1,
+                                5000, nullptr);
+    if (!http) {
+        ippDelete(request);
+        return nullptr;
+    }
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
+QString CupsScheduler::PrinterAttribute(const QString &queue, const char *attribute) const
+{
+    ipp_t *response = Ask(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES), queue, attribute);
+    ipp_attribute_t *found = ippFindAttribute(response, attribute, IPP_TAG_ZERO);
+    char text[4096] = "";
+    if (found)
+        ippAttributeString(found, text, sizeof text);
+    ippDelete(response);
+    return QString::fromUtf8(text);
+}
+
+QString CupsScheduler::LastJobAttribute(const QString &queue, const char *attribute) const
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ipp_t *response = Ask(request, queue, attribute);
+    // One group of attributes a job, in no promised order: keep the newest job's value.
+    int newest = 0, id = 0;
+    QString value, jobValue;
+    for (ipp_attribute_t *found = ippFirstAttribute(response); found;
+         found = ippNextAttribute(response)) {
+        const char *name = ippGetName(found);
+        if (!name) { // the end of a job's group
+            if (id > newest) {
+                newest = id;
+                value = jobValue;
+            }
+            id = 0;
+            jobValue.clear();
+            continue;
+        }
+        if (qstrcmp(name, "job-id") == 0)
+            id = ippGetInteger(found, 0);
+        else if (qstrcmp(name, attribute) == 0) {
+            char text[1024];
+            ippAttributeString(found, text, sizeof text);
+            jobValue = QString::fromUtf8(text);
+        }
+    }
+    if (id > newest)
+        value = jobValue;
+    ippDelete(response);
+    return value;
+}
+
+// A message bus of the system's kind, listening on a socket in our folder, with nothing to
+// start on demand: what ippeveprinter reaches for Avahi through. Returns its address, or empty
+// with the reason in Problem().
+QString CupsScheduler::StartPrivateBus()
+{
+    const QString program = DbusDaemonProgram();
+    const QString folder = dir_.filePath(u"bus"_s);
+    if (!QDir().mkpath(folder))
+        return {};
+    const QByteArray config =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n"
+        "  <listen>unix:path=" +
+        QFile::encodeName(folder).toPercentEncoding("/") +
+        "/socket</listen>\n"
+        "  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n"
+        "    <allow user=\"*\"/>\n"
+        "    <allow own=\"*\"/>\n"
+        "    <allow send_destination=\"*\"/>\n"
+        "    <allow receive_sender=\"*\"/>\n"
+        "  </policy>\n"
+        "</busconfig>\n";
+    const QString configPath = folder + u"/bus.conf"_s;
+    if (!WriteFile(configPath, config, QFile::ReadOwner | QFile::WriteOwner)) {
+        problem_ = u"cannot write the private bus's configuration"_s;
+        return {};
+    }
+    bus_ = std::make_unique<QProcess>();
+    TieToTest(*bus_);
+    // It prints its address once it listens.
+    bus_->start(program, {u"--nofork"_s, u"--config-file="_s + configPath, u"--print-address=1"_s});
+    QDeadlineTimer ready(5000);
+    QByteArray printed;
+    while (!printed.contains('\n') && bus_->state() != QProcess::NotRunning &&
+           !ready.hasExpired()) {
+        bus_->waitForReadyRead(int(qMax<qint64>(1, ready.remainingTime())));
+        printed += bus_->readAllStandardOutput();
+    }
+    const QString address = QString::fromLocal8Bit(printed).trimmed();
+    if (!printed.contains('\n') || address.isEmpty()) {
+        problem_ = u"the private dbus-daemon did not come up within 5 s: "_s +
+                   QString::fromLocal8Bit(bus_->readAllStandardError());
+        EndProcess(bus_, 1000);
+        return {};
+    }
+    return address;
+}
+
 bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media)
 {
-    const QString program =
-        QStandardPaths::findExecutable(u"ippeveprinter"_s, {u"/usr/sbin"_s, u"/usr/bin"_s});
-    if (program.isEmpty()) {
-        problem_ = u"ippeveprinter is not installed (cups-ipp-utils)"_s;
+    const QString missing = DriverlessMissing();
+    if (!missing.isEmpty()) {
+        problem_ = missing;
         return false;
     }
+    const QString program = IppEvePrinterProgram();
     // The ipp backend of the system sends the queue's jobs to it.
     const QString backend = dir_.filePath(u"bin/backend/ipp"_s);
     if (!QFileInfo::exists(backend) && !QFile::link(SystemServerBin + u"/backend/ipp"_s, backend)) {
@@ -470,25 +651,54 @@ bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &m
     if (!QDir().mkpath(DriverlessFolder()))
         return false;
     // With an attributes file ippeveprinter takes none of its own options for them (-f is
-    // refused): the file says what it prints too.
+    // refused): the file says what it prints too. PDF alone, as many office printers take it:
+    // the document it keeps is then the page as sent. (Naming PWG raster as well would make
+    // CUPS refuse to build the queue's driver without the raster resolutions.) Each size is
+    // listed by its dimensions too, as IPP Everywhere printers do: CUPS sends the size so, and
+    // ippeveprinter takes only a size it finds there.
+    QByteArray sizes;
+    for (const QString &keyword : media) {
+        const pwg_media_t *pwg = pwgMediaForPWG(keyword.toUtf8().constData());
+        if (!pwg) {
+            problem_ = u"not a PWG media name: "_s + keyword;
+            return false;
+        }
+        sizes += (sizes.isEmpty() ? "" : ",") + QByteArray("{MEMBER integer x-dimension ") +
+                 QByteArray::number(pwg->width) + " MEMBER integer y-dimension " +
+                 QByteArray::number(pwg->length) + '}';
+    }
     const QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
                                   "\nATTR keyword media-default " + media.value(0).toUtf8() +
+                                  "\nATTR collection media-size-supported " + sizes +
                                   "\nATTR mimeMediaType document-format-supported "
-                                  "application/pdf,image/pwg-raster\n";
+                                  "application/pdf\n";
     const QString attributesPath = dir_.filePath(u"driverless.conf"_s);
     if (!WriteFile(attributesPath, attributes, QFile::ReadOwner | QFile::WriteOwner))
         return false;
+    const QString busAddress = StartPrivateBus();
+    if (busAddress.isEmpty())
+        return false;
     ippeve_ = std::make_unique<QProcess>();
+    // Into a file, which nothing has to keep reading: with -vv it writes out each request's
+    // attributes, where the media it was asked for is read back. Without a command to print
+    // with, it spends 5 to 15 s over each job, as if printing; `true` finishes at once, and -k
+    // keeps the document.
     ippeve_->setProcessChannelMode(QProcess::MergedChannels);
-    ippeve_->start(program, {u"-p"_s, QString::number(port), u"-r"_s, u"off"_s, u"-k"_s, u"-d"_s,
-                             DriverlessFolder(), u"-a"_s, attributesPath, name});
+    ippeve_->setStandardOutputFile(dir_.filePath(u"driverless.log"_s));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, busAddress);
+    ippeve_->setProcessEnvironment(environment);
+    TieToTest(*ippeve_);
+    ippeve_->start(program,
+                   {u"-p"_s, QString::number(port), u"-r"_s, u"off"_s, u"-k"_s, u"-vv"_s, u"-c"_s,
+                    TrueProgram(), u"-d"_s, DriverlessFolder(), u"-a"_s, attributesPath, name});
+    ippeve_->waitForStarted(5000);
     const QString uri = u"ipp://localhost:%1/ipp/print"_s.arg(port);
     QDeadlineTimer ready(5000);
     for (;;) {
         if (ippeve_->state() != QProcess::Running) {
             ippeve_->waitForFinished(100);
-            problem_ = u"ippeveprinter did not start: "_s +
-                       QString::fromLocal8Bit(ippeve_->readAll()).trimmed();
+            problem_ = u"ippeveprinter did not start: "_s + DriverlessLog().trimmed();
             ippeve_.reset();
             return false;
         }
@@ -500,7 +710,23 @@ bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &m
         }
         QThread::msleep(100);
     }
-    return Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, uri, u"-m"_s, u"everywhere"_s});
+    if (!Run(u"lpadmin"_s, {u"-p"_s, name, u"-E"_s, u"-v"_s, uri, u"-m"_s, u"everywhere"_s}))
+        return false;
+    // lpadmin returns before the scheduler has asked the printer and made the queue's driver
+    // from its answer; the queue is ready when it offers the printer's sizes. When the driver
+    // cannot be made, the queue is left without one, and the error log says why.
+    QDeadlineTimer made(10000);
+    for (;;) {
+        const QStringList offered = PrinterAttribute(name, "media-supported").split(u',');
+        if (std::all_of(media.begin(), media.end(),
+                        [&](const QString &keyword) { return offered.contains(keyword); }))
+            return true;
+        if (made.hasExpired() || ErrorLog().contains(name + u": PPD creation failed"_s)) {
+            problem_ = u"the scheduler made no driver for the driverless queue: "_s + ErrorLog();
+            return false;
+        }
+        QThread::msleep(50);
+    }
 }
 
 bool CupsScheduler::AddSlowQueue(const QString &name, int seconds)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cups/ipp.h>
 #include <memory>
 
 // A private CUPS scheduler for one test program: its own cupsd with its configuration, spool
@@ -56,11 +57,28 @@ public:
     QString PaperTestPpd(bool generic);
     // A driverless queue, as most new printers appear: ippeveprinter (cups-ipp-utils) on a
     // free local port, reporting `media` in its media-supported, keeping each document it
-    // gets in DriverlessFolder(), and a queue made from it with "-m everywhere". False, with
-    // the reason in Problem(), when ippeveprinter is missing or cannot run (it needs a running
-    // avahi-daemon even with its DNS-SD turned off): callers QSKIP with it.
+    // gets in DriverlessFolder(), and a queue made from it with "-m everywhere". ippeveprinter
+    // will not start without a system bus to reach Avahi through, even with its DNS-SD turned
+    // off, though it runs without Avahi on that bus: it gets a bus of its own, a dbus-daemon
+    // with its socket in the scheduler's folder, and never the machine's. False, with the
+    // reason in Problem(), when a program does not come up or the scheduler makes no driver
+    // for the queue.
     bool AddDriverlessQueue(const QString &name, const QStringList &media);
+    // Why a driverless queue cannot be had on this machine (ippeveprinter or dbus-daemon is not
+    // installed; callers QSKIP with it), or empty.
+    static QString DriverlessMissing();
     QString DriverlessFolder() const;
+    // What ippeveprinter has logged so far, its requests' attributes among it.
+    QString DriverlessLog() const;
+    // The media the driverless printer was last asked for a job, as ippeveprinter logged the
+    // request: "media-col (collection) {media-size={x-dimension=12000 ...} ...}" or
+    // "media (keyword) ...". Empty when it got no job.
+    QString DriverlessJobMedia() const;
+    // An attribute of the newest job on `queue` as the scheduler gives it ("completed",
+    // "jpn_chou3_120x235mm"); empty when there is none or the scheduler does not answer.
+    QString LastJobAttribute(const QString &queue, const char *attribute) const;
+    // An attribute of `queue` as the scheduler gives it, its values joined by commas.
+    QString PrinterAttribute(const QString &queue, const char *attribute) const;
     // A raw queue whose backend takes `seconds` over each job before it captures it.
     bool AddSlowQueue(const QString &name, int seconds);
     // A queue whose backend fails every job (exit status 1) after reading it. `errorPolicy` is
@@ -74,7 +92,7 @@ public:
     // The captured files, oldest first, once at least `count` exist (or after `timeoutMs`).
     QStringList WaitForJobs(int count, int timeoutMs = 10000) const;
     QStringList CapturedJobs() const;
-    // The job's options as the backend got them ("media=... orientation-requested=5 ...").
+    // The job's options as the backend got them ("media=... orientation-requested=3 ...").
     QString CapturedOptions(const QString &jobPath) const;
 
     bool RejectJobs(const QString &queue, const QString &reason);
@@ -89,6 +107,10 @@ public:
 
 private:
     bool Run(const QString &program, const QStringList &arguments);
+    QString StartPrivateBus();
+    // Sends `request` about `queue`, asking for `attribute` (and job-id), and returns the
+    // answer (null when the scheduler cannot be reached); the caller deletes it.
+    ipp_t *Ask(ipp_t *request, const QString &queue, const char *attribute) const;
     bool Signal(int signal);
     bool WriteConfiguration();
     void PointClientsHere();
@@ -97,6 +119,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> cupsd_;
     std::unique_ptr<QProcess> ippeve_;
+    std::unique_ptr<QProcess> bus_;
     QString problem_;
     QByteArray savedServer_;
     bool hadServer_ = false;

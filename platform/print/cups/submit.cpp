@@ -47,8 +47,8 @@ void CancelJob(cups_dest_t *dest, int jobId)
         cupsCancelDestJob(connection.Http(), dest, jobId);
 }
 
-int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, bool landscape,
-           const QString &title, const std::atomic<bool> &cancel)
+int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, const QString &title,
+           const std::atomic<bool> &cancel)
 {
     CupsConnection connection(CupsDeadline(), &cancel);
     CupsDestination destination;
@@ -63,13 +63,16 @@ int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, bool l
     // What a real printer needs for an envelope. The PDF page is the envelope lying on its side
     // (X along the long side from the envelope's top, Y from its right edge), but envelopes are
     // fed upright: ask for upright media of the envelope's own size, the printer's name for it
-    // when it knows one, else a custom size. The page is then turned a quarter clockwise onto
-    // that media (reverse-landscape), which puts the page's left edge at the envelope's top and
-    // its top edge at the envelope's right, as laid out. Nothing may be scaled to a printable
+    // when it knows one, else a custom size. The page is marked to be shown turned a quarter
+    // clockwise, which puts its left edge at the envelope's top and its top edge at the
+    // envelope's right, as laid out: so it is sent as the portrait page it is shown as. Asking
+    // for landscape would have the filters turn it once more, and which way depends on the
+    // driver (a driverless queue's turns it the other way from many PPDs'), so the envelope
+    // would come out upside down on half the printers. Nothing may be scaled to a printable
     // area: the layout's millimetres are the envelope's.
     Options options;
     options.Add(CUPS_MEDIA, FindCupsPaper(http, dest, info, upright).media);
-    options.Add(CUPS_ORIENTATION, landscape ? "5" : "3");
+    options.Add(CUPS_ORIENTATION, "3");
     options.Add("print-scaling", "none");
     options.Add(CUPS_SIDES, CUPS_SIDES_ONE_SIDED);
     options.Add(CUPS_COPIES, "1");
@@ -111,13 +114,13 @@ int Submit(const QString &printer, QIODevice &pdf, const QSizeF &upright, bool l
 
 } // namespace
 
-int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
+int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm,
                     const QString &title)
 {
     int jobId = 0;
     RunOffGuiThread(u"プリンター「%1」に送っています…"_s.arg(printer),
                     [&](const std::atomic<bool> &cancel) {
-                        jobId = Submit(printer, pdf, uprightMm, landscape, title, cancel);
+                        jobId = Submit(printer, pdf, uprightMm, title, cancel);
                     });
     return jobId;
 }

@@ -12,8 +12,9 @@
 // be reached or does not answer, a printer that is gone or rejects jobs, another refusal or a
 // cancel throw RuntimeError with our own Japanese sentence (CupsTroubleMessage), and a job
 // left half-sent is cancelled.
-// The sheet is `uprightMm` (short × long side) as it is fed; a landscape page is turned onto it.
-int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm, bool landscape,
+// The sheet is `uprightMm` (short × long side) as it is fed; the document's pages are upright
+// on it as a viewer shows them (a turned page is marked so).
+int SubmitPdfToCups(const QString &printer, QIODevice &pdf, const QSizeF &uprightMm,
                     const QString &title);
 
 // The PWG self-describing name of a custom sheet of `uprightMm` (short × long side), asked for

@@ -317,7 +317,7 @@ void TestCupsJob::cancelWhileSendingCancelsTheJob()
     WaitNoticeWatch notice(u"「Cap」"_s, true);
     QString told;
     try {
-        SubmitPdfToCups(u"Cap"_s, document, QSizeF(120, 260), true, u"slow"_s);
+        SubmitPdfToCups(u"Cap"_s, document, QSizeF(120, 260), u"slow"_s);
     } catch (const RuntimeError &e) {
         told = e.Description();
     }

@@ -36,7 +36,7 @@ void TestCupsNoGui::stoppedSchedulerIsGivenUp()
     clock.start();
     QString told;
     try {
-        SubmitPdfToCups(u"Cap"_s, pdf, QSizeF(120, 260), true, u"test"_s);
+        SubmitPdfToCups(u"Cap"_s, pdf, QSizeF(120, 260), u"test"_s);
     } catch (const RuntimeError &e) {
         told = e.Description();
     }

@@ -35,6 +35,31 @@ QSizeF UprightMm(const Module1::EnvelopeGeometry &size)
     return QSizeF(size.pageWidth * MmPerTwip, size.pageHeight * MmPerTwip);
 }
 
+// The name's first character and the postal code's third box (normalised), the marks the
+// tests look for.
+const QStringList NameAndPostalCode = {Name.left(1), u"５"_s};
+
+// Each mark lands on the printed sheet where the layout put it, the page upright on the sheet:
+// the layout's x runs down the sheet, its y in from the right edge.
+void LandsUpright(const QString &printed, const QList<PdfChar> &laidOut, const QSizeF &uprightMm,
+                  const QStringList &marks = NameAndPostalCode)
+{
+    const QList<PdfChar> printedChars = ReadPdfChars(printed, 0, PdfFrame::AsShown);
+    for (const QString &mark : marks) {
+        const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
+        const QList<PdfChar> got = FindPdfRun(printedChars, mark);
+        QVERIFY2(!laid.isEmpty() && laid.size() == got.size(), qPrintable(ReadPdfText(printed)));
+        const QRectF box = got[0].box;
+        const QString at = u"%1: at %2 down, %3 from the right; laid out %4, %5"_s.arg(mark)
+                               .arg(box.top())
+                               .arg(uprightMm.width() - box.right())
+                               .arg(laid[0].box.left())
+                               .arg(laid[0].box.top());
+        QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
+        QVERIFY2(qAbs(uprightMm.width() - box.right() - laid[0].box.top()) < 0.3, qPrintable(at));
+    }
+}
+
 } // namespace
 
 class TestCupsPaper : public QObject
@@ -101,6 +126,12 @@ void TestCupsPaper::envelopeThroughTheDriver_data()
         QTest::addRow("%s generic pdf", names[size])
             << size << u"Generic"_s << QString::fromLatin1(custom[size]) << false;
     }
+    // The postcard under the driver's JPostcard, which is jpn_hagaki_100x148mm to the scheduler.
+    QTest::newRow("hagaki sizes") << 4 << u"Envelopes"_s << u"jpn_hagaki_100x148mm"_s << true;
+    QTest::newRow("hagaki custom range")
+        << 4 << u"CustomOnly"_s << u"custom_emblaro_100.00x148.00mm"_s << true;
+    QTest::newRow("hagaki generic pdf")
+        << 4 << u"Generic"_s << u"custom_emblaro_100.00x148.00mm"_s << false;
 }
 
 void TestCupsPaper::envelopeThroughTheDriver()
@@ -131,7 +162,7 @@ void TestCupsPaper::envelopeThroughTheDriver()
     const QString options = cups_->CapturedOptions(job);
     QVERIFY2(options.contains(u"media="_s + media + u' ') || options.endsWith(u"media="_s + media),
              qPrintable(options));
-    QVERIFY2(options.contains(u"orientation-requested=5"_s), qPrintable(options));
+    QVERIFY2(options.contains(u"orientation-requested=3"_s), qPrintable(options));
     QVERIFY2(options.contains(u"print-scaling=none"_s), qPrintable(options));
 
     // What the printer gets, as it shows: the envelope upright.
@@ -153,20 +184,10 @@ void TestCupsPaper::envelopeThroughTheDriver()
     // envelope's right edge. The first character of the name lands where the layout put it,
     // and so does the company's, which at full scale keeps its distance from it (a page fitted
     // to a printable area, about 0.94, would bring them millimetres closer).
-    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
-    for (const QString &mark : {Name.left(1), Company.left(1)}) {
-        const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
-        const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
-        QVERIFY2(laid.size() == 1 && printed.size() == 1, qPrintable(ReadPdfText(job)));
-        const QRectF box = printed[0].box;
-        const QString at = u"%1: at %2 down, %3 from the right; laid out %4, %5"_s.arg(mark)
-                               .arg(box.top())
-                               .arg(upright.width() - box.right())
-                               .arg(laid[0].box.left())
-                               .arg(laid[0].box.top());
-        QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
-        QVERIFY2(qAbs(upright.width() - box.right() - laid[0].box.top()) < 0.3, qPrintable(at));
-    }
+    const QStringList marks = {Name.left(1), Company.left(1)};
+    for (const QString &mark : marks)
+        QCOMPARE(FindPdfRun(laidOut, mark).size(), 1);
+    LandsUpright(job, laidOut, upright, marks);
 }
 
 void TestCupsPaper::faceQueues_data()
@@ -196,6 +217,11 @@ void TestCupsPaper::faceQueues_data()
             << size << u"FacesCustom"_s << false << true << true
             << QString::fromLatin1(custom[size]);
     }
+    // A postcard has no flap: the driver's Postcard takes it however the feed is set.
+    QTest::newRow("hagaki faces, opened")
+        << 4 << u"Faces"_s << false << true << true << u"jpn_hagaki_100x148mm"_s;
+    QTest::newRow("hagaki faces and range, closed")
+        << 4 << u"FacesCustom"_s << true << true << true << u"jpn_hagaki_100x148mm"_s;
 }
 
 // Queues that list the envelopes by their face: the check finds the feed that fits, and a
@@ -253,59 +279,65 @@ void TestCupsPaper::faceQueues()
     QVERIFY2(qAbs(out.sizeMm.width() - page->uprightMm.width()) < 0.5 &&
                  qAbs(out.sizeMm.height() - page->uprightMm.height()) < 0.5,
              qPrintable(got));
-    // Upright on the sheet: the layout's x runs down it, its y in from the right edge.
-    const QList<PdfChar> printedChars = ReadPdfChars(job, 0, PdfFrame::AsShown);
-    for (const QString &mark : {Name.left(1), u"５"_s}) { // the postal code's third box, normalised
-        const QList<PdfChar> laid = FindPdfRun(laidOut, mark);
-        const QList<PdfChar> printed = FindPdfRun(printedChars, mark);
-        QVERIFY2(!laid.isEmpty() && laid.size() == printed.size(), qPrintable(ReadPdfText(job)));
-        const QRectF box = printed[0].box;
-        const QString at = u"%1: at %2 down, %3 from the right; laid out %4, %5"_s.arg(mark)
-                               .arg(box.top())
-                               .arg(page->uprightMm.width() - box.right())
-                               .arg(laid[0].box.left())
-                               .arg(laid[0].box.top());
-        QVERIFY2(qAbs(box.top() - laid[0].box.left()) < 0.3, qPrintable(at));
-        QVERIFY2(qAbs(page->uprightMm.width() - box.right() - laid[0].box.top()) < 0.3,
-                 qPrintable(at));
-    }
+    LandsUpright(job, laidOut, page->uprightMm);
 }
 
-// A driverless printer reporting jpn_chou3_120x235mm: the opened 長形３号 is refused with the
-// face offered, and the face goes out under the printer's own name at its size.
+// A driverless printer reporting jpn_chou3_120x235mm, as ippeveprinter stands in for one: the
+// opened 長形３号 is refused with the face offered; fed with the flap closed, the job goes to the
+// scheduler under the printer's own name, the printer is asked for 120 × 235 mm, and the page
+// it gets is the face, the name and the postal code where the layout put them. The driver CUPS
+// makes for it turns landscape pages the other way from the PPDs above: a page that a filter
+// had to turn would come out upside down on one kind or the other.
 void TestCupsPaper::driverlessQueue()
 {
-    if (!cups_->AddDriverlessQueue(u"Driverless"_s,
-                                   {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s}))
-        QSKIP(qPrintable(cups_->Problem()));
+    const QString missing = CupsScheduler::DriverlessMissing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString queue = u"Driverless"_s;
+    QVERIFY2(cups_->AddDriverlessQueue(queue, {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s}),
+             qPrintable(cups_->Problem()));
     const std::optional<Module1::EnvelopePage> opened = Module1::AddresseePage(1, false);
-    const PaperCheck check =
-        CheckPrinterPapers(u"Driverless"_s, opened->uprightMm, opened->otherFeedMm);
-    QCOMPARE(check.fit, PaperFit::DoesNotTake);
-    QVERIFY(check.takesOtherFeed);
+    const std::optional<Module1::EnvelopePage> closed = Module1::AddresseePage(1, true);
+    QVERIFY(opened && closed);
+    const PaperCheck openedCheck =
+        CheckPrinterPapers(queue, opened->uprightMm, opened->otherFeedMm);
+    QCOMPARE(openedCheck.fit, PaperFit::DoesNotTake);
+    QVERIFY(openedCheck.takesOtherFeed);
+    const PaperCheck closedCheck =
+        CheckPrinterPapers(queue, closed->uprightMm, closed->otherFeedMm);
+    QCOMPARE(closedCheck.fit, PaperFit::Takes);
+    QVERIFY(!closedCheck.takesOtherFeed);
 
     UseLayout(1);
     PrintSettings settings = Module1::GetSettings();
     settings.FlapClosed = true;
     Module1::PutSettings(settings);
-    Printer = PrinterItem{u"Driverless"_s};
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::PrintFront(1);
+    const QList<PdfChar> laidOut = ReadPdfChars(Printer.LastDocument());
+    Printer = PrinterItem{queue};
     Module1::PrintFront(1);
     Printer = PrinterItem{PdfPrinterName};
     settings.FlapClosed = false;
     Module1::PutSettings(settings);
-    // What the printer kept of the job: a document of the face's size.
-    QString document;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QFileInfoList files =
-                QDir(cups_->DriverlessFolder()).entryInfoList(QDir::Files, QDir::Time);
-            document = files.isEmpty() ? QString() : files.first().filePath();
-            return !document.isEmpty() && ReadPdfPage(document).valid;
-        }(),
-        20000);
-    const PdfPageInfo out = ReadPdfPage(document);
+    // The scheduler's job completes once the printer has printed it.
+    QTRY_COMPARE_WITH_TIMEOUT(cups_->LastJobAttribute(queue, "job-state"), u"completed"_s, 20000);
+    QCOMPARE(cups_->LastJobAttribute(queue, "media"), u"jpn_chou3_120x235mm"_s);
+    const QString asked = cups_->DriverlessJobMedia();
+    QVERIFY2(asked.contains(u"media-size={x-dimension=12000 y-dimension=23500}"_s),
+             qPrintable(asked));
+
+    // What the printer kept of the job.
+    const QDir folder(cups_->DriverlessFolder());
+    const QStringList documents = folder.entryList({u"*.pdf"_s}, QDir::Files);
+    QVERIFY2(documents.size() == 1, qPrintable(documents.join(u", "_s)));
+    const QString document = folder.filePath(documents.first());
+    const PdfPageInfo out = ReadPdfPage(document, 0, PdfFrame::AsShown);
+    QVERIFY2(out.valid, qPrintable(document));
+    const QString got = u"%1 x %2 mm"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height());
     QVERIFY2(qAbs(out.sizeMm.width() - 120) < 0.5 && qAbs(out.sizeMm.height() - 235) < 0.5,
-             qPrintable(u"%1 x %2"_s.arg(out.sizeMm.width()).arg(out.sizeMm.height())));
+             qPrintable(got));
+    LandsUpright(document, laidOut, closed->uprightMm);
 }
 
 void TestCupsPaper::paperCheckEdges()

@@ -59,9 +59,10 @@ void TestPrinterCups::jobArrivesAsThePage()
     QCOMPARE(run.size(), 4);
     QVERIFY(qAbs(run[0].box.left() - 65) < 0.2 && qAbs(run[0].box.top() - 56) < 0.2);
     QVERIFY(run[0].bold);
-    // The envelope goes in upright, its own size, the landscape page turned onto it.
+    // The envelope goes in upright, its own size, the page as it is shown (turned upright by
+    // its mark): asked for as portrait, so that no filter turns it again.
     const QString options = cups.CapturedOptions(jobs[0]);
-    QVERIFY2(options.contains(u"orientation-requested=5"_s), qPrintable(options));
+    QVERIFY2(options.contains(u"orientation-requested=3"_s), qPrintable(options));
     QVERIFY2(options.contains(u"media=custom_emblaro_120.00x260.00mm"_s), qPrintable(options));
 
     // A second document is a second job.
