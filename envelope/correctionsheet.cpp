@@ -130,12 +130,16 @@ QString ScaleLabel(int k)
 
 bool HasCorrectionSheet(float envelopeSize)
 {
-    return EnvelopeBySize(envelopeSize) != nullptr;
+    // A card's own marks are the outlines of its postal frames, to be held against a real card,
+    // not the envelopes' cross; the card has no sheet until it has them.
+    return EnvelopeBySize(envelopeSize) != nullptr && !IsPostcard(envelopeSize);
 }
 
 bool LayOutCorrectionSheet(const PrintSettings &settings)
 {
     // Each kind of paper has its own marks on the common scales; the envelopes' is the cross.
+    if (!HasCorrectionSheet(settings.EnvelopeSize))
+        return false;
     return LayOutEnvelopeSheet(settings);
 }
 

@@ -227,6 +227,7 @@ void CorrectionSheetTest::correctionMovesThePrint_data()
     QTest::newRow("長形４号 closed") << 0.0f << true << u"-3.0"_s << u"0.5"_s;
     QTest::newRow("角形４号 closed") << 2.0f << true << u"0.5"_s << u"-0.5"_s;
     QTest::newRow("角形２号 opened") << 3.0f << false << u"4.5"_s << u"5"_s;
+    QTest::newRow("はがき") << 4.0f << false << u"2"_s << u"-1.5"_s;
 }
 
 void CorrectionSheetTest::correctionMovesThePrint()
