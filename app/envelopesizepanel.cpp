@@ -26,12 +26,16 @@ struct OptionDesign
 };
 
 // The captions give the long side with the flap opened, then the short side.
-constexpr std::array<OptionDesign, 4> Options{{
+// The postcard follows the envelopes, a row further down; the rest of the panel moves down
+// by that row.
+constexpr std::array<OptionDesign, 5> Options{{
     {u"長形４号(223×90mm)", 345, 1995},
     {u"長形３号(260×120mm)", 790, 2175},
     {u"角形４号(300×197mm)", 1235, 2115},
     {u"角形２号(370×240mm)", 1680, 2175},
+    {u"はがき(148×100mm)", 2125, 2175},
 }};
+constexpr float RowStep = 445;
 
 } // namespace
 
@@ -48,22 +52,28 @@ EnvelopeSizePanel::EnvelopeSizePanel(PanelHost &form) : QGroupBox(form.PanelPare
     Option1[1]->setChecked(true);
     Label8 = new QLabel(u"縦寸法は折り目を広げた状態です"_s, this);
     Label8->setWordWrap(true);
-    Label8->setGeometry(Screen.PixelRect(240, 2100, 1875, 375));
+    Label8->setGeometry(Screen.PixelRect(240, 2100 + RowStep, 1875, 375));
     // How the envelope goes into the printer: opened, the page is the whole envelope; closed,
     // it is the face, the size printer drivers list (EnvChou3 120 × 235 mm).
     Label9 = new QLabel(u"封筒の差し込み"_s, this);
-    Label9->setGeometry(Screen.PixelRect(180, 2520, 1875, 255));
+    Label9->setGeometry(Screen.PixelRect(180, 2520 + RowStep, 1875, 255));
     feed_ = new QButtonGroup(this);
     const char16_t *const feeds[] = {u"ふたを開いて", u"ふたを閉じて"};
     for (std::size_t i = 0; i < Option2.size(); ++i) {
         Option2[i] = new QRadioButton(QString::fromUtf16(feeds[i]), this);
         Option2[i]->setObjectName(u"Option2_"_s + QString::number(i));
-        Option2[i]->setGeometry(Screen.PixelRect(300, 2790 + 360 * float(i), 1875, 330));
+        Option2[i]->setGeometry(Screen.PixelRect(300, 2790 + RowStep + 360 * float(i), 1875, 330));
         feed_->addButton(Option2[i], int(i));
     }
     Option2[0]->setChecked(true);
+    // A postcard has no flap: the feed does not apply to it, and stays as set for the envelopes.
+    connect(Option1[Options.size() - 1], &QRadioButton::toggled, this, [this](bool postcard) {
+        Label9->setEnabled(!postcard);
+        for (QRadioButton *feed : Option2)
+            feed->setEnabled(!postcard);
+    });
     Command4 = new QPushButton(u"OK"_s, this);
-    Command4->setGeometry(Screen.PixelRect(840, 3570, 720, 300));
+    Command4->setGeometry(Screen.PixelRect(840, 3570 + RowStep, 720, 300));
     FitCaptions(*this);
     connect(Command4, &QPushButton::clicked, this, &EnvelopeSizePanel::Command4_Click);
     hide();
@@ -81,10 +91,10 @@ void EnvelopeSizePanel::SelectNone()
 
 void EnvelopeSizePanel::Open()
 {
-    PlacePanel(*this, Screen.PixelRect(700, 100, 2415, 4050));
+    PlacePanel(*this, Screen.PixelRect(700, 100, 2415, 4050 + RowStep));
     // Rounded to the nearest whole size, halves to the even one (2.5 is 2).
     const float size = std::nearbyint(Module1::GetSettings().EnvelopeSize);
-    if (size >= 0 && size <= 3)
+    if (size >= 0 && size < float(Option1.size()))
         Option1[std::size_t(size)]->setChecked(true);
     else
         SelectNone(); // an edited settings file: no button stands for that size

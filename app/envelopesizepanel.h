@@ -21,7 +21,7 @@ public:
     void Open();
     void Command4_Click(); // store the size and the feed, close and redraw the preview
 
-    std::array<QRadioButton *, 4> Option1{};
+    std::array<QRadioButton *, 5> Option1{};
     QLabel *Label8 = nullptr;
     QLabel *Label9 = nullptr;
     std::array<QRadioButton *, 2> Option2{};

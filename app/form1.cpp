@@ -17,6 +17,7 @@
 #include "envelope/addressee.h"
 #include "envelope/batchprint.h"
 #include "envelope/commands.h"
+#include "envelope/correctionsheet.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
@@ -445,6 +446,19 @@ void Form1::mnuFilePrint_Click()
     RunPrintCommand(
         [this, &unfit] { Module1::mnuFilePrint_Click(*List1, currentRecord_, &unfit); });
     TellUnfitAfterPrint(unfit);
+}
+
+void Form1::PrintCorrectionSheet()
+{
+    // Needs no book: the sheet prints the same for every entry.
+    if (!Module1::HasCorrectionSheet(Module1::GetSettings().EnvelopeSize)) {
+        StopFollowingJobs(*statusBar());
+        statusBar()->showMessage(u"この封筒サイズの確認用紙はありません。"_s);
+        return;
+    }
+    if (!PaperAcceptedFor(Module1::EnvelopeSide::Addressee))
+        return;
+    RunPrintCommand([] { Module1::PrintCorrectionSheet(); });
 }
 
 void Form1::mnuSenderPrint_Click()

@@ -41,6 +41,7 @@ public:
     std::int32_t CurrentRecord() const { return currentRecord_; }
     // Draws the current entry again after a setting changed; nothing while no entry is current.
     void RedrawPreview() override;
+    void PrintCorrectionSheet() override;
     QWidget *PanelParent() const override { return Client; }
     QWidget *PanelWindow() override { return this; }
     // Whether an address book has been opened: the record list is shown.

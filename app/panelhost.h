@@ -13,6 +13,9 @@ public:
     virtual QWidget *PanelWindow() = 0;
     // Draws the current entry again after a setting a panel shows has changed.
     virtual void RedrawPreview() = 0;
+    // Prints the position-correction sheet for the current size on the current printer, with
+    // the paper check and the status line of every print.
+    virtual void PrintCorrectionSheet() = 0;
 
 protected:
     ~PanelHost() = default;

@@ -39,7 +39,7 @@ QLineEdit *MakeShiftBox(QWidget *parent, const QString &name, QRect place)
 
 } // namespace
 
-PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent())
+PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent()), form_(form)
 {
     setObjectName(u"Frame4"_s);
     setTitle(u"印刷位置の補正"_s);
@@ -60,8 +60,13 @@ PositionPanel::PositionPanel(PanelHost &form) : QGroupBox(form.PanelParent())
     Label6 = new QLabel(this);
     Label6->setWordWrap(true);
     Label6->setGeometry(Screen.PixelRect(165, 2250, 3300, 720));
+    // The numbers to type in are read off a sheet printed on this printer.
+    Command7 = new QPushButton(u"確認用紙を印刷"_s, this);
+    Command7->setObjectName(u"Command7"_s);
+    Command7->setGeometry(Screen.PixelRect(165, 3060, 1800, 285));
     FitCaptions(*this);
     connect(Command6, &QPushButton::clicked, this, &PositionPanel::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &PositionPanel::Command7_Click);
     hide();
 }
 
@@ -76,6 +81,8 @@ void PositionPanel::Open()
     Label6->setText(Module1::FeedAdvice(closed, false));
     Label6->resize(Label6->width(),
                    qMax(Label6->height(), Label6->heightForWidth(Label6->width())));
+    // The button stays below the words however many lines they take.
+    Command7->move(Command7->x(), Label6->geometry().bottom() + 1 + Screen.PixelsY(90));
     PlacePanel(*this, Screen.PixelRect(400, 500, 1910, 2300));
     show();
     raise();
@@ -93,4 +100,10 @@ void PositionPanel::Command6_Click()
     settings.ShiftDown = float(Val(Text2->text()));
     // The correction moves printed text only; the preview stays as it is.
     Module1::PutSettings(settings);
+}
+
+void PositionPanel::Command7_Click()
+{
+    // The panel stays open: the numbers read off the sheet are typed into it next.
+    form_.PrintCorrectionSheet();
 }

@@ -18,6 +18,7 @@ public:
     // The Click of mnuFilePrintHosei once the printer panel is closed: shows the stored shifts.
     void Open();
     void Command6_Click(); // store both shifts and close
+    void Command7_Click(); // print the sheet the shifts are read from
 
     QLabel *Label7 = nullptr;
     QLineEdit *Text2 = nullptr; // ShiftDown
@@ -26,6 +27,10 @@ public:
     QLineEdit *Text3 = nullptr; // ShiftLeft
     QLabel *Label5 = nullptr;
     QPushButton *Command6 = nullptr;
-    QLabel *Picture4 = nullptr; // the feeding picture
-    QLabel *Label6 = nullptr;   // what it shows, in words
+    QLabel *Picture4 = nullptr;      // the feeding picture
+    QLabel *Label6 = nullptr;        // what it shows, in words
+    QPushButton *Command7 = nullptr; // 確認用紙を印刷
+
+private:
+    PanelHost &form_;
 };

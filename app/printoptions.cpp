@@ -23,6 +23,7 @@ std::optional<float> EnvelopeSizeOf(const QString &text)
         {u"0"_s, 0.0f},        {u"1"_s, 1.0f},       {u"2"_s, 2.0f},        {u"3"_s, 3.0f},
         {u"長形４号"_s, 0.0f}, {u"長形4号"_s, 0.0f}, {u"長形３号"_s, 1.0f}, {u"長形3号"_s, 1.0f},
         {u"角形４号"_s, 2.0f}, {u"角形4号"_s, 2.0f}, {u"角形２号"_s, 3.0f}, {u"角形2号"_s, 3.0f},
+        {u"4"_s, 4.0f},        {u"hagaki"_s, 4.0f},  {u"はがき"_s, 4.0f},
     };
     const auto found = names.constFind(text.trimmed());
     return found == names.constEnd() ? std::nullopt : std::optional<float>(*found);
@@ -100,7 +101,7 @@ const Option Options[] = {
     {"--size", true, [](PrintOptions &o, const QString &v, QString &p) {
         o.envelopeSize = EnvelopeSizeOf(v);
         return o.envelopeSize ? true
-            : BadValue(u"--size"_s, v, u"0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）のどれかを指定して下さい。"_s, p);
+            : BadValue(u"--size"_s, v, u"0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）、4（はがき、hagaki）のどれかを指定して下さい。"_s, p);
     }},
     {"--shift-down", true, [](PrintOptions &o, const QString &v, QString &p) {
         o.shiftDown = Millimetres(v);
@@ -294,7 +295,7 @@ QString PrintCommandHelp()
 オプション:
   --side addressee|sender   印刷する面: addressee（宛名、既定）か sender（差出人）
   --records 番号            印刷する番号: 1-20, 25, 40- のように指定（既定は全件）
-  --size 大きさ             封筒: 0 長形４号、1 長形３号、2 角形４号、3 角形２号
+  --size 大きさ             封筒: 0 長形４号、1 長形３号、2 角形４号、3 角形２号、4 はがき (hagaki)
                             （名前でも指定できます。差出人は長形だけです）
   --shift-down ミリ         印刷位置補正: 下へずらす量（負の数で上へ）
   --shift-left ミリ         印刷位置補正: 左へずらす量（負の数で右へ）

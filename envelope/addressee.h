@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class PictureBox;
@@ -25,6 +26,17 @@ bool LayOutFront(const AddressRecord &entry, const PrintSettings &settings, Hono
                  QStringList *unfit = nullptr);
 void PrintPostalCode(const QString &postalCode, std::int16_t points, const QString &fontName,
                      float X, float Y1, float Y2, float Y3, float Y4, float Y5, float Y6, float Y7);
+
+// Where the first postal digit is printed for `envelopeSize`, uncorrected: mm down from the
+// layout's top (the opened envelope's flap edge) and from its right edge to the digit's cell
+// corner, and the digit's size; nothing for a size without a layout.
+struct PostalDigitPlace
+{
+    float down;
+    float fromRight;
+    std::int16_t points;
+};
+std::optional<PostalDigitPlace> FirstPostalDigit(float envelopeSize);
 
 // The columns of the addressee side, as the table places them.
 enum class FrontColumn { Address1, Address2, Company, Department, Title, Name };

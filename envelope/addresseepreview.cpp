@@ -17,6 +17,8 @@ namespace Module1 {
 namespace {
 
 // Size in points, then X (millimetres from the box's left) and Y (from its top).
+constexpr float PreviewMmPerPoint = 25.4f / 72;
+
 struct Place
 {
     std::int16_t points;
@@ -29,22 +31,44 @@ struct PreviewLayout
     Place address1, address2, company, department, title, name, postal;
     float base;         // where the title column begins
     bool longNameShift; // the narrow 長形 envelopes move a long name up
+    bool halfOfPaper;   // every column starts where the paper's does, halved (the postcard)
 };
 
 // Address1, Address2, Company, Department, Title, Name, PostalCode as {points, X, Y}; the
-// title's Y is its base, before the long-name shift. Then the base and whether a long name moves.
+// title's Y is its base, before the long-name shift. Then the base, whether a long name moves,
+// and whether the columns start where the paper's do, halved.
 // clang-format off
-constexpr std::array<PreviewLayout, 4> Layouts = {{
+constexpr std::array<PreviewLayout, 5> Layouts = {{
     {{9, 41, 14}, {9, 38, 28}, {11, 30, 17}, {10, 26, 17}, {7, 22, 17}, {12, 23, 17},
-     {9, 18, 8}, 17, true},                                                 // 長形４号
+     {9, 18, 8}, 17, true, false},                                          // 長形４号
     {{9, 52, 15}, {9, 47, 32}, {11, 40, 20}, {10, 35.5f, 20}, {7, 30.8f, 20}, {12, 32, 20},
-     {9, 33, 8}, 20, true},                                                 // 長形３号
+     {9, 33, 8}, 20, true, false},                                          // 長形３号
     {{11, 85, 20}, {11, 80, 50}, {12, 65, 20}, {12, 59, 20}, {9, 51.5f, 20}, {16, 53, 20},
-     {14, 55, 8}, 20, false},                                               // 角形４号
+     {14, 55, 8}, 20, false, false},                                        // 角形４号
     {{12, 105, 20}, {12, 100, 54}, {14, 75, 20}, {14, 67, 20}, {10, 57, 20}, {17, 58, 20},
-     {14, 75, 8}, 20, false},                                               // 角形２号
+     {14, 75, 8}, 20, false, false},                                        // 角形２号
+    // はがき: the paper's table at half scale, its X the column's right edge from the box's left.
+    {{7, 46, 12.5f}, {7, 42.75f, 16}, {6, 39.25f, 15}, {6, 36.5f, 15},
+     {5, PostcardCentre / 2 + 2.5f * PreviewMmPerPoint, 14},
+     {13, PostcardCentre / 2 + 6.5f * PreviewMmPerPoint, 14},
+     {6, 0, 0}, 14, false, true},                                           // はがき
 }};
 // clang-format on
+
+// The postcard's postal code in the preview: each digit in its frame at half scale, as on paper.
+void PreviewPostcardCode(PictureBox &box, const QString &postalCode, std::int16_t points,
+                         float boxWidthMm)
+{
+    box.FontName = u"ＭＳ 明朝"_s;
+    box.FontSize = float(points);
+    const float em = float(points) * PreviewMmPerPoint;
+    for (std::size_t k = 0; k < PostcardFrames.size(); ++k) {
+        const float centreFromRight = (PostcardFrames[k] + PostcardFrameWidth / 2) / 2;
+        SetPreviewPosition(box, boxWidthMm - centreFromRight - em / 2,
+                           (PostcardFrameTop + PostcardFrameHeight / 2) / 2 - em / 2);
+        box.Print(postalCode.mid(qsizetype(k), 1));
+    }
+}
 
 constexpr float LongNameShift = -5;
 
@@ -115,6 +139,8 @@ void PreviewFront(std::int32_t n, PictureBox &box, QStringList *unfit)
             // face's top: drawn at this table's size it would run past the picture.
             std::array<double, 6> fittedRatio{};
             const auto startOf = [&](const FrontText &t, const Place &p) -> float {
+                if (l.halfOfPaper)
+                    return (t.begin - plan.flapMm) / 2;
                 if (t.column == FrontColumn::Title)
                     return titleStart = l.base + e;
                 if (t.column != FrontColumn::Name)
@@ -152,10 +178,15 @@ void PreviewFront(std::int32_t n, PictureBox &box, QStringList *unfit)
                                   start + float(t.inColumn * ratio), p.X - float(t.across * ratio),
                                   t.text);
             }
-            SetPreviewPosition(box, l.postal.X, l.postal.Y);
-            box.FontName = u"ＭＳ 明朝"_s;
-            box.FontSize = float(l.postal.points);
-            box.Print(entry.PostalCode);
+            if (IsPostcard(GetSettings().EnvelopeSize)) {
+                PreviewPostcardCode(box, entry.PostalCode, l.postal.points,
+                                    float(size->boxWidth) * 25.4f / 1440);
+            } else {
+                SetPreviewPosition(box, l.postal.X, l.postal.Y);
+                box.FontName = u"ＭＳ 明朝"_s;
+                box.FontSize = float(l.postal.points);
+                box.Print(entry.PostalCode);
+            }
         }
     }
     box.show();

@@ -30,28 +30,51 @@ struct FrontLayout
     Column address1, address2, company, department, title, name;
     float titleGap;     // added to the title's measured length
     bool longNameShift; // the narrow 長形 envelopes move a long name up
+    bool centredName;   // a name or title set smaller stays on its column's centre line
     std::int16_t postalPoints;
     float postalA;
     std::array<float, 7> postalB; // first character furthest left
 };
 
+constexpr double MmPerPoint = 25.4 / 72.0;
+
+constexpr std::int16_t PostcardPostalPoints = 12;
+
+constexpr float HalfEm(std::int16_t points)
+{
+    return float(points * MmPerPoint / 2);
+}
+constexpr float PostcardPostalA =
+    PostcardFrameTop + PostcardFrameHeight / 2 - HalfEm(PostcardPostalPoints);
+constexpr float PostcardDigit(std::size_t k)
+{
+    return PostcardFrames[k] + PostcardFrameWidth / 2 - HalfEm(PostcardPostalPoints);
+}
+
 // Columns: Address1, Address2, Company, Department, Title, Name as {points, a, b}; then the
 // gap after the title, the long-name shift, and the postal boxes.
 // clang-format off
-constexpr std::array<FrontLayout, 4> Layouts = {{
+constexpr std::array<FrontLayout, 5> Layouts = {{
     {{16, 45, 6}, {16, 70, 13}, {20, 50, 25}, {16, 50, 34}, {12, 50, 42}, {24, 50, 40},
-     2, true, 12, 28.5f, {47.5f, 40.5f, 33.5f, 26, 19, 12.5f, 5.5f}},   // 長形４号
+     2, true, false, 12, 28.5f, {47.5f, 40.5f, 33.5f, 26, 19, 12.5f, 5.5f}},   // 長形４号
     {{18, 57, 18}, {18, 92, 25}, {22, 62, 38}, {18, 62, 49}, {12, 62, 59}, {26, 62, 56},
-     3, true, 12, 37.5f, {48, 41, 34, 26.5f, 20, 13.5f, 6.5f}},         // 長形３号
+     3, true, false, 12, 37.5f, {48, 41, 34, 26.5f, 20, 13.5f, 6.5f}},         // 長形３号
     {{22, 60, 15}, {22, 122, 28}, {24, 60, 60}, {24, 60, 75}, {16, 60, 93}, {32, 60, 90},
-     3, false, 16, 42, {70, 60, 50, 40, 30, 20, 10}},                   // 角形４号
+     3, false, false, 16, 42, {70, 60, 50, 40, 30, 20, 10}},                   // 角形４号
     {{22, 90, 30}, {22, 151, 45}, {24, 90, 90}, {24, 90, 105}, {16, 90, 123}, {32, 90, 120},
-     3, false, 18, 65, {94, 82, 70, 57, 45, 33, 21}},                   // 角形２号
+     3, false, false, 18, 65, {94, 82, 70, 57, 45, 33, 21}},                   // 角形２号
+    // はがき: the address from the right below the frames, 25 mm down, its second line a
+    // little lower; the organisation between it and the name; the name large on the centre
+    // line from 30 mm down, its title above it in the same column.
+    {{14, 25, 8}, {14, 32, 14.5f}, {12, 30, 21.5f}, {12, 30, 27}, {10, 28, PostcardCentre - HalfEm(10)},
+     {26, 28, PostcardCentre - HalfEm(26)},
+     2, false, true, PostcardPostalPoints, PostcardPostalA,
+     {PostcardDigit(0), PostcardDigit(1), PostcardDigit(2), PostcardDigit(3), PostcardDigit(4),
+      PostcardDigit(5), PostcardDigit(6)}},                             // はがき
 }};
 // clang-format on
 
 constexpr float LongNameShift = -10;
-constexpr double MmPerPoint = 25.4 / 72.0;
 constexpr double TwipsPerMillimetre = 56.7;
 // An honorific stands a quarter of its size after the word it follows.
 constexpr double HonorificGapEms = 0.25;
@@ -174,6 +197,8 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
                          float start, double inColumn, double across) {
         const Column &c = ColumnOf(l, column);
         const double end = c.a + start + inColumn + ColumnLength(text, F, points, bold);
+        if (l.centredName && (column == FrontColumn::Name || column == FrontColumn::Title))
+            across += (c.points - points) * MmPerPoint / 2;
         plan.texts.push_back({column, text, points, bold, points / double(c.points), start,
                               float(inColumn), float(across), c.a + start, float(end)});
     };
@@ -285,6 +310,15 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     }
     plan.unfit << cut << leftOut;
     return plan;
+}
+
+std::optional<PostalDigitPlace> FirstPostalDigit(float envelopeSize)
+{
+    const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
+    if (!size)
+        return std::nullopt;
+    const FrontLayout &l = Layouts[std::size_t(size->index)];
+    return PostalDigitPlace{l.postalA, l.postalB[0], l.postalPoints};
 }
 
 void PrintFront(std::int32_t n, QStringList *unfit)

@@ -24,6 +24,8 @@ QString SideProblem(EnvelopeSide side, const PrintSettings &settings)
 {
     if (!EnvelopeBySize(settings.EnvelopeSize))
         return u"封筒の大きさが選ばれていません。封筒ｻｲｽﾞ選択で選んで下さい。"_s;
+    if (side == EnvelopeSide::Sender && IsPostcard(settings.EnvelopeSize))
+        return u"はがきには差出人印刷は使えません。差出人印刷は長形４号と長形３号の封筒に印刷します。"_s;
     if (side == EnvelopeSide::Sender && settings.EnvelopeSize > 1)
         return u"角形の封筒には差出人を印刷できません。差出人は長形４号と長形３号に印刷します。"_s;
     return QString();

@@ -12,15 +12,17 @@ namespace {
 
 // Page extents are the envelope's millimetres made whole twips; the preview box is about half
 // of the face without its flap. The faces are the sizes printer drivers list for these
-// envelopes (EnvChou3 is 120 × 235 mm).
-constexpr std::array<EnvelopeGeometry, 4> Sizes = {{
+// envelopes (EnvChou3 is 120 × 235 mm). A postcard has no flap: its face is the whole card,
+// and the page is the same however the feed is set.
+constexpr std::array<EnvelopeGeometry, 5> Sizes = {{
     {0, 12644, 5103, 4700, 700, 2550, 5810, 11624, 18},  // 長形４号 223 × 90 mm, face 205
     {1, 14742, 6804, 4700, 700, 3400, 6660, 13324, 25},  // 長形３号 260 × 120 mm, face 235
     {2, 17010, 11170, 4700, 700, 5585, 7570, 15139, 33}, // 角形４号 300 × 197 mm, face 267
     {3, 20979, 13608, 4700, 700, 6800, 9400, 18824, 38}, // 角形２号 370 × 240 mm, face 332
+    {4, 8392, 5670, 4700, 700, 2835, 4196, 8392, 0},     // はがき 148 × 100 mm, upright
 }};
 
-constexpr const char16_t *Names[] = {u"長形４号", u"長形３号", u"角形４号", u"角形２号"};
+constexpr const char16_t *Names[] = {u"長形４号", u"長形３号", u"角形４号", u"角形２号", u"はがき"};
 
 constexpr double TwipsPerMillimetre = 56.7;
 
@@ -79,6 +81,11 @@ QString EnvelopeSizeName(float envelopeSize)
 {
     const EnvelopeGeometry *size = EnvelopeBySize(envelopeSize);
     return size ? QString::fromUtf16(Names[size->index]) : QString();
+}
+
+bool IsPostcard(float envelopeSize)
+{
+    return envelopeSize == PostcardSize;
 }
 
 std::optional<EnvelopeSheet> AddresseeSheet(float envelopeSize, bool flapClosed)

@@ -5,6 +5,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -15,20 +16,34 @@ namespace Module1 {
 // One row of the envelope size table.
 struct EnvelopeGeometry
 {
-    int index;           // 0 長形４号, 1 長形３号, 2 角形４号, 3 角形２号
-    int pageHeight;      // printed page, long side, whole twips
-    int pageWidth;       // printed page, short side, whole twips
+    int index;      // 0 長形４号, 1 長形３号, 2 角形４号, 3 角形２号, 4 はがき
+    int pageHeight; // printed page, long side, whole twips
+    int pageWidth;  // printed page, short side, whole twips
     int boxLeft, boxTop; // preview box, twips of the window
     int boxWidth, boxHeight;
     int faceHeight; // the face alone, flap closed: long side, whole twips
     float flapMm;   // the flap: the opened long side less the face's
 };
 
-// The row whose index equals the size exactly, or null (1.5 and 4 match nothing).
+// The row whose index equals the size exactly, or null (1.5 and 5 match nothing).
 const EnvelopeGeometry *EnvelopeBySize(float envelopeSize);
 
 // The envelope size's name ("長形３号"); empty for a size that has no layout.
 QString EnvelopeSizeName(float envelopeSize);
+
+// The postcard, the one size that is no envelope: no flap, and no sender side of its own.
+constexpr float PostcardSize = 4;
+bool IsPostcard(float envelopeSize);
+
+// The frames Japan Post prints on every card for the postal code: 12.0 mm from the top, 8.0 mm
+// tall and 5.7 mm wide, their near edges this far from the card's right edge, first digit's
+// first. A digit is set with its em centred in its frame.
+constexpr float PostcardFrameTop = 12.0f;
+constexpr float PostcardFrameHeight = 8.0f;
+constexpr float PostcardFrameWidth = 5.7f;
+constexpr std::array<float, 7> PostcardFrames = {50.0f, 43.0f, 36.0f, 28.4f, 21.6f, 14.8f, 8.0f};
+// The card's centre line, 50 mm from either edge: the name and its title stand on it.
+constexpr float PostcardCentre = 50.0f;
 
 // The sender page is always 120 mm across; only its length follows the envelope.
 constexpr int SenderPageWidth = 6804;

@@ -15,6 +15,15 @@ struct PrintedRun
     QPointF anchor; // top-left corner of the run's cell, mm
 };
 
+// A straight line drawn on the page, from one end to the other in millimetres of the page as it
+// is set up, `widthMm` thick and cut square at both ends, so that it ends exactly where it says.
+struct PrintedRule
+{
+    QPointF from;
+    QPointF to;
+    double widthMm = 0.1;
+};
+
 // Millimetres in one unit of a ScaleMode: 1 twips, 2 points, 5 inches, 6 mm, 7 cm; any other
 // mode is taken as twips, the printer's own unit.
 double MillimetresPerUnit(int scaleMode);

@@ -872,7 +872,8 @@ PdfDocumentWriter::PdfDocumentWriter(QIODevice &device, const QString &title)
 
 PdfDocumentWriter::~PdfDocumentWriter() = default;
 
-void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<PrintedRun> &runs)
+void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<PrintedRun> &runs,
+                                const std::vector<PrintedRule> &rules)
 {
     Data &d = *d_;
     const double width = page.sizeMm.width() * PointsPerMm;
@@ -892,6 +893,22 @@ void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<Printed
     }
     if (text)
         content += "ET\n";
+    if (!rules.empty()) {
+        // Black, cut square: a line ends where it was asked to, not half its width beyond.
+        content += "0 G 0 J\n";
+        for (const PrintedRule &rule : rules) {
+            AppendNumber(content, rule.widthMm * PointsPerMm);
+            content += " w ";
+            AppendNumber(content, rule.from.x() * PointsPerMm);
+            content += ' ';
+            AppendNumber(content, height - rule.from.y() * PointsPerMm);
+            content += " m ";
+            AppendNumber(content, rule.to.x() * PointsPerMm);
+            content += ' ';
+            AppendNumber(content, height - rule.to.y() * PointsPerMm);
+            content += " l S\n";
+        }
+    }
     const int contents = d.NewObject();
     d.WriteStream(contents, content.data(), content.size(), std::string(), d.pageCompressor);
     const int pageObject = d.NewObject();

@@ -28,6 +28,7 @@ constexpr double MmPerPoint = 25.4 / 72.0;
 struct PrinterObject::Page
 {
     std::vector<PrintedRun> runs;
+    std::vector<PrintedRule> rules;
 };
 
 // The document being printed: its pages so far, streamed into a temporary file, and where it
@@ -65,6 +66,16 @@ void PrinterObject::Print(const QString &text, const DashRule &dash)
     }
 }
 
+void PrinterObject::Line(float X1, float Y1, float X2, float Y2, double widthMm)
+{
+    if (!page_)
+        page_ = std::make_unique<Page>();
+    const double unit = MillimetresPerUnit(ScaleMode);
+    page_->rules.push_back({QPointF(X1 * unit, Y1 * unit), QPointF(X2 * unit, Y2 * unit), widthMm});
+    CurrentX = X2;
+    CurrentY = Y2;
+}
+
 float PrinterObject::TextWidth(const QString &text) const
 {
     const ShapedRun run = ShapeRun(text, RunFont{FontName, FontSize * MmPerPoint, FontBold});
@@ -96,8 +107,8 @@ void PrinterObject::EndPage()
         document->stream =
             std::make_unique<PdfDocumentWriter>(document->file->Device(), DocumentTitle);
     }
-    static const std::vector<PrintedRun> blank;
-    document->stream->AddPage(layout, page ? page->runs : blank);
+    static const Page blank;
+    document->stream->AddPage(layout, (page ? *page : blank).runs, (page ? *page : blank).rules);
     // A disk that is full stops a long document at once, not after its last page.
     if (document->file->Failed())
         document->file->Complete(document->outputFile);

@@ -70,6 +70,9 @@ public:
     // Shaped with `dash` as the rule for the dashes of its columns.
     void Print(const QString &text, const DashRule &dash = {});
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
+    // A straight line from (X1, Y1) to (X2, Y2), in ScaleMode units, `widthMm` thick and cut
+    // square at its ends; it leaves CurrentX and CurrentY where the line ends.
+    void Line(float X1, float Y1, float X2, float Y2, double widthMm = 0.1);
     void NewPage();
     void EndDoc();
     void KillDoc();

@@ -262,7 +262,10 @@ void TestPanels::sizePanelSelectsStoredSize_data()
     QTest::newRow("3") << 3.0f << 3;
     QTest::newRow("2.5 halves to even") << 2.5f << 2;
     QTest::newRow("1.5 halves to even") << 1.5f << 2;
-    QTest::newRow("3.5 rounds to 4: none") << 3.5f << -1;
+    QTest::newRow("3.5 rounds to 4: はがき") << 3.5f << 4;
+    QTest::newRow("4 はがき") << 4.0f << 4;
+    QTest::newRow("4.5 halves to even") << 4.5f << 4;
+    QTest::newRow("5.5 rounds to 6: none") << 5.5f << -1;
     QTest::newRow("7: none") << 7.0f << -1;
     QTest::newRow("-1: none") << -1.0f << -1;
 }
@@ -283,12 +286,13 @@ void TestPanels::sizePanelSelectsStoredSize()
     QVERIFY(panel->isVisible());
     QVERIFY(!f.form().Frame1->isVisible());
     // At its design place; as wide as its longest caption needs, at least the design's width.
-    const QRect design = Screen.PixelRect(700, 100, 2415, 4050);
+    // A row taller than the four envelopes' design, for はがき.
+    const QRect design = Screen.PixelRect(700, 100, 2415, 4050 + 445);
     QCOMPARE(panel->pos(), design.topLeft());
     QCOMPARE(panel->height(), design.height());
     QVERIFY(panel->width() >= design.width());
     QVERIFY(panel->width() <= design.width() + Screen.PixelsX(300));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QCOMPARE(panel->Option1[std::size_t(i)]->isChecked(), i == selected);
     // Choosing the item again places and selects again; the panel stays open.
     f.form().mnuSelectFutoSize->trigger();
@@ -314,6 +318,23 @@ void TestPanels::sizePanelStoresAndRedraws()
     QCOMPARE(f.form().Picture1->width(), Screen.PixelsX(2550));
     QCOMPARE(f.form().Picture1->height(), Screen.PixelsY(5810));
     QVERIFY(f.form().Picture1->size() != before);
+
+    // はがき, the fifth choice: stored as 4, the box takes the card at half scale, and the feed,
+    // which a card without a flap has no use for, cannot be chosen while it is selected.
+    QCOMPARE(panel->Option1[4]->text(), u"はがき(148×100mm)"_s);
+    f.form().mnuSelectFutoSize->trigger();
+    QVERIFY(panel->Option2[0]->isEnabled());
+    QTest::mouseClick(panel->Option1[4], Qt::LeftButton);
+    QVERIFY(!panel->Option2[0]->isEnabled() && !panel->Option2[1]->isEnabled());
+    QTest::mouseClick(panel->Command4, Qt::LeftButton);
+    QCOMPARE(Module1::GetSettings().EnvelopeSize, 4.0f);
+    QCOMPARE(f.form().Picture1->width(), Screen.PixelsX(2835));
+    QCOMPARE(f.form().Picture1->height(), Screen.PixelsY(4196));
+    f.form().mnuSelectFutoSize->trigger();
+    QVERIFY(panel->Option1[4]->isChecked());
+    QTest::mouseClick(panel->Option1[0], Qt::LeftButton);
+    QVERIFY(panel->Option2[0]->isEnabled());
+    QTest::mouseClick(panel->Command4, Qt::LeftButton);
 
     // With no button selected (a size no button stands for) the stored size stays.
     Store([](PrintSettings &s) { s.EnvelopeSize = 9; });

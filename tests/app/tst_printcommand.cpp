@@ -109,6 +109,8 @@ private slots:
     void exitStatuses_data();
     void exitStatuses();
     void outputHasAPagePerEnvelope();
+    void postcards_data();
+    void postcards();
     void settingsFromRedoDatNeverWritten();
     void existingOutputIsKept();
     void helpIsJapanese();
@@ -201,6 +203,12 @@ void TestPrintCommand::options_data()
         << QStringList{u"--size=角形２号"_s, u"a.csv"_s} << QString() << 3.0f << QString();
     QTest::newRow("size by name, half-width digit")
         << QStringList{u"a.csv"_s, u"--size"_s, u"長形4号"_s} << QString() << 0.0f << QString();
+    QTest::newRow("はがき by number")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"4"_s} << QString() << 4.0f << QString();
+    QTest::newRow("はがき as hagaki")
+        << QStringList{u"a.csv"_s, u"--size=hagaki"_s} << QString() << 4.0f << QString();
+    QTest::newRow("はがき by name")
+        << QStringList{u"a.csv"_s, u"--size"_s, u"はがき"_s} << QString() << 4.0f << QString();
     QTest::newRow("font gets its @") << QStringList{u"a.csv"_s, u"--font"_s, u"ＭＳ 明朝"_s}
                                      << QString() << -1.0f << u"@ＭＳ 明朝"_s;
     QTest::newRow("a book that looks like an option, after --")
@@ -221,8 +229,8 @@ void TestPrintCommand::options_data()
     QTest::newRow("missing value") << QStringList{u"a.csv"_s, u"--size"_s}
                                    << u"--size の後に値を指定して下さい。"_s << -1.0f << QString();
     QTest::newRow("bad size")
-        << QStringList{u"a.csv"_s, u"--size"_s, u"4"_s}
-        << u"--size の値「4」は使えません。0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）のどれかを指定して下さい。"_s
+        << QStringList{u"a.csv"_s, u"--size"_s, u"5"_s}
+        << u"--size の値「5」は使えません。0（長形４号）、1（長形３号）、2（角形４号）、3（角形２号）、4（はがき、hagaki）のどれかを指定して下さい。"_s
         << -1.0f << QString();
     QTest::newRow("bad side")
         << QStringList{u"a.csv"_s, u"--side"_s, u"back"_s}
@@ -321,6 +329,9 @@ void TestPrintCommand::exitStatuses_data()
     QTest::newRow("sender side of 角形４号")
         << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"2"_s} << 1
         << u"角形の封筒には差出人を印刷できません"_s;
+    QTest::newRow("sender side of はがき")
+        << QStringList{u"book.csv"_s, out, u"--side"_s, u"sender"_s, u"--size"_s, u"hagaki"_s} << 1
+        << u"はがきには差出人印刷は使えません"_s;
     QTest::newRow("unknown printer") << QStringList{u"book.csv"_s, u"--printer"_s, u"Nowhere"_s}
                                      << 1 << u"プリンター「Nowhere」はありません"_s;
     QTest::newRow("unknown font") << QStringList{u"book.csv"_s, out, u"--font"_s, u"存在しない体"_s}
@@ -380,6 +391,41 @@ void TestPrintCommand::outputHasAPagePerEnvelope()
     QCOMPARE(sender.status, 0);
     QCOMPARE(PdfPageCount(Path(u"sender.pdf"_s)), 4);
     QVERIFY(ReadPdfText(Path(u"sender.pdf"_s), 3).contains(u"〒"_s));
+}
+
+// はがき, from redo.dat's size 4 or from the option: one card of 148 × 100 mm a page.
+void TestPrintCommand::postcards_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("redo.dat holds 4") << true << QStringList{};
+    QTest::newRow("--size hagaki") << false << QStringList{u"--size"_s, u"hagaki"_s};
+    QTest::newRow("--size 4") << false << QStringList{u"--size=4"_s};
+}
+
+void TestPrintCommand::postcards()
+{
+    QFETCH(bool, stored);
+    QFETCH(QStringList, options);
+    if (stored) {
+        PrintSettings settings = DefaultSettings(u"PDF"_s);
+        settings.EnvelopeSize = 4;
+        QVERIFY(WriteFile(Path(u"redo.dat"_s), FormatSettingsLine(settings)));
+    }
+    const QString out = Path(u"cards.pdf"_s);
+    const Run run =
+        Print(QStringList{u"book.csv"_s, u"--output"_s, out, u"--records"_s, u"1-3"_s} + options);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(PdfPageCount(out), 3);
+    for (int page = 0; page < 3; ++page) {
+        const PdfPageInfo info = ReadPdfPage(out, page);
+        QVERIFY2(qAbs(info.sizeMm.width() - 148) < 0.5 && qAbs(info.sizeMm.height() - 100) < 0.5,
+                 qPrintable(u"%1 × %2 mm"_s.arg(info.sizeMm.width()).arg(info.sizeMm.height())));
+        const QList<PdfChar> chars = ReadPdfChars(out, page);
+        QVERIFY(!chars.isEmpty());
+        for (const PdfChar &c : chars)
+            QVERIFY(QRectF(0, 0, 148, 100).contains(c.box));
+    }
 }
 
 // redo.dat gives 長形４号; an option overrides it for the run alone, and the file is never

@@ -1,6 +1,7 @@
 // Printing from the window, end to end: the page that reaches the "PDF" printer or a CUPS queue,
 // read back, and what the user is told about it.
 #include "app/form1.h"
+#include "app/positionpanel.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
@@ -13,6 +14,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -24,6 +27,8 @@ class TestPrintFromWindow : public QObject
 private slots:
     void printedEntryLandsWhereTheLayoutPutsIt();
     void senderCommands();
+    void correctionSheetFromPanel_data();
+    void correctionSheetFromPanel();
     void cupsQueue();
 };
 
@@ -87,6 +92,55 @@ void TestPrintFromWindow::senderCommands()
     QVERIFY(QFile::exists(pdf));
     QCOMPARE(f.form().statusBar()->currentMessage(), u"PDFを保存しました: "_s + pdf);
     QVERIFY(!ReadPdfChars(pdf).isEmpty());
+}
+
+void TestPrintFromWindow::correctionSheetFromPanel_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QSizeF>("pageMm"); // landscape; empty: no sheet for the size
+    QTest::newRow("長形４号") << 0.0f << QSizeF(223, 90);
+    QTest::newRow("角形２号") << 3.0f << QSizeF(370, 240);
+    QTest::newRow("a size with no layout") << 1.5f << QSizeF();
+    QTest::newRow("はがき, whose frames are its marks") << 4.0f << QSizeF();
+}
+
+void TestPrintFromWindow::correctionSheetFromPanel()
+{
+    QFETCH(float, size);
+    QFETCH(QSizeF, pageMm);
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Printer = PrinterItem{PdfPrinterName};
+    PrintSettings settings = Module1::GetSettings();
+    settings.EnvelopeSize = size;
+    settings.ShiftDown = 1.5f;
+    Module1::PutSettings(settings);
+    // No book is needed: the sheet is the same for every entry.
+    f.form().mnuFilePrintHosei->trigger();
+    PositionPanel *panel = f.form().Frame4;
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->rect().contains(panel->Command7->geometry()));
+    QVERIFY(!panel->Command7->geometry().intersects(panel->Label6->geometry()));
+    const QString before = Printer.LastDocument();
+    QTest::mouseClick(panel->Command7, Qt::LeftButton);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QVERIFY(panel->isVisible()); // the numbers read off it are typed in next
+    QCOMPARE(Module1::GetSettings().ShiftDown, 1.5f);
+    if (pageMm.isEmpty()) {
+        QCOMPARE(Printer.LastDocument(), before);
+        QCOMPARE(f.form().statusBar()->currentMessage(),
+                 u"この封筒サイズの確認用紙はありません。"_s);
+        return;
+    }
+    const QString pdf = Printer.LastDocument();
+    QVERIFY(pdf != before && QFile::exists(pdf));
+    QCOMPARE(f.form().statusBar()->currentMessage(), u"PDFを保存しました: "_s + pdf);
+    const PdfPageInfo page = ReadPdfPage(pdf);
+    QVERIFY(page.valid && page.landscape);
+    QVERIFY2(qAbs(page.sizeMm.width() - pageMm.width()) < 0.2 &&
+                 qAbs(page.sizeMm.height() - pageMm.height()) < 0.2,
+             qPrintable(u"%1 × %2 mm"_s.arg(page.sizeMm.width()).arg(page.sizeMm.height())));
+    QVERIFY2(ReadPdfText(pdf).contains(u"印刷位置の確認用紙"_s), qPrintable(ReadPdfText(pdf)));
 }
 
 void TestPrintFromWindow::cupsQueue()

@@ -47,6 +47,8 @@ void SetSize(float size)
 const QString NoBook = u"住所録が開かれていません。ﾌｧｲﾙ → 開く で住所録を開いて下さい。"_s;
 const QString NoSenderSide =
     u"角形の封筒には差出人を印刷できません。差出人は長形４号と長形３号に印刷します。"_s;
+const QString NoSenderOnPostcard =
+    u"はがきには差出人印刷は使えません。差出人印刷は長形４号と長形３号の封筒に印刷します。"_s;
 
 } // namespace
 
@@ -176,6 +178,10 @@ void TestWindowComforts::quietCommandsSayWhy_data()
         << true << 2.0f << u"mnuSenderPrintPreview"_s << NoSenderSide;
     QTest::newRow("角形２号, sender preview")
         << true << 3.0f << u"mnuSenderPrintPreview"_s << NoSenderSide;
+    QTest::newRow("はがき, sender print")
+        << true << 4.0f << u"mnuSenderPrint"_s << NoSenderOnPostcard;
+    QTest::newRow("はがき, sender preview")
+        << true << 4.0f << u"mnuSenderPrintPreview"_s << NoSenderOnPostcard;
 }
 
 void TestWindowComforts::quietCommandsSayWhy()

@@ -72,6 +72,7 @@ private slots:
     void parseFile_data();
     void parseFile();
     void newFileLine();
+    void postcardSizeRoundTrips();
     void quoteInsideTextRoundTrips();
     void unencodableTextRefused_data();
     void unencodableTextRefused();
@@ -191,6 +192,9 @@ void SettingsFileTest::parseFile_data()
     QTest::newRow("double-byte text beside the damage reads whole")
         << Cp932(u"1,0,0,\"営業部のプリンタ\",\"@ＭＳ ゴシック\","_s) + QByteArray("\"\x81\"")
         << Make(1, 0, 0, u"営業部のプリンタ"_s, u"@ＭＳ ゴシック"_s, Dash);
+    // はがき is size 4; the file keeps its six values as before.
+    QTest::newRow("はがき is size 4") << Cp932(u"4,-1.5,2,\"Q\",\"@ＭＳ 明朝\",\"ー\"\r\n"_s)
+                                      << Make(4, -1.5f, 2, u"Q"_s, u"@ＭＳ 明朝"_s, u"ー"_s);
     QTest::newRow("leading point") << QByteArray(".5,-.25,1e1,\"A\",\"F\",\"H\"")
                                    << Make(0.5f, -0.25f, 10, u"A"_s, u"F"_s, u"H"_s);
 }
@@ -206,6 +210,14 @@ void SettingsFileTest::newFileLine()
 {
     const QByteArray line = FormatSettingsLine(DefaultSettings(u"P"_s));
     QCOMPARE(line, Cp932(u"1,0,0,\"P\",\"@ＭＳ 明朝\",\"ー\"\r\n"_s));
+}
+
+void SettingsFileTest::postcardSizeRoundTrips()
+{
+    const PrintSettings s = Make(4, 0.5f, -1, u"P"_s, Font, Dash);
+    const QByteArray line = FormatSettingsLine(s);
+    QCOMPARE(line, Cp932(u"4,0.5,-1,\"P\",\"@ＭＳ 明朝\",\"ー\"\r\n"_s));
+    CompareSettings(ParseSettingsFile(line, u"Q"_s), s);
 }
 
 void SettingsFileTest::quoteInsideTextRoundTrips()

@@ -67,6 +67,7 @@ private slots:
     void titleAndNameShift();
     void postalLine_data();
     void postalLine();
+    void postcardDigitsInTheirFrames();
     void normalisedBeforeDrawing();
     void startsFromClearedBox();
     void unmatchedSizeOnlyHidesAndShows();
@@ -255,6 +256,40 @@ void AddresseePreviewTest::postalLine()
     QCOMPARE(box->Image(), reference.Image());
 }
 
+// On はがき each digit stands in its Japan Post frame at half scale, as on paper: the frames
+// 12.0–20.0 mm down the card, their edges from its right edge as the published rules give them.
+void AddresseePreviewTest::postcardDigitsInTheirFrames()
+{
+    UseLayout(4, 0, 0, u"@IPAexGothic"_s);
+    AddressRecord r;
+    r.PostalCode = u"１３５２４６８"_s;
+    StoreAddressBook({r});
+    PreviewFront(1, *box);
+    const double pixel = MmPerImagePixel(*box);
+    const double frames[7][2] = {{50.0, 55.7}, {43.0, 48.7}, {36.0, 41.7}, {28.4, 34.1},
+                                 {21.6, 27.3}, {14.8, 20.5}, {8.0, 13.7}};
+    for (int k = 0; k < 7; ++k) {
+        // The frame in the box, halved: 50 mm across, measured from the right.
+        const QRectF frame(50 - frames[k][1] / 2, 12.0 / 2, 5.7 / 2, 8.0 / 2);
+        const Ink ink = InkOf(*box, frame.adjusted(-1, -1, 1, 1));
+        const QString why =
+            u"digit %1: ink %2, %3 – %4, %5 mm; its frame %6, %7 – %8, %9 mm"_s.arg(k + 1)
+                .arg(ink.mm.left())
+                .arg(ink.mm.top())
+                .arg(ink.mm.right())
+                .arg(ink.mm.bottom())
+                .arg(frame.left())
+                .arg(frame.top())
+                .arg(frame.right())
+                .arg(frame.bottom());
+        QVERIFY2(ink.any, qPrintable(why));
+        QVERIFY2(frame.adjusted(-pixel, -pixel, pixel, pixel).contains(ink.mm), qPrintable(why));
+        QVERIFY2(qAbs(ink.mm.center().x() - frame.center().x()) < 0.5 &&
+                     qAbs(ink.mm.center().y() - frame.center().y()) < 0.5,
+                 qPrintable(why));
+    }
+}
+
 // The entry is drawn normalised, from a copy: the book keeps what it read, and a raw entry
 // looks exactly like one that was already normalised.
 void AddresseePreviewTest::normalisedBeforeDrawing()
@@ -305,7 +340,7 @@ void AddresseePreviewTest::unmatchedSizeOnlyHidesAndShows()
     const QRect geometry = box->geometry();
     const QImage image = box->Image();
 
-    for (float size : {1.5f, 4.0f}) {
+    for (float size : {1.5f, 5.0f}) {
         UseLayout(size);
         AddressRecord raw;
         raw.Address1 = u"12"_s;

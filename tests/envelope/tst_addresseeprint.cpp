@@ -1,6 +1,7 @@
 // The addressee side as printed, read back from the PDF the "PDF" printer writes.
 #include "data/addressbook.h"
 #include "envelope/addressee.h"
+#include "envelope/geometry.h"
 #include "envelopebook.h"
 #include "platform/print/printer.h"
 #include "printedpage.h"
@@ -45,6 +46,10 @@ private slots:
     void titleWidthHalvesToEven();
     void postalBoxes_data();
     void postalBoxes();
+    void postcardFrames_data();
+    void postcardFrames();
+    void postcardColumnsOnTheCard_data();
+    void postcardColumnsOnTheCard();
     void nothingPrinted_data();
     void nothingPrinted();
     void unmatchedSizeEndsEmptyDocument_data();
@@ -289,6 +294,131 @@ void AddresseePrintTest::postalBoxes()
         QVERIFY(!page.CharNear(absent, QPointF(0, 0)));
 }
 
+void AddresseePrintTest::postcardFrames_data()
+{
+    QTest::addColumn<float>("down");
+    QTest::addColumn<float>("left");
+    QTest::addColumn<QString>("font");
+    QTest::newRow("as laid out") << 0.0f << 0.0f << u"@ＭＳ 明朝"_s;
+    QTest::newRow("another face for the columns") << 0.0f << 0.0f << u"@IPAexGothic"_s;
+    QTest::newRow("moved down and left") << 1.5f << 2.0f << u"@ＭＳ 明朝"_s;
+    QTest::newRow("moved up and right") << -2.0f << -1.0f << u"@ＭＳ 明朝"_s;
+}
+
+// Each digit stands in the middle of Japan Post's frame for it: the frames 12.0 mm from the
+// top, 8.0 mm tall and 5.7 mm wide, their edges as the published rules give them from the
+// card's right edge. The numbers are written out here, apart from the layout's own.
+void AddresseePrintTest::postcardFrames()
+{
+    QFETCH(float, down);
+    QFETCH(float, left);
+    QFETCH(QString, font);
+    UseLayout(4, down, left, font);
+    const PrintedPage page = PrintAndRead([] { PrintFront(1); });
+    QVERIFY2(page.ok, qPrintable(page.problem));
+    const QString sizeProblem = page.WrongLandscapeSize(QSizeF(148, 100));
+    QVERIFY2(sizeProblem.isEmpty(), qPrintable(sizeProblem));
+    const double frames[7][2] = {{50.0, 55.7}, {43.0, 48.7}, {36.0, 41.7}, {28.4, 34.1},
+                                 {21.6, 27.3}, {14.8, 20.5}, {8.0, 13.7}};
+    const QString digits = u"１３５２４６８"_s;
+    for (int k = 0; k < 7; ++k) {
+        const QPointF centre(down + 12.0 + 8.0 / 2, left + (frames[k][0] + frames[k][1]) / 2);
+        const PdfChar *found = nullptr;
+        for (const PdfChar &c : page.chars) {
+            if (c.text == digits.mid(k, 1) &&
+                (!found || QLineF(c.box.center(), centre).length() <
+                               QLineF(found->box.center(), centre).length()))
+                found = &c;
+        }
+        QVERIFY2(found, qPrintable(u"no digit %1"_s.arg(digits[k])));
+        const QPointF at = found->box.center();
+        const QString why =
+            u"digit %1 centred at %2, %3 mm; its frame's centre %4, %5 mm"_s.arg(k + 1)
+                .arg(at.x())
+                .arg(at.y())
+                .arg(centre.x())
+                .arg(centre.y());
+        QVERIFY2(qAbs(at.x() - centre.x()) <= 0.2 && qAbs(at.y() - centre.y()) <= 0.2,
+                 qPrintable(why));
+        // Upright in its frame, bold, in the envelopes' face for the postal code.
+        QVERIFY(found->bold);
+        QVERIFY2(found->font.contains(u"Mincho"_s), qPrintable(found->font));
+        QVERIFY(found->box.width() < 5.7 && found->box.height() < 5.7);
+    }
+}
+
+void AddresseePrintTest::postcardColumnsOnTheCard_data()
+{
+    QTest::addColumn<AddressRecord>("entry");
+    QTest::addColumn<bool>("centred"); // the name alone, on the card's centre line
+    const auto entry = [](const QString &address1, const QString &address2, const QString &company,
+                          const QString &name, std::vector<JointName> joints = {}) {
+        AddressRecord r;
+        r.PostalCode = u"1000005"_s;
+        r.Address1 = address1;
+        r.Address2 = address2;
+        r.Company = company;
+        r.Department = u"営業部"_s;
+        r.Title = u"部長"_s;
+        r.Name = name;
+        if (!joints.empty()) {
+            auto table = std::make_shared<TableFields>();
+            table->FamilyName = name.left(2);
+            table->GivenName = name.mid(3);
+            table->JointNames = std::move(joints);
+            r.Table = table;
+        }
+        return r;
+    };
+    QTest::newRow("plain") << entry(u"東京都千代田区丸の内一丁目"_s, u"二番三号"_s,
+                                    u"株式会社青空"_s, u"山田　太郎"_s)
+                           << true;
+    QTest::newRow("long address and company")
+        << entry(QString(60, u'東'), QString(70, u'丸'), QString(50, u'株'), u"山田　太郎"_s)
+        << true;
+    QTest::newRow("long name") << entry(u"東京都港区"_s, QString(), QString(), QString(40, u'山'))
+                               << true;
+    QTest::newRow("five joint names")
+        << entry(u"東京都港区"_s, QString(), QString(), u"山田　太郎"_s,
+                 {{u"山田"_s, u"花子"_s, {}},
+                  {u"鈴木"_s, u"一郎"_s, {}},
+                  {u"佐藤"_s, u"二郎"_s, {}},
+                  {u"田中"_s, u"三郎"_s, {}},
+                  {u"高橋"_s, u"四郎"_s, {}}})
+        << false;
+}
+
+// Nothing runs off the card, whatever the entry holds; a name alone stands on the centre line.
+void AddresseePrintTest::postcardColumnsOnTheCard()
+{
+    QFETCH(AddressRecord, entry);
+    QFETCH(bool, centred);
+    UseLayout(4);
+    const std::vector<AddressRecord> saved(AddressBook.begin(), AddressBook.end());
+    StoreAddressBook({entry});
+    const PrintedPage page = PrintAndRead([] { PrintFront(1); });
+    StoreAddressBook(saved);
+    QVERIFY2(page.ok, qPrintable(page.problem));
+    QVERIFY(page.chars.size() > 10);
+    const QRectF card(0, 0, 148, 100);
+    for (const PdfChar &c : page.chars)
+        QVERIFY2(card.contains(c.box), qPrintable(DescribeChar(c, c.box.topLeft())));
+    // The address starts below the frames, about 25 mm down; the name about 30 mm down, after
+    // its title.
+    const PdfChar *address = page.CharNear(u"東"_s, QPointF(25, 8));
+    QVERIFY(address);
+    QVERIFY2(qAbs(address->box.left() - 25) < 0.5 && address->box.top() > 5,
+             qPrintable(DescribeChar(*address, QPointF(25, 8))));
+    const PdfChar *name = page.CharNear(u"山"_s, QPointF(30, 45));
+    QVERIFY(name);
+    QVERIFY2(name->box.left() > 29 && name->box.left() < 40,
+             qPrintable(DescribeChar(*name, QPointF(35, 45))));
+    if (centred) {
+        QVERIFY2(qAbs(name->box.center().y() - 50) < 0.5,
+                 qPrintable(DescribeChar(*name, QPointF(35, 45))));
+    }
+}
+
 void AddresseePrintTest::nothingPrinted_data()
 {
     QTest::addColumn<int>("entry");
@@ -316,7 +446,7 @@ void AddresseePrintTest::unmatchedSizeEndsEmptyDocument_data()
 {
     QTest::addColumn<float>("size");
     QTest::newRow("1.5") << 1.5f;
-    QTest::newRow("4") << 4.0f;
+    QTest::newRow("5") << 5.0f;
     QTest::newRow("-1") << -1.0f;
 }
 

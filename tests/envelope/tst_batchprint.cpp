@@ -129,6 +129,8 @@ void BatchPrintTest::pagesAreTheSinglePrints_data()
     QTest::newRow("宛名 長形３号 moved") << EnvelopeSide::Addressee << 1.0f << 3.5f << -2.0f;
     QTest::newRow("宛名 角形４号") << EnvelopeSide::Addressee << 2.0f << 0.0f << 0.0f;
     QTest::newRow("宛名 角形２号 moved") << EnvelopeSide::Addressee << 3.0f << -4.0f << 1.5f;
+    QTest::newRow("宛名 はがき") << EnvelopeSide::Addressee << 4.0f << 0.0f << 0.0f;
+    QTest::newRow("宛名 はがき moved") << EnvelopeSide::Addressee << 4.0f << 1.0f << -1.5f;
     QTest::newRow("差出人 長形４号") << EnvelopeSide::Sender << 0.0f << 0.0f << 0.0f;
     QTest::newRow("差出人 長形３号 moved") << EnvelopeSide::Sender << 1.0f << 2.0f << 5.0f;
 }
@@ -179,15 +181,16 @@ void BatchPrintTest::listedEntriesInTheirOrder()
 
 void BatchPrintTest::senderOnKakugataIsRefused()
 {
-    for (float size : {2.0f, 3.0f}) {
+    for (float size : {2.0f, 3.0f, 4.0f}) {
         UseLayout(size);
         QVERIFY(!SideProblem(EnvelopeSide::Sender, GetSettings()).isEmpty());
         QVERIFY(SideProblem(EnvelopeSide::Addressee, GetSettings()).isEmpty());
         try {
             PrintBatch(EnvelopeSide::Sender, AllRecords(BookCount()), GetSettings(), nullptr);
-            QFAIL("a sender batch on a 角形 size was printed");
+            QFAIL("a sender batch on a 角形 size or a card was printed");
         } catch (const RuntimeError &e) {
-            QVERIFY2(e.Description().contains(u"角形"_s), qPrintable(e.Description()));
+            QVERIFY2(e.Description().contains(size == 4 ? u"はがき"_s : u"角形"_s),
+                     qPrintable(e.Description()));
         }
     }
     QVERIFY(EverythingIn(Folder()).isEmpty());

@@ -63,7 +63,8 @@ void GeometryTest::envelopeBySize_data()
     QTest::newRow("角形４号") << 2.0f << 2 << 17010 << 11170 << QRect(4700, 700, 5585, 7570);
     QTest::newRow("角形２号") << 3.0f << 3 << 20979 << 13608 << QRect(4700, 700, 6800, 9400);
     QTest::newRow("1.5 matches nothing") << 1.5f << -1 << 0 << 0 << QRect();
-    QTest::newRow("4 matches nothing") << 4.0f << -1 << 0 << 0 << QRect();
+    QTest::newRow("はがき") << 4.0f << 4 << 8392 << 5670 << QRect(4700, 700, 2835, 4196);
+    QTest::newRow("5 matches nothing") << 5.0f << -1 << 0 << 0 << QRect();
     QTest::newRow("-1 matches nothing") << -1.0f << -1 << 0 << 0 << QRect();
     QTest::newRow("nearly 1 is not 1") << 0.99999994f << -1 << 0 << 0 << QRect();
 }
@@ -104,6 +105,9 @@ void GeometryTest::sheetsOfBothFeeds_data()
     QTest::newRow("角形４号 closed") << 2.0f << false << true << 267.0 << 197.0 << 33.0f;
     QTest::newRow("角形２号 opened") << 3.0f << false << false << 370.0 << 240.0 << 0.0f;
     QTest::newRow("角形２号 closed") << 3.0f << false << true << 332.0 << 240.0 << 38.0f;
+    // A postcard has no flap: the same card whichever way the feed is set.
+    QTest::newRow("はがき opened") << 4.0f << false << false << 148.0 << 100.0 << 0.0f;
+    QTest::newRow("はがき closed") << 4.0f << false << true << 148.0 << 100.0 << 0.0f;
     QTest::newRow("長形４号 sender closed") << 0.0f << true << true << 205.0 << 120.0 << 18.0f;
     QTest::newRow("長形３号 sender closed") << 1.0f << true << true << 235.0 << 120.0 << 25.0f;
     QTest::newRow("長形３号 sender opened") << 1.0f << true << false << 260.0 << 120.0 << 0.0f;

@@ -6,6 +6,7 @@
 // column's size ratio.
 #include "data/addressbook.h"
 #include "envelope/addressee.h"
+#include "envelope/geometry.h"
 #include "envelope/honorific.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
@@ -179,11 +180,17 @@ void PreviewMatchesPrintTest::addressee_data()
     QTest::addColumn<HonorificMode>("honorific");
     QTest::addColumn<QList<Column>>("columns");
     // The preview's table: Address1, Company and Name, X and points; the paper's points.
-    const double x[4][3] = {{41, 30, 23}, {52, 40, 32}, {85, 65, 53}, {105, 75, 58}};
-    const double previewPoints[4][3] = {{9, 11, 12}, {9, 11, 12}, {11, 12, 16}, {12, 14, 17}};
-    const double paperPoints[4][3] = {{16, 20, 24}, {18, 22, 26}, {22, 24, 32}, {22, 24, 32}};
-    const char *sizes[] = {"長形４号", "長形３号", "角形４号", "角形２号"};
-    for (int s = 0; s < 4; ++s) {
+    // はがき's preview is its paper at half scale: the name's right edge is the centre line less
+    // half its em, halved.
+    const double x[5][3] = {
+        {41, 30, 23}, {52, 40, 32}, {85, 65, 53}, {105, 75, 58}, {46, 39.25, 25 + 6.5 * 25.4 / 72}};
+    const double previewPoints[5][3] = {
+        {9, 11, 12}, {9, 11, 12}, {11, 12, 16}, {12, 14, 17}, {7, 6, 13}};
+    const double paperPoints[5][3] = {
+        {16, 20, 24}, {18, 22, 26}, {22, 24, 32}, {22, 24, 32}, {14, 12, 26}};
+    const char *sizes[] = {"長形４号", "長形３号", "角形４号", "角形２号", "はがき"};
+    const int longAddress[] = {41, 41, 44, 44, 30}; // set smaller, not cut
+    for (int s = 0; s < 5; ++s) {
         const auto column = [&](const QString &marker, int k, double acrossEms = 0,
                                 bool fitted = false) {
             const double em = previewPoints[s][k] * 25.4 / 72;
@@ -200,7 +207,7 @@ void PreviewMatchesPrintTest::addressee_data()
         QTest::addRow("%s 様", sizes[s]) << float(s) << Entry(u"東京都港区芝公園"_s, u"山田太郎"_s)
                                          << HonorificMode::Sama << plain;
         QTest::addRow("%s a long address set smaller", sizes[s])
-            << float(s) << Entry(QString(s < 2 ? 41 : 44, u'東') + u"端"_s, u"山田太郎"_s)
+            << float(s) << Entry(QString(longAddress[s], u'東') + u"端"_s, u"山田太郎"_s)
             << HonorificMode::None << fitted;
         QTest::addRow("%s an address cut", sizes[s])
             << float(s) << Entry(QString(150, u'東'), u"山田太郎"_s) << HonorificMode::None
@@ -230,7 +237,7 @@ void PreviewMatchesPrintTest::addressee()
     QVERIFY2(page.ok, qPrintable(page.problem));
     PreviewFront(1, *box);
     const double pixel = MmPerImagePixel(*box);
-    const double flap[] = {18, 25, 33, 38};
+    const double flap[] = {18, 25, 33, 38, 0};
 
     double nameStartPaper = 0, nameStartPreview = 0;
     for (const Column &c : columns) {
@@ -251,6 +258,21 @@ void PreviewMatchesPrintTest::addressee()
             QVERIFY2(ink.mm.bottom() < end + 3 * pixel && ink.mm.bottom() > end - shortest,
                      qPrintable(why));
             continue;
+        }
+        if (IsPostcard(size)) {
+            // The card at half scale: each column starts and stands where the paper's does,
+            // halved.
+            const double top = paper.left() / 2;
+            const double right = 50 - paper.top() / 2;
+            const QString where =
+                u"%1: at %2, %3 mm in the preview, the paper's halved %4, %5"_s.arg(c.marker)
+                    .arg(ink.mm.top())
+                    .arg(ink.mm.right())
+                    .arg(top)
+                    .arg(right);
+            QVERIFY2(qAbs(ink.mm.top() - top) < 3 * pixel &&
+                         qAbs(ink.mm.right() - right) < 3 * pixel,
+                     qPrintable(where));
         }
         const double expected = paper.width() * c.ratio;
         const QString why =

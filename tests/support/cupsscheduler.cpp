@@ -329,13 +329,15 @@ QString CupsScheduler::WriteEnvelopePpd(const QString &fileName, bool envelopeSi
         sizes += {{"Chou4Page", "Chou4 page", 90, 223},
                   {"Chou3Page", "Chou3 page", 120, 260},
                   {"Kaku4Page", "Kaku4 page", 197, 300},
-                  {"Kaku2Page", "Kaku2 page", 240, 370}};
+                  {"Kaku2Page", "Kaku2 page", 240, 370},
+                  {"JPostcard", "Japanese Postcard", 100, 148}};
     }
     // As Debian's drivers list the envelopes: by the face, the flap closed.
     if (faceSizes) {
         sizes += {{"EnvChou4", "Japanese Chokei 4", 90, 205},
                   {"EnvKaku4", "Japanese Kaku 4", 197, 267},
-                  {"EnvKaku2", "Japanese Kaku 2", 240, 332}};
+                  {"EnvKaku2", "Japanese Kaku 2", 240, 332},
+                  {"Postcard", "Postcard", 100, 148}};
     }
     auto points = [](double mm) { return QByteArray::number(mm * 72 / 25.4, 'f', 2); };
     QByteArray ppd = "*PPD-Adobe: \"4.3\"\n"

@@ -32,19 +32,28 @@ QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi, Pd
     return mask;
 }
 
-QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
+QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi)
 {
-    const QImage mask = PdfInkMask(path, regionMm, page, dpi, frame);
+    const double pixelsPerMm = dpi / 25.4;
+    const QRect region = QRectF(regionMm.topLeft() * pixelsPerMm, regionMm.size() * pixelsPerMm)
+                             .toAlignedRect()
+                             .translated(-mask.offset())
+                             .intersected(mask.rect());
     QRect ink;
-    for (int y = 0; y < mask.height(); ++y) {
-        for (int x = 0; x < mask.width(); ++x) {
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
             if (mask.constScanLine(y)[x] == 0)
                 ink |= QRect(x, y, 1, 1);
         }
     }
     if (ink.isEmpty())
         return {};
-    const double pixelsPerMm = dpi / 25.4;
     return QRectF(QPointF(mask.offset() + ink.topLeft()) / pixelsPerMm,
                   QSizeF(ink.size()) / pixelsPerMm);
+}
+
+QRectF PdfInkBox(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
+{
+    const QImage mask = PdfInkMask(path, regionMm, page, dpi, frame);
+    return MaskInkBox(mask, regionMm, dpi);
 }

@@ -16,3 +16,7 @@ QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi 
 // first pixel on the rendered page. Null when the file is no readable PDF.
 QImage PdfInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600,
                   PdfFrame frame = PdfFrame::AsDrawn);
+
+// The box of the ink a mask (as PdfInkMask makes it, at `dpi`) holds inside `regionMm`, in
+// millimetres of the page; empty when there is none. A page read once answers many regions.
+QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi = 600);

@@ -126,6 +126,12 @@ void TestCupsPaper::envelopeThroughTheDriver_data()
         QTest::addRow("%s generic pdf", names[size])
             << size << u"Generic"_s << QString::fromLatin1(custom[size]) << false;
     }
+    // The postcard under the driver's JPostcard, which is jpn_hagaki_100x148mm to the scheduler.
+    QTest::newRow("hagaki sizes") << 4 << u"Envelopes"_s << u"jpn_hagaki_100x148mm"_s << true;
+    QTest::newRow("hagaki custom range")
+        << 4 << u"CustomOnly"_s << u"custom_emblaro_100.00x148.00mm"_s << true;
+    QTest::newRow("hagaki generic pdf")
+        << 4 << u"Generic"_s << u"custom_emblaro_100.00x148.00mm"_s << false;
 }
 
 void TestCupsPaper::envelopeThroughTheDriver()
@@ -211,6 +217,11 @@ void TestCupsPaper::faceQueues_data()
             << size << u"FacesCustom"_s << false << true << true
             << QString::fromLatin1(custom[size]);
     }
+    // A postcard has no flap: the driver's Postcard takes it however the feed is set.
+    QTest::newRow("hagaki faces, opened")
+        << 4 << u"Faces"_s << false << true << true << u"jpn_hagaki_100x148mm"_s;
+    QTest::newRow("hagaki faces and range, closed")
+        << 4 << u"FacesCustom"_s << true << true << true << u"jpn_hagaki_100x148mm"_s;
 }
 
 // Queues that list the envelopes by their face: the check finds the feed that fits, and a

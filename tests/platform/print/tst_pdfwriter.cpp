@@ -7,6 +7,7 @@
 #include "platform/print/pdfwriter.h"
 #include "platform/type/textrender.h"
 #include "tests/support/pdfcontent.h"
+#include "tests/support/pdfink.h"
 #include "tests/support/pdfobjects.h"
 #include "tests/support/pdfread.h"
 
@@ -105,6 +106,8 @@ private slots:
     void creationDate();
     void fontsAreTaggedEmbeddedSubsets();
     void pagesStreamedAndTurned();
+    void linesEndWhereAsked_data();
+    void linesEndWhereAsked();
 };
 
 void TestPdfWriter::initTestCase()
@@ -313,6 +316,52 @@ void TestPdfWriter::pagesStreamedAndTurned()
     QCOMPARE(ReadPdfText(path, 2), u"三番"_s);
     const Run check = Tool(u"qpdf"_s, {u"--check"_s, path});
     QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+}
+
+void TestPdfWriter::linesEndWhereAsked_data()
+{
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<QPointF>("from"); // mm of the page as drawn
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<double>("width");
+    QTest::newRow("along x, turned page")
+        << true << QPointF(12.5, 7.25) << QPointF(40, 7.25) << 0.1;
+    QTest::newRow("along y, turned page") << true << QPointF(100, 3) << QPointF(100, 0.5) << 0.3;
+    QTest::newRow("along y, upright page") << false << QPointF(60, 50) << QPointF(60, 90) << 0.2;
+}
+
+void TestPdfWriter::linesEndWhereAsked()
+{
+    QFETCH(bool, turned);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(double, width);
+    const PrintPage page{turned ? QSizeF(223, 90) : QSizeF(90, 223), turned};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfDocumentWriter writer(buffer, u"Emblaro"_s);
+    writer.AddPage(page, OneRun(u"一"_s, u"@ＭＳ 明朝"_s, false), {{from, to, width}});
+    writer.Finish();
+    QTemporaryDir dir;
+    const QString path = Save(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    // Cut square: the ink ends at both ends, and is the line's width across, within a dot.
+    const QRectF expected = QRectF(from, to).normalized().adjusted(
+        from.x() == to.x() ? -width / 2 : 0, from.y() == to.y() ? -width / 2 : 0,
+        from.x() == to.x() ? width / 2 : 0, from.y() == to.y() ? width / 2 : 0);
+    const QRectF ink =
+        PdfInkBox(path, expected.adjusted(-3, -3, 3, 3) & QRectF(QPointF(), page.sizeMm), 0, 600);
+    constexpr double dot = 25.4 / 600 * 1.5;
+    QVERIFY2(
+        qAbs(ink.left() - expected.left()) < dot && qAbs(ink.right() - expected.right()) < dot &&
+            qAbs(ink.top() - expected.top()) < dot && qAbs(ink.bottom() - expected.bottom()) < dot,
+        qPrintable(u"ink (%1, %2)-(%3, %4)"_s.arg(ink.left())
+                       .arg(ink.top())
+                       .arg(ink.right())
+                       .arg(ink.bottom())));
+    // The text of the page is untouched by the line drawn over it.
+    QCOMPARE(ReadPdfText(path), u"一"_s);
 }
 
 QTEST_MAIN(TestPdfWriter)
