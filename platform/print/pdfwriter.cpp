@@ -123,14 +123,24 @@ struct SourceFace
 {
     hb_face_t *face = nullptr;
     bool outlines = false; // TrueType outlines (glyf); otherwise CFF
-    // The installed file's character map, as (character, glyph) in character order; empty for
-    // a face put together from Qt's tables, which has none. See SubsetFace.
-    std::shared_ptr<const std::vector<std::pair<quint32, quint32>>> characters;
+    // The installed file's character map, read once; null for a face put together from Qt's
+    // tables, which has none. See SubsetFace.
+    struct CharacterMap
+    {
+        std::vector<std::pair<quint32, quint32>> characters; // (character, glyph), in order
+        std::string variations; // the format 14 table of variation sequences, if any
+    };
+    std::shared_ptr<const CharacterMap> characterMap;
 };
 
-std::shared_ptr<const std::vector<std::pair<quint32, quint32>>> CharacterMapOf(hb_face_t *face)
+std::uint32_t ReadU32(const QByteArray &table, int offset)
 {
-    auto characters = std::make_shared<std::vector<std::pair<quint32, quint32>>>();
+    return (std::uint32_t(ReadU16(table, offset)) << 16) | ReadU16(table, offset + 2);
+}
+
+std::shared_ptr<const SourceFace::CharacterMap> CharacterMapOf(hb_face_t *face)
+{
+    auto map = std::make_shared<SourceFace::CharacterMap>();
     hb_set_t *unicodes = hb_set_create();
     hb_face_collect_unicodes(face, unicodes);
     hb_font_t *font = hb_font_create(face);
@@ -138,11 +148,27 @@ std::shared_ptr<const std::vector<std::pair<quint32, quint32>>> CharacterMapOf(h
     while (hb_set_next(unicodes, &unicode)) {
         hb_codepoint_t glyph = 0;
         if (hb_font_get_nominal_glyph(font, unicode, &glyph))
-            characters->emplace_back(unicode, glyph);
+            map->characters.emplace_back(unicode, glyph);
     }
     hb_font_destroy(font);
     hb_set_destroy(unicodes);
-    return characters;
+    // The subsetter also keeps the glyphs of the variation sequences of the kept characters.
+    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('c', 'm', 'a', 'p'));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    const QByteArray cmap = QByteArray::fromRawData(data, qsizetype(length));
+    for (int i = 0, n = ReadU16(cmap, 2); i < n; ++i) {
+        const std::uint32_t offset = ReadU32(cmap, 8 + 8 * i);
+        if (ReadU16(cmap, 4 + 8 * i) != 0 || ReadU16(cmap, 6 + 8 * i) != 5 ||
+            offset + 10 > length || ReadU16(cmap, int(offset)) != 14)
+            continue;
+        const std::uint32_t size = ReadU32(cmap, int(offset) + 2);
+        if (size <= length - offset)
+            map->variations.assign(data + offset, size);
+        break;
+    }
+    hb_blob_destroy(blob);
+    return map;
 }
 
 void AppendU16(std::string &out, unsigned value)
@@ -157,13 +183,14 @@ void AppendU32(std::string &out, quint32 value)
     AppendU16(out, value & 0xFFFF);
 }
 
-// A character map (one format 12 table) of only the characters whose glyphs are kept.
-std::string SmallCharacterMap(const std::vector<std::pair<quint32, quint32>> &characters,
+// A character map of only the characters whose glyphs are kept (one format 12 table), and the
+// file's variation sequences.
+std::string SmallCharacterMap(const SourceFace::CharacterMap &map,
                               const std::map<quint32, bool> &glyphs)
 {
     std::string groups;
     quint32 count = 0;
-    for (const auto &[unicode, glyph] : characters) {
+    for (const auto &[unicode, glyph] : map.characters) {
         if (glyphs.count(glyph) == 0)
             continue;
         AppendU32(groups, unicode);
@@ -171,18 +198,25 @@ std::string SmallCharacterMap(const std::vector<std::pair<quint32, quint32>> &ch
         AppendU32(groups, glyph);
         ++count;
     }
+    const bool variations = !map.variations.empty();
+    const quint32 first = variations ? 4 + 2 * 8 : 4 + 8;
     std::string table;
-    AppendU16(table, 0);  // version
-    AppendU16(table, 1);  // one encoding record
+    AppendU16(table, 0); // version
+    AppendU16(table, variations ? 2 : 1);
+    if (variations) {
+        AppendU16(table, 0); // Unicode,
+        AppendU16(table, 5); // variation sequences
+        AppendU32(table, quint32(first + 16 + groups.size()));
+    }
     AppendU16(table, 3);  // Windows,
     AppendU16(table, 10); // full Unicode
-    AppendU32(table, 12);
+    AppendU32(table, first);
     AppendU16(table, 12); // format 12
     AppendU16(table, 0);
     AppendU32(table, quint32(16 + groups.size()));
     AppendU32(table, 0); // language
     AppendU32(table, count);
-    return table + groups;
+    return table + groups + map.variations;
 }
 
 // What the subsetter reads: the installed file, but with a character map of only the glyphs
@@ -192,7 +226,7 @@ std::string SmallCharacterMap(const std::vector<std::pair<quint32, quint32>> &ch
 // learns, and so the subset, are the same.
 hb_face_t *SubsetFace(const SourceFace &source, const std::map<quint32, bool> &glyphs)
 {
-    if (!source.characters)
+    if (!source.characterMap)
         return hb_face_reference(source.face);
     struct Tables
     {
@@ -200,7 +234,7 @@ hb_face_t *SubsetFace(const SourceFace &source, const std::map<quint32, bool> &g
         std::string characterMap;
     };
     auto *tables =
-        new Tables{hb_face_reference(source.face), SmallCharacterMap(*source.characters, glyphs)};
+        new Tables{hb_face_reference(source.face), SmallCharacterMap(*source.characterMap, glyphs)};
     hb_face_t *face = hb_face_create_for_tables(
         [](hb_face_t *, hb_tag_t tag, void *data) -> hb_blob_t * {
             auto *t = static_cast<Tables *>(data);
@@ -292,7 +326,7 @@ SourceFace SourceFaceFor(const ShapingFont &font)
     if (hb_face_t *mapped = MappedFace(font)) {
         source.face = mapped;
         source.outlines = HasTable(mapped, HB_TAG('g', 'l', 'y', 'f'));
-        source.characters = CharacterMapOf(mapped);
+        source.characterMap = CharacterMapOf(mapped);
         faces.emplace(font.Family(), source);
         return source;
     }
