@@ -28,6 +28,15 @@ constexpr float WordsDownMm = 50;
 constexpr float WordsFromRightMm = 14;
 constexpr float WordsPitchMm = 6;
 constexpr float CrossArmMm = 2;
+// On the card the words stand below its postal frames, higher than on an envelope, so that the
+// longest column still ends on the card.
+constexpr float CardWordsDownMm = PostcardFrameTop + PostcardFrameHeight + 8;
+// The card's frames: thin lines, and heavier ones for the first three and the hyphen, as the
+// card has them.
+constexpr float FrameLineMm = 0.25f;
+constexpr float HeavyFrameLineMm = 0.5f;
+constexpr std::size_t HeavyFrames = 3;
+constexpr float HyphenLengthMm = 0.8f;
 
 // The sheet as it is fed, in mm: its long side (down) and its short side (across).
 struct SheetSize
@@ -51,7 +60,7 @@ void DrawLabel(const QString &text, float X, float Y)
     PrintText(text, LabelPoints, SheetFace, false, X, Y);
 }
 
-void DrawScales(const SheetSize &sheet)
+void DrawScales(const SheetSize &sheet, float rightPitchMm)
 {
     const float em = float(LabelPoints * MmPerPoint);
     const float half = ScaleMarkLengthMm / 2;
@@ -62,8 +71,7 @@ void DrawScales(const SheetSize &sheet)
         Printer.Line(v, across - half, v, across + half, ScaleLineMm);
         DrawLabel(ScaleLabel(k), ScaleLabelInsideMm, across - em / 2);
         // Along the right edge: a line parallel to it, v mm inside, its label to the left.
-        const float down =
-            float(sheet.longMm / 2) + float(k - SheetScaleMarks / 2) * RightScalePitchMm;
+        const float down = float(sheet.longMm / 2) + float(k - SheetScaleMarks / 2) * rightPitchMm;
         Printer.Line(down - half, v, down + half, v, ScaleLineMm);
         DrawLabel(ScaleLabel(k), down - half, ScaleLabelInsideMm);
     }
@@ -75,11 +83,40 @@ void DrawCross(float down, float fromRight)
     Printer.Line(down, fromRight - CrossArmMm, down, fromRight + CrossArmMm, ScaleLineMm);
 }
 
-void DrawWords(const QStringList &columns)
+void DrawWords(const QStringList &columns, float downMm)
 {
     for (qsizetype k = 0; k < columns.size(); ++k)
-        PrintText(columns[k], k == 0 ? TitlePoints : WordsPoints, SheetFace, k == 0, WordsDownMm,
+        PrintText(columns[k], k == 0 ? TitlePoints : WordsPoints, SheetFace, k == 0, downMm,
                   WordsFromRightMm + float(k) * WordsPitchMm);
+}
+
+// An outline drawn wholly outside a frame, so that its inside edges are the frame's own. The
+// lines across the frame reach over the corners, which leaves none open where the lines meet.
+void DrawOutline(float top, float bottom, float nearRight, float farRight, float widthMm)
+{
+    const float half = widthMm / 2;
+    Printer.Line(top - half, nearRight - widthMm, top - half, farRight + widthMm, widthMm);
+    Printer.Line(bottom + half, nearRight - widthMm, bottom + half, farRight + widthMm, widthMm);
+    Printer.Line(top, nearRight - half, bottom, nearRight - half, widthMm);
+    Printer.Line(top, farRight + half, bottom, farRight + half, widthMm);
+}
+
+// The card's postal frames as Japan Post prints them: the first three and the hyphen after
+// them heavier than the last four. The hyphen stands halfway down the frames, in the middle of
+// the paper left between the third frame's line and the fourth's.
+void DrawPostcardFrames()
+{
+    const float bottom = PostcardFrameTop + PostcardFrameHeight;
+    for (std::size_t k = 0; k < PostcardFrames.size(); ++k)
+        DrawOutline(PostcardFrameTop, bottom, PostcardFrames[k],
+                    PostcardFrames[k] + PostcardFrameWidth,
+                    k < HeavyFrames ? HeavyFrameLineMm : FrameLineMm);
+    const float gapFrom = PostcardFrames[HeavyFrames] + PostcardFrameWidth + FrameLineMm;
+    const float gapTo = PostcardFrames[HeavyFrames - 1] - HeavyFrameLineMm;
+    const float middle = (gapFrom + gapTo) / 2;
+    const float down = PostcardFrameTop + PostcardFrameHeight / 2;
+    Printer.Line(down, middle - HyphenLengthMm / 2, down, middle + HyphenLengthMm / 2,
+                 HeavyFrameLineMm);
 }
 
 QStringList ReadingWords(const QString &sign)
@@ -93,25 +130,49 @@ QStringList ReadingWords(const QString &sign)
             u"この用紙は補正なしで印刷されます。"_s};
 }
 
+// The page of the addressee side's sheet as it is fed, with the scales every sheet has on it.
+std::optional<EnvelopeSheet> BeginSheet(const PrintSettings &settings, float rightPitchMm)
+{
+    const std::optional<EnvelopeSheet> sheet =
+        AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed);
+    if (!sheet)
+        return std::nullopt;
+    SetUpPage(sheet->heightTwips, sheet->widthTwips);
+    DrawScales(
+        SheetSize{sheet->heightTwips / TwipsPerMillimetre, sheet->widthTwips / TwipsPerMillimetre},
+        rightPitchMm);
+    return sheet;
+}
+
 // An envelope's sheet: the scales, and a cross at the centre of the first postal digit as the
 // addressee side prints it on this feed.
 bool LayOutEnvelopeSheet(const PrintSettings &settings)
 {
-    const std::optional<EnvelopeSheet> sheet =
-        AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed);
     const std::optional<PostalDigitPlace> digit = FirstPostalDigit(settings.EnvelopeSize);
-    if (!sheet || !digit)
+    if (!digit)
         return false;
-    SetUpPage(sheet->heightTwips, sheet->widthTwips);
-    const SheetSize size{sheet->heightTwips / TwipsPerMillimetre,
-                         sheet->widthTwips / TwipsPerMillimetre};
-    DrawScales(size);
+    const std::optional<EnvelopeSheet> sheet = BeginSheet(settings, RightScalePitchMm);
+    if (!sheet)
+        return false;
     const float em = float(digit->points * MmPerPoint);
     DrawCross(digit->down - sheet->upMm + em / 2, digit->fromRight + em / 2);
     QStringList words = ReadingWords(u"十字は郵便番号の最初の枠の中心に当たる所です。"_s);
     words << (settings.FlapClosed ? u"封筒はふたを閉じて差し込んでください。"_s
                                   : u"封筒はふたを開いて差し込んでください。"_s);
-    DrawWords(words);
+    DrawWords(words, WordsDownMm);
+    return true;
+}
+
+// The card's sheet: the scales, and the outlines of its postal frames, to be held to the light
+// against a real card.
+bool LayOutPostcardSheet(const PrintSettings &settings)
+{
+    if (!BeginSheet(settings, CardRightScalePitchMm))
+        return false;
+    DrawPostcardFrames();
+    QStringList words = ReadingWords(u"枠は、はがきの郵便番号の枠の所に印刷されます。"_s);
+    words << u"はがきと重ねて光に透かすと、枠のずれが見えます。"_s;
+    DrawWords(words, CardWordsDownMm);
     return true;
 }
 
@@ -130,17 +191,17 @@ QString ScaleLabel(int k)
 
 bool HasCorrectionSheet(float envelopeSize)
 {
-    // A card's own marks are the outlines of its postal frames, to be held against a real card,
-    // not the envelopes' cross; the card has no sheet until it has them.
-    return EnvelopeBySize(envelopeSize) != nullptr && !IsPostcard(envelopeSize);
+    return EnvelopeBySize(envelopeSize) != nullptr;
 }
 
 bool LayOutCorrectionSheet(const PrintSettings &settings)
 {
-    // Each kind of paper has its own marks on the common scales; the envelopes' is the cross.
+    // Each kind of paper has its own marks on the common scales: the envelopes' is the cross,
+    // the card's are the outlines of its postal frames.
     if (!HasCorrectionSheet(settings.EnvelopeSize))
         return false;
-    return LayOutEnvelopeSheet(settings);
+    return IsPostcard(settings.EnvelopeSize) ? LayOutPostcardSheet(settings)
+                                             : LayOutEnvelopeSheet(settings);
 }
 
 void PrintCorrectionSheet()

@@ -23,6 +23,8 @@ constexpr int SheetScaleMarks = 21;
 constexpr float TopScaleFromRightMm = 6.0f;
 constexpr float TopScalePitchMm = 2.0f;
 constexpr float RightScalePitchMm = 6.0f;
+// On the card the right scale stands closer, clear of the postal frames above it.
+constexpr float CardRightScalePitchMm = 5.0f;
 constexpr float ScaleMarkLengthMm = 1.6f;
 constexpr float ScaleLabelInsideMm = 6.0f;
 constexpr float ScaleLineMm = 0.1f;

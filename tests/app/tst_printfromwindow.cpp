@@ -101,7 +101,7 @@ void TestPrintFromWindow::correctionSheetFromPanel_data()
     QTest::newRow("長形４号") << 0.0f << QSizeF(223, 90);
     QTest::newRow("角形２号") << 3.0f << QSizeF(370, 240);
     QTest::newRow("a size with no layout") << 1.5f << QSizeF();
-    QTest::newRow("はがき, whose frames are its marks") << 4.0f << QSizeF();
+    QTest::newRow("はがき") << 4.0f << QSizeF(148, 100);
 }
 
 void TestPrintFromWindow::correctionSheetFromPanel()
