@@ -1,7 +1,6 @@
 #include "data/userconfig.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,11 +34,9 @@ void SetUserConfigPathForTest(const QString &path)
 
 std::unique_ptr<QSettings> OpenUserConfig()
 {
-    const QString path = UserConfigPath();
-    // QSettings makes missing folders itself, but only when it writes; a reader of a fresh
-    // account must still get an empty configuration.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // A missing file reads as empty, and QSettings makes the folder when it first writes: a
+    // read makes nothing on disk.
+    return std::make_unique<QSettings>(UserConfigPath(), QSettings::IniFormat);
 }
 
 bool SaveUserConfig(QSettings &config, QString &problem)
