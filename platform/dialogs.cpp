@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -271,22 +270,14 @@ namespace {
 
 // Whether the desktop has an application for web addresses. xdg-open starts, and so
 // QDesktopServices reports success, even where no browser is installed: nothing opens and
-// nobody is told. The user's BROWSER, or a default application xdg-mime knows, is one.
+// nobody is told. The user's BROWSER, or an application the XDG MIME database has for http
+// addresses, is one; the database is read as for the address book, with no process to wait for.
 bool WebAddressesHaveAnApplication()
 {
     if (!qEnvironmentVariableIsEmpty("BROWSER"))
         return true;
-    const QString xdgMime = QStandardPaths::findExecutable(u"xdg-mime"_s);
-    if (xdgMime.isEmpty())
-        return !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
-    QProcess query;
-    query.start(xdgMime, {u"query"_s, u"default"_s, u"x-scheme-handler/http"_s});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return true; // no answer in time: let the desktop try
-    }
-    return !query.readAllStandardOutput().trimmed().isEmpty();
+    return ApplicationRegisteredFor({u"x-scheme-handler/http"_s}, DesktopFoldersFromEnvironment(),
+                                    {});
 }
 
 } // namespace
