@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <libdeflate.h>
@@ -255,59 +254,6 @@ hb_face_t *SubsetFace(const SourceFace &source, const std::map<quint32, bool> &g
     return face;
 }
 
-bool SameTable(hb_face_t *face, hb_tag_t tag, const QByteArray &expected)
-{
-    hb_blob_t *blob = hb_face_reference_table(face, tag);
-    unsigned length = 0;
-    const char *data = hb_blob_get_data(blob, &length);
-    const bool same = !expected.isEmpty() && QByteArrayView(data, length) == expected;
-    hb_blob_destroy(blob);
-    return same;
-}
-
-// The installed file of the family, mapped rather than read: only the glyphs used are ever
-// touched. Taken only when its head and maxp tables are the ones Qt paints with (head holds
-// the whole file's checksum), since fontconfig may name another file's glyphs for a family.
-hb_face_t *MappedFace(const ShapingFont &font)
-{
-    if (!FcInit())
-        return nullptr;
-    const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
-    const QByteArray maxp = font.Table(HB_TAG('m', 'a', 'x', 'p'));
-    FcPattern *pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8 *>(font.Family().toUtf8().constData()));
-    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    FcFontSet *set = FcFontList(nullptr, pattern, objects);
-    // In path order, so that every run takes the same file of two that are the same.
-    std::vector<std::pair<std::string, int>> files;
-    for (int i = 0; set && i < set->nfont; ++i) {
-        FcChar8 *file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-        files.emplace_back(reinterpret_cast<const char *>(file), index);
-    }
-    if (set)
-        FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    std::sort(files.begin(), files.end());
-    for (const auto &[path, index] : files) {
-        hb_blob_t *blob = hb_blob_create_from_file_or_fail(path.c_str());
-        if (!blob)
-            continue;
-        hb_face_t *face = hb_face_create(blob, unsigned(index));
-        hb_blob_destroy(blob);
-        if (SameTable(face, HB_TAG('h', 'e', 'a', 'd'), head) &&
-            SameTable(face, HB_TAG('m', 'a', 'x', 'p'), maxp))
-            return face;
-        hb_face_destroy(face);
-    }
-    return nullptr;
-}
-
 bool HasTable(hb_face_t *face, hb_tag_t tag)
 {
     hb_blob_t *blob = hb_face_reference_table(face, tag);
@@ -323,8 +269,8 @@ SourceFace SourceFaceFor(const ShapingFont &font)
     if (known != faces.end())
         return known->second;
     SourceFace source;
-    if (hb_face_t *mapped = MappedFace(font)) {
-        source.face = mapped;
+    if (hb_face_t *mapped = font.FileFace()) {
+        source.face = hb_face_reference(mapped);
         source.outlines = HasTable(mapped, HB_TAG('g', 'l', 'y', 'f'));
         source.characterMap = CharacterMapOf(mapped);
         faces.emplace(font.Family(), source);

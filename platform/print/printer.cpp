@@ -55,8 +55,10 @@ void PrinterObject::Print(const QString &text, const DashRule &dash)
     const double unit = MillimetresPerUnit(ScaleMode);
     const RunFont font{FontName, FontSize * MmPerPoint, FontBold};
     // Each line of the text starts a line of its own, at the left margin, as Print does.
+    // (Nearly every text is one line: the search for a break comes first.)
     static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
-    const QStringList lines = text.split(lineBreak);
+    const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r');
+    const QStringList lines = oneLine ? QStringList{text} : text.split(lineBreak);
     for (const QString &line : lines) {
         PrintedRun printed{ShapeRun(line, font, dash), QPointF(CurrentX * unit, CurrentY * unit)};
         const qreal thickness = printed.run.Thickness() > 0 ? printed.run.Thickness() : font.emSize;

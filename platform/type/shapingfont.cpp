@@ -1,11 +1,16 @@
 #include "platform/type/shapingfont.h"
 
 #include <QFontDatabase>
+#include <algorithm>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -52,12 +57,69 @@ hb_codepoint_t SingleGlyph(hb_font_t *font, char32_t c, hb_direction_t direction
     return glyph;
 }
 
+bool SameTable(hb_face_t *face, hb_tag_t tag, const QByteArray &expected)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    const bool same = !expected.isEmpty() && QByteArrayView(data, length) == expected;
+    hb_blob_destroy(blob);
+    return same;
+}
+
+// The installed file of the family, mapped rather than read: only the tables and glyphs used
+// are ever touched, where a copy of each table from Qt would read all of it (the outlines of a
+// Japanese face are megabytes). Taken only when its head and maxp tables are the ones Qt paints
+// with (head holds the whole file's checksum), since fontconfig may name another file's glyphs
+// for a family.
+hb_face_t *MappedFace(const QString &family, const QRawFont &raw)
+{
+    if (!FcInit())
+        return nullptr;
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray maxp = raw.fontTable("maxp");
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8 *>(family.toUtf8().constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *set = FcFontList(nullptr, pattern, objects);
+    // In path order, so that every run takes the same file of two that are the same.
+    std::vector<std::pair<std::string, int>> files;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        files.emplace_back(reinterpret_cast<const char *>(file), index);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(files.begin(), files.end());
+    for (const auto &[path, index] : files) {
+        hb_blob_t *blob = hb_blob_create_from_file_or_fail(path.c_str());
+        if (!blob)
+            continue;
+        hb_face_t *face = hb_face_create(blob, unsigned(index));
+        hb_blob_destroy(blob);
+        if (SameTable(face, HB_TAG('h', 'e', 'a', 'd'), head) &&
+            SameTable(face, HB_TAG('m', 'a', 'x', 'p'), maxp))
+            return face;
+        hb_face_destroy(face);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ShapingFont::ShapingFont(const QString &family)
     : family_(family), tables_(LoadRawFont(family, false))
 {
-    face_ = hb_face_create_for_tables(TableFromRawFont, &tables_, nullptr);
+    file_ = MappedFace(family, tables_);
+    face_ = file_ ? hb_face_reference(file_)
+                  : hb_face_create_for_tables(TableFromRawFont, &tables_, nullptr);
     if (tables_.isValid() && tables_.unitsPerEm() > 0)
         upem_ = int(tables_.unitsPerEm());
     hb_face_set_upem(face_, unsigned(upem_));
@@ -75,6 +137,7 @@ ShapingFont::~ShapingFont()
 {
     hb_font_destroy(font_);
     hb_face_destroy(face_);
+    hb_face_destroy(file_);
 }
 
 QByteArray ShapingFont::Table(hb_tag_t tag) const

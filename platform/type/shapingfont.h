@@ -21,6 +21,10 @@ public:
     const QString &Family() const { return family_; }
     hb_font_t *Font() const { return font_; }
     hb_face_t *Face() const { return face_; }
+    // The installed file the face was found in, mapped, when it is the very font Qt paints
+    // with (then also the face HarfBuzz reads); null when Qt's font is known by its tables
+    // alone.
+    hb_face_t *FileFace() const { return file_; }
     // One table of the very font Qt paints with (empty when the font has none), for embedding.
     QByteArray Table(hb_tag_t tag) const;
     int UnitsPerEm() const { return upem_; }
@@ -40,6 +44,7 @@ public:
 private:
     QString family_;
     QRawFont tables_; // must outlive the HarfBuzz face that reads from it
+    hb_face_t *file_ = nullptr;
     hb_face_t *face_ = nullptr;
     hb_font_t *font_ = nullptr;
     int upem_ = 1000;

@@ -4,6 +4,7 @@
 #include "platform/type/shapingfont.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <array>
@@ -158,11 +159,138 @@ ShapedRun &ShapedRun::operator=(ShapedRun &&other) noexcept
     return *this;
 }
 
+namespace {
+
+// What HarfBuzz made of one piece of a text, in font units: the same at every size, so that a
+// run is shaped once and set at each size it is asked for.
+struct ShapedPiece
+{
+    ShapingFont *font = nullptr;
+    bool upright = false;
+    QList<quint32> glyphIds;
+    std::vector<hb_glyph_position_t> positions;
+    std::vector<GlyphCluster> clusters;
+};
+
+struct ShapedText
+{
+    ShapingFont *primary = nullptr;
+    bool vertical = false;
+    std::vector<ShapedPiece> pieces;
+};
+
+ShapedPiece ShapePiece(const QString &text, const Piece &piece)
+{
+    ShapingFont &font = *piece.font;
+    hb_buffer_t *buffer = SharedBuffer();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        unsigned(piece.start), int(piece.length));
+    hb_buffer_guess_segment_properties(buffer);
+    if (piece.upright)
+        hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    else if (!HB_DIRECTION_IS_HORIZONTAL(hb_buffer_get_direction(buffer)))
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    static const hb_language_t japanese = hb_language_from_string("ja", -1);
+    hb_buffer_set_language(buffer, japanese);
+    static const hb_feature_t noVerticalForms[] = {
+        {HB_TAG('v', 'e', 'r', 't'), 0, 0, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('v', 'r', 't', '2'), 0, 0, HB_FEATURE_GLOBAL_END},
+    };
+    if (piece.plain)
+        hb_shape(font.Font(), buffer, noVerticalForms, 2);
+    else
+        hb_shape(font.Font(), buffer, nullptr, 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+    ShapedPiece shaped;
+    shaped.font = &font;
+    shaped.upright = piece.upright;
+    shaped.glyphIds.resize(count);
+    shaped.positions.assign(pos, pos + count);
+    for (unsigned g = 0; g < count; ++g) {
+        shaped.glyphIds[g] = info[g].codepoint;
+        // HarfBuzz numbers each glyph's cluster by the first UTF-16 unit it stands for; in a
+        // left-to-right or top-to-bottom piece the clusters come in text order.
+        const int start = int(info[g].cluster);
+        if (shaped.clusters.empty() || shaped.clusters.back().textStart != start)
+            shaped.clusters.push_back(GlyphCluster{int(g), 0, start, 0});
+        ++shaped.clusters.back().glyphCount;
+    }
+    const int pieceEnd = int(piece.start + piece.length);
+    for (std::size_t k = 0; k < shaped.clusters.size(); ++k) {
+        GlyphCluster &cluster = shaped.clusters[k];
+        const int end =
+            k + 1 < shaped.clusters.size() ? shaped.clusters[k + 1].textStart : pieceEnd;
+        cluster.textLength = std::max(0, end - cluster.textStart);
+    }
+    return shaped;
+}
+
+struct ShapeKey
+{
+    QString faceName;
+    QString dashes;
+    int direction = 0;
+    QString text;
+    bool operator==(const ShapeKey &other) const
+    {
+        return direction == other.direction && text == other.text && faceName == other.faceName &&
+               dashes == other.dashes;
+    }
+};
+
+size_t qHash(const ShapeKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.faceName, key.dashes, key.direction);
+}
+
+// A batch sets the same texts again and again (the labels, the names, the companies, each
+// postal digit), and fitting a column measures the text it then prints. The faces and the
+// forms chosen for a character never change while the program runs, so what was shaped once
+// stays right; the store is emptied when it grows, to keep a long batch's memory flat.
+constexpr qsizetype ShapedTextsKept = 2048;
+
+bool shapeStoreUsed = true;
+
+const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, const DashRule &dash)
+{
+    static QHash<ShapeKey, ShapedText> store;
+    static ShapedText unstored;
+    ShapeKey key{faceName, dash.dashes, int(dash.direction), text};
+    if (shapeStoreUsed) {
+        const auto known = store.constFind(key);
+        if (known != store.constEnd())
+            return *known;
+    }
+    ShapedText shaped;
+    const ResolvedFace face = ResolveFace(faceName);
+    shaped.primary = &ShapingFontFor(face.family);
+    shaped.vertical = face.vertical;
+    for (const Piece &piece : SplitIntoPieces(text, *shaped.primary, face.vertical, dash))
+        shaped.pieces.push_back(ShapePiece(text, piece));
+    if (!shapeStoreUsed) {
+        unstored = std::move(shaped);
+        return unstored;
+    }
+    if (store.size() >= ShapedTextsKept)
+        store.clear();
+    return *store.insert(std::move(key), std::move(shaped));
+}
+
+} // namespace
+
+void SetShapeStoreUsedForTest(bool used)
+{
+    shapeStoreUsed = used;
+}
+
 ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &dash)
 {
     ShapedRun run;
-    const ResolvedFace face = ResolveFace(runFont.faceName);
-    ShapingFont &primary = ShapingFontFor(face.family);
+    const ShapedText &shaped = ShapedTextFor(text, runFont.faceName, dash);
+    const ShapingFont &primary = *shaped.primary;
     const qreal scale = runFont.emSize / primary.UnitsPerEm();
     run.thickness_ = (primary.Ascent() + primary.Descent()) * scale;
     run.emSize_ = runFont.emSize;
@@ -172,64 +300,32 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
     run.text_ = text;
 
     qreal pen = 0; // along the run
-    for (const Piece &piece : SplitIntoPieces(text, primary, face.vertical, dash)) {
-        ShapingFont &font = *piece.font;
+    run.segments_.reserve(shaped.pieces.size());
+    for (const ShapedPiece &piece : shaped.pieces) {
+        const ShapingFont &font = *piece.font;
         const qreal unit = runFont.emSize / font.UnitsPerEm();
-        hb_buffer_t *buffer = SharedBuffer();
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()),
-                            int(text.size()), unsigned(piece.start), int(piece.length));
-        hb_buffer_guess_segment_properties(buffer);
-        if (piece.upright)
-            hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
-        else if (!HB_DIRECTION_IS_HORIZONTAL(hb_buffer_get_direction(buffer)))
-            hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
-        static const hb_feature_t noVerticalForms[] = {
-            {HB_TAG('v', 'e', 'r', 't'), 0, 0, HB_FEATURE_GLOBAL_END},
-            {HB_TAG('v', 'r', 't', '2'), 0, 0, HB_FEATURE_GLOBAL_END},
-        };
-        if (piece.plain)
-            hb_shape(font.Font(), buffer, noVerticalForms, 2);
-        else
-            hb_shape(font.Font(), buffer, nullptr, 0);
-
-        unsigned count = 0;
-        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
         GlyphSegment segment;
         segment.family = font.Family();
         segment.upright = piece.upright;
-        segment.glyphIds.resize(count);
+        segment.glyphIds = piece.glyphIds;
+        const qsizetype count = piece.glyphIds.size();
         segment.positions.resize(count);
+        QPointF *positions = segment.positions.data();
         // A sideways stretch sits with its em box centred on the column's centre line, which
         // for a horizontal face is its ordinary baseline at the ascent.
         const qreal baseline = run.thickness_ / 2 + (font.Ascent() - font.Descent()) * unit / 2;
-        for (unsigned g = 0; g < count; ++g) {
-            segment.glyphIds[g] = info[g].codepoint;
+        for (qsizetype g = 0; g < count; ++g) {
+            const hb_glyph_position_t &pos = piece.positions[std::size_t(g)];
             if (piece.upright) {
                 // HarfBuzz's offsets are from the horizontal origin, with y pointing up.
-                segment.positions[g] =
-                    QPointF(pos[g].x_offset * unit, pen - pos[g].y_offset * unit);
-                pen -= pos[g].y_advance * unit;
+                positions[g] = QPointF(pos.x_offset * unit, pen - pos.y_offset * unit);
+                pen -= pos.y_advance * unit;
             } else {
-                segment.positions[g] =
-                    QPointF(pen + pos[g].x_offset * unit, baseline - pos[g].y_offset * unit);
-                pen += pos[g].x_advance * unit;
+                positions[g] = QPointF(pen + pos.x_offset * unit, baseline - pos.y_offset * unit);
+                pen += pos.x_advance * unit;
             }
-            // HarfBuzz numbers each glyph's cluster by the first UTF-16 unit it stands for; in
-            // a left-to-right or top-to-bottom piece the clusters come in text order.
-            const int start = int(info[g].cluster);
-            if (segment.clusters.empty() || segment.clusters.back().textStart != start)
-                segment.clusters.push_back(GlyphCluster{int(g), 0, start, 0});
-            ++segment.clusters.back().glyphCount;
         }
-        const int pieceEnd = int(piece.start + piece.length);
-        for (std::size_t k = 0; k < segment.clusters.size(); ++k) {
-            GlyphCluster &cluster = segment.clusters[k];
-            const int end =
-                k + 1 < segment.clusters.size() ? segment.clusters[k + 1].textStart : pieceEnd;
-            cluster.textLength = std::max(0, end - cluster.textStart);
-        }
+        segment.clusters = piece.clusters;
         run.segments_.push_back(std::move(segment));
     }
     run.advance_ = pen;

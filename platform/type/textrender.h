@@ -113,3 +113,7 @@ private:
 };
 
 ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash = {});
+
+// For tests: whether ShapeRun keeps what it shaped for the next run of the same text (it does
+// unless told otherwise); without it every run is shaped afresh.
+void SetShapeStoreUsedForTest(bool used);

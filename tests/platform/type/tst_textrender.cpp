@@ -46,6 +46,24 @@ QImage Drawn(const ShapedRun &run, QPointF anchor, int escapement, QSize size = 
     return image;
 }
 
+// Everything a sink reads of a run, in one string, so that two runs compare in one QCOMPARE.
+QString Described(const ShapedRun &run)
+{
+    QString d = QString::asprintf("advance %.17g thickness %.17g em %.17g bold %d text ",
+                                  run.Advance(), run.Thickness(), run.EmSize(), int(run.Bold())) +
+                run.Text();
+    for (const GlyphSegment &segment : run.Segments()) {
+        d += u"\n"_s + segment.family + (segment.upright ? u" upright:"_s : u" sideways:"_s);
+        for (qsizetype g = 0; g < segment.glyphIds.size(); ++g)
+            d += QString::asprintf(" %u@%.17g,%.17g", segment.glyphIds[g], segment.positions[g].x(),
+                                   segment.positions[g].y());
+        for (const GlyphCluster &c : segment.clusters)
+            d += QString::asprintf(" [%d+%d:%d+%d]", c.firstGlyph, c.glyphCount, c.textStart,
+                                   c.textLength);
+    }
+    return d;
+}
+
 } // namespace
 
 class TestTextRender : public QObject
@@ -76,6 +94,7 @@ private slots:
     void dashRuleBelongsToItsRun();
     void clustersCoverTheText_data();
     void clustersCoverTheText();
+    void runShapedBeforeComesBackAsShapedAfresh();
 };
 
 void TestTextRender::advanceAndThickness_data()
@@ -437,6 +456,58 @@ void TestTextRender::clustersCoverTheText()
         QCOMPARE(segment.positions.size(), segment.glyphIds.size());
     }
     QCOMPARE(next, int(text.size()));
+}
+
+// A batch sets the same texts again and again, and what was shaped once is kept. A run that
+// comes back from there is the run shaped afresh: for its own face, dash rule and size, never
+// one of another entry that shares its text, its face or its length.
+void TestTextRender::runShapedBeforeComesBackAsShapedAfresh()
+{
+    struct Case
+    {
+        QString text;
+        QString face;
+        qreal em;
+        bool bold;
+        DashRule dash;
+    };
+    const DashRule along{u"ー－"_s, DashRule::AlongColumn};
+    const DashRule across{u"ー－"_s, DashRule::AcrossColumn};
+    const QList<Case> cases = {
+        {u"物流センター"_s, u"@ＭＳ 明朝"_s, 10, false, {}},
+        {u"物流センター"_s, u"ＭＳ 明朝"_s, 10, false, {}},
+        {u"物流センター"_s, u"@ＭＳ 明朝"_s, 14, true, {}},
+        {u"物流センタ"_s, u"@ＭＳ 明朝"_s, 10, false, {}},
+        {u"二ー三ー二"_s, u"@ＭＳ 明朝"_s, 10, false, along},
+        {u"二ー三ー二"_s, u"@ＭＳ 明朝"_s, 10, false, across},
+        {u"二ー三ー二"_s, u"@ＭＳ 明朝"_s, 10, false, {}},
+        {u"－"_s, u"@ＭＳ 明朝"_s, 12, false, across},
+        {u"－"_s, u"@ＭＳ 明朝"_s, 12, false, along},
+        {u"山田"_s, u"@ＭＳ ゴシック"_s, 10, false, {}},
+        {u"鈴木"_s, u"@ＭＳ ゴシック"_s, 10, false, {}},
+        {u"𠮷野（株）"_s, u"@ＭＳ 明朝"_s, 11, false, {}},
+        {u"ABC 12"_s, u"@ＭＳ 明朝"_s, 9, false, {}},
+        {QString(), u"@ＭＳ 明朝"_s, 10, false, {}},
+    };
+    const auto shapeAll = [&](qreal scale) {
+        QStringList described;
+        for (const Case &c : cases)
+            described << Described(ShapeRun(c.text, RunFont{c.face, c.em * scale, c.bold}, c.dash));
+        return described;
+    };
+    SetShapeStoreUsedForTest(false);
+    const QStringList fresh = shapeAll(1);
+    const QStringList freshLarger = shapeAll(1.75);
+    SetShapeStoreUsedForTest(true);
+    // Twice over, so that the second pass finds every text kept, then at another size.
+    QCOMPARE(shapeAll(1), fresh);
+    QCOMPARE(shapeAll(1), fresh);
+    QCOMPARE(shapeAll(1.75), freshLarger);
+    // The texts that share one do not share its glyphs.
+    QVERIFY(fresh[0] != fresh[1]);
+    QVERIFY(fresh[4] != fresh[5]);
+    QVERIFY(fresh[7] != fresh[8]);
+    QVERIFY(fresh[9] != fresh[10]);
 }
 
 QTEST_MAIN(TestTextRender)
