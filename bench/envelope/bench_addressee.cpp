@@ -69,6 +69,44 @@ void PrintEntry(benchmark::State &state, const AddressRecord &entry)
     }
 }
 
+// Each print another entry, as a day's single prints are: names, companies and block numbers
+// that differ, so that no two prints in a row embed the same glyphs.
+void PrintFrontChou3EachEntryNew(benchmark::State &state)
+{
+    UseChou3();
+    const QStringList families = {u"山田"_s, u"鈴木"_s, u"佐藤"_s, u"高橋"_s,
+                                  u"田中"_s, u"渡辺"_s, u"伊藤"_s, u"中村"_s};
+    const QStringList givens = {u"太郎"_s, u"花子"_s, u"一郎"_s, u"美咲"_s,
+                                u"健二"_s, u"直子"_s, u"翔"_s,   u"和也"_s};
+    const QStringList companies = {u"(株)山田商事"_s, u"青空物産"_s,   u"北浜銀行"_s,
+                                   u"みどり園"_s,     u"ミナト精機"_s, u"日本電気工業"_s,
+                                   u"大和運輸"_s,     u"桜井書店"_s};
+    std::vector<AddressRecord> entries;
+    for (int k = 0; k < families.size(); ++k) {
+        AddressRecord r = TypicalEntry();
+        r.Name = families[k] + givens[k];
+        r.Company = companies[k];
+        r.Address1 = u"東京都千代田区丸の内%1-%2-%3"_s.arg(k + 1).arg(k + 2).arg(k + 3);
+        entries.push_back(r);
+    }
+    StoreAddressBook(entries);
+    PictureBox box;
+    for (int k = 1; k <= int(entries.size()); ++k)
+        PreviewFront(k, box); // the faces are loaded once, as a preview comes before a print
+    int files = 0;
+    int entry = 0;
+    for (auto _ : state) {
+        PrintFront(1 + entry);
+        entry = (entry + 1) % int(entries.size());
+        if (++files == 200) {
+            state.PauseTiming();
+            QDir(QDir::homePath() + u"/PDF"_s).removeRecursively();
+            files = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+
 // An Address1 of 50 MB, as a stray quote in a big file makes: only what a column can show is
 // normalised, shaped and drawn, so preview and print cost what an ordinary entry costs. The
 // peak memory of the process (the 50 MB value held once in the book) is reported alongside.
@@ -110,6 +148,10 @@ BENCHMARK(PreviewFrontChou3)
     ->Repetitions(9)
     ->DisplayAggregatesOnly();
 BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->DisplayAggregatesOnly();
+BENCHMARK(PrintFrontChou3EachEntryNew)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->DisplayAggregatesOnly();
 BENCHMARK(PreviewFrontHugeAddress1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)

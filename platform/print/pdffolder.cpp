@@ -314,6 +314,12 @@ QString PublishInPdfFolder(StagedFile &file, const QString &folder, const QDateT
     for (int n = 1; n <= MaxNamesPerSecond; ++n) {
         const QString path =
             n == 1 ? stem + u".pdf"_s : stem + u'-' + QString::number(n) + u".pdf"_s;
+        // A name seen taken is passed over without trying it: linking through the descriptor
+        // costs several times the look, and many prints within one second meet many names.
+        // The link itself still refuses a name taken in the meantime.
+        struct stat taken = {};
+        if (::lstat(FileNameBytes(path).constData(), &taken) == 0)
+            continue;
         if (file.Publish(path))
             return path;
     }

@@ -127,6 +127,7 @@ struct SourceFace
     struct CharacterMap
     {
         std::vector<std::pair<quint32, quint32>> characters; // (character, glyph), in order
+        std::vector<std::pair<quint32, quint32>> byGlyph;    // (glyph, character), in order
         std::string variations; // the format 14 table of variation sequences, if any
     };
     std::shared_ptr<const CharacterMap> characterMap;
@@ -151,6 +152,10 @@ std::shared_ptr<const SourceFace::CharacterMap> CharacterMapOf(hb_face_t *face)
     }
     hb_font_destroy(font);
     hb_set_destroy(unicodes);
+    map->byGlyph.reserve(map->characters.size());
+    for (const auto &[character, glyph] : map->characters)
+        map->byGlyph.emplace_back(glyph, character);
+    std::sort(map->byGlyph.begin(), map->byGlyph.end());
     // The subsetter also keeps the glyphs of the variation sequences of the kept characters.
     hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('c', 'm', 'a', 'p'));
     unsigned length = 0;
@@ -187,15 +192,22 @@ void AppendU32(std::string &out, quint32 value)
 std::string SmallCharacterMap(const SourceFace::CharacterMap &map,
                               const std::map<quint32, bool> &glyphs)
 {
+    // The characters of the kept glyphs, found from the glyphs: a document uses a few hundred
+    // of a face's tens of thousands.
+    std::vector<std::pair<quint32, quint32>> kept; // (character, glyph)
+    for (const auto &[glyph, used] : glyphs) {
+        auto at = std::lower_bound(map.byGlyph.begin(), map.byGlyph.end(),
+                                   std::make_pair(glyph, quint32(0)));
+        for (; at != map.byGlyph.end() && at->first == glyph; ++at)
+            kept.emplace_back(at->second, glyph);
+    }
+    std::sort(kept.begin(), kept.end());
     std::string groups;
-    quint32 count = 0;
-    for (const auto &[unicode, glyph] : map.characters) {
-        if (glyphs.count(glyph) == 0)
-            continue;
+    const quint32 count = quint32(kept.size());
+    for (const auto &[unicode, glyph] : kept) {
         AppendU32(groups, unicode);
         AppendU32(groups, unicode);
         AppendU32(groups, glyph);
-        ++count;
     }
     const bool variations = !map.variations.empty();
     const quint32 first = variations ? 4 + 2 * 8 : 4 + 8;
@@ -475,13 +487,19 @@ struct PdfDocumentWriter::Data
         packed.resize(libdeflate_zlib_compress_bound(compressor, size));
         const std::size_t length =
             libdeflate_zlib_compress(compressor, bytes, size, packed.data(), packed.size());
+        WriteDeflatedStream(id, reinterpret_cast<const char *>(packed.data()), length, dictionary);
+    }
+
+    void WriteDeflatedStream(int id, const char *deflated, std::size_t length,
+                             const std::string &dictionary)
+    {
         BeginObject(id);
         out += "<< /Length ";
         AppendInteger(out, (long long)length);
         out += " /Filter /FlateDecode";
         out += dictionary;
         out += " >>\nstream\n";
-        out.append(reinterpret_cast<const char *>(packed.data()), length);
+        out.append(deflated, length);
         out += "\nendstream";
         EndObject();
     }
@@ -636,16 +654,30 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
     }
 }
 
-void PdfDocumentWriter::Data::WriteFont(FontUse &use)
-{
-    const ShapingFont &font = *use.font;
-    const SourceFace source = SourceFaceFor(font);
-    if (!source.face)
-        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotEmbeddable, font.Family()}));
+namespace {
 
+std::string Deflated(libdeflate_compressor *compressor, const char *bytes, std::size_t size)
+{
+    std::string packed(libdeflate_zlib_compress_bound(compressor, size), '\0');
+    packed.resize(libdeflate_zlib_compress(compressor, bytes, size, packed.data(), packed.size()));
+    return packed;
+}
+
+// A face as a document embeds it: its subset of the glyphs used and the CIDToGIDMap, deflated.
+struct FontProgram
+{
+    std::string file;
+    unsigned fileSize = 0; // before deflating
+    std::string cidToGid;  // empty for a CFF face, whose codes are its glyph ids
+};
+
+FontProgram MakeFontProgram(const FontUse &use, const SourceFace &source,
+                            libdeflate_compressor *compressor)
+{
+    const QString &family = use.font->Family();
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     if (!input)
-        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, font.Family()}));
+        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, family}));
     hb_set_t *glyphSet = hb_subset_input_glyph_set(input);
     hb_set_add(glyphSet, 0);
     for (const auto &[glyph, used] : use.glyphs)
@@ -675,31 +707,96 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     hb_subset_input_destroy(input);
     hb_face_destroy(subsetSource);
     hb_face_t *subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
-    // Each code's glyph in the subset, for the CIDToGIDMap.
-    std::string cidToGid;
+    FontProgram program;
+    // Each code's glyph in the subset, for the CIDToGIDMap: every glyph the subset keeps (the
+    // ones used, and those their outlines are made of) under its own id, each alias under its
+    // glyph's, and nothing else.
     if (subset && source.outlines) {
+        const hb_map_t *oldGlyphs = hb_subset_plan_new_to_old_glyph_mapping(plan);
         const hb_map_t *newGlyphs = hb_subset_plan_old_to_new_glyph_mapping(plan);
         const quint32 last = std::max(use.glyphs.rbegin()->first,
                                       use.aliases.empty() ? 0 : use.aliases.rbegin()->first);
-        cidToGid.reserve(2 * (last + 1));
-        for (quint32 code = 0; code <= last; ++code) {
-            const hb_codepoint_t glyph = hb_map_get(newGlyphs, use.GlyphOf(code));
-            const unsigned value = glyph == HB_MAP_VALUE_INVALID ? 0 : glyph;
-            cidToGid += char(value >> 8);
-            cidToGid += char(value & 0xFF);
-        }
+        std::string cidToGid(2 * (std::size_t(last) + 1), '\0');
+        const auto put = [&](quint32 code, hb_codepoint_t glyph) {
+            if (code > last || glyph == HB_MAP_VALUE_INVALID)
+                return;
+            cidToGid[2 * code] = char(glyph >> 8);
+            cidToGid[2 * code + 1] = char(glyph & 0xFF);
+        };
+        const unsigned kept = hb_face_get_glyph_count(subset);
+        for (hb_codepoint_t glyph = 0; glyph < kept; ++glyph)
+            put(hb_map_get(oldGlyphs, glyph), glyph);
+        for (const auto &[code, glyph] : use.aliases)
+            put(code, hb_map_get(newGlyphs, glyph));
+        program.cidToGid = Deflated(compressor, cidToGid.data(), cidToGid.size());
     }
     hb_subset_plan_destroy(plan);
     if (!subset)
-        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, font.Family()}));
+        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, family}));
     hb_blob_t *blob = hb_face_reference_blob(subset);
     hb_face_destroy(subset);
     unsigned fileSize = 0;
     const char *fileData = hb_blob_get_data(blob, &fileSize);
     if (fileSize == 0) {
         hb_blob_destroy(blob);
-        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, font.Family()}));
+        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotSubset, family}));
     }
+    program.fileSize = fileSize;
+    program.file = Deflated(compressor, fileData, fileSize);
+    hb_blob_destroy(blob);
+    return program;
+}
+
+bool fontProgramStoreUsed = true;
+
+// The programs of the last few documents, by what they were made from: the same envelope
+// printed again, or a second batch of the same book, embeds the same subsets, and making one
+// (cutting the face, deflating it) costs more than writing all the rest of a short document.
+const FontProgram &FontProgramFor(const FontUse &use, const SourceFace &source,
+                                  libdeflate_compressor *compressor)
+{
+    struct Made
+    {
+        QString family;
+        std::vector<quint32> glyphs;
+        std::vector<std::pair<quint32, quint32>> aliases;
+        FontProgram program;
+    };
+    static std::vector<Made> made; // the latest last
+    constexpr std::size_t Kept = 4;
+    std::vector<quint32> glyphs;
+    glyphs.reserve(use.glyphs.size());
+    for (const auto &[glyph, used] : use.glyphs)
+        glyphs.push_back(glyph);
+    const std::vector<std::pair<quint32, quint32>> aliases(use.aliases.begin(), use.aliases.end());
+    const QString &family = use.font->Family();
+    if (!fontProgramStoreUsed) {
+        made.clear();
+        made.push_back(Made{family, {}, {}, MakeFontProgram(use, source, compressor)});
+        return made.back().program;
+    }
+    for (auto k = made.begin(); k != made.end(); ++k) {
+        if (k->family == family && k->glyphs == glyphs && k->aliases == aliases) {
+            std::rotate(k, k + 1, made.end());
+            return made.back().program;
+        }
+    }
+    FontProgram program = MakeFontProgram(use, source, compressor);
+    if (made.size() == Kept)
+        made.erase(made.begin());
+    made.push_back(Made{family, std::move(glyphs), aliases, std::move(program)});
+    return made.back().program;
+}
+
+} // namespace
+
+void PdfDocumentWriter::Data::WriteFont(FontUse &use)
+{
+    const ShapingFont &font = *use.font;
+    const SourceFace source = SourceFaceFor(font);
+    if (!source.face)
+        throw RuntimeError(PdfProblemMessage({PdfProblem::FontNotEmbeddable, font.Family()}));
+    const FontProgram &program = FontProgramFor(use, source, fontCompressor);
 
     char postscript[128] = {};
     unsigned postscriptSize = sizeof postscript;
@@ -727,7 +824,7 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
         out += " 0 R >>";
         EndObject();
     }
-    const int cidMap = cidToGid.empty() ? 0 : NewObject();
+    const int cidMap = program.cidToGid.empty() ? 0 : NewObject();
 
     BeginObject(cidFont);
     out += source.outlines ? "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /"
@@ -788,7 +885,8 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     EndObject();
 
     if (cidMap != 0)
-        WriteStream(cidMap, cidToGid.data(), cidToGid.size(), std::string(), fontCompressor);
+        WriteDeflatedStream(cidMap, program.cidToGid.data(), program.cidToGid.size(),
+                            std::string());
 
     const QByteArray head = font.Table(HB_TAG('h', 'e', 'a', 'd'));
     const auto headValue = [&](int offset) { return double(std::int16_t(ReadU16(head, offset))); };
@@ -813,12 +911,11 @@ void PdfDocumentWriter::Data::WriteFont(FontUse &use)
     std::string fileDictionary;
     if (source.outlines) {
         fileDictionary = " /Length1 ";
-        AppendInteger(fileDictionary, fileSize);
+        AppendInteger(fileDictionary, program.fileSize);
     } else {
         fileDictionary = " /Subtype /OpenType";
     }
-    WriteStream(fontFile, fileData, fileSize, fileDictionary, fontCompressor);
-    hb_blob_destroy(blob);
+    WriteDeflatedStream(fontFile, program.file.data(), program.file.size(), fileDictionary);
 
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -986,6 +1083,11 @@ int PdfDocumentWriter::PageCount() const
 const std::vector<PdfProblem> &PdfDocumentWriter::Problems() const
 {
     return d_->problems;
+}
+
+void PdfDocumentWriter::SetFontProgramStoreUsedForTest(bool used)
+{
+    fontProgramStoreUsed = used;
 }
 
 QDateTime PdfDocumentWriter::CreationDate()

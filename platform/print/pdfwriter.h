@@ -52,6 +52,10 @@ public:
     // number, else now.
     static QDateTime CreationDate();
 
+    // For tests: whether the subsets made for the last documents serve a document that uses
+    // the same glyphs of a face (they do unless told otherwise); without it each is made anew.
+    static void SetFontProgramStoreUsedForTest(bool used);
+
     struct Data;
 
 private:

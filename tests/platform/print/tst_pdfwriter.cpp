@@ -103,6 +103,7 @@ private slots:
     void glyphsStandWhereTheyWereShaped_data();
     void glyphsStandWhereTheyWereShaped();
     void sameInputSameBytes();
+    void keptSubsetsServeOnlyTheirOwnGlyphs();
     void creationDate();
     void fontsAreTaggedEmbeddedSubsets();
     void pagesStreamedAndTurned();
@@ -237,6 +238,39 @@ void TestPdfWriter::sameInputSameBytes()
     QCOMPARE(document(), first);
     // Other pages, other bytes: the comparison is not blind.
     QVERIFY(Written({OneRun(u"山田太郎"_s, u"@ＭＳ 明朝"_s, false)}) != first);
+}
+
+// The subsets of the last documents serve a document that uses the same glyphs of the same
+// face, and no other: each document of a run of prints that share faces, glyphs and lengths
+// (one of them with a glyph standing for two texts) is the very document made afresh.
+void TestPdfWriter::keptSubsetsServeOnlyTheirOwnGlyphs()
+{
+    const std::vector<std::vector<PrintedRun>> documents = {
+        {OneRun(u"山田太郎"_s, u"@ＭＳ 明朝"_s, false)},
+        {OneRun(u"鈴木花子"_s, u"@ＭＳ 明朝"_s, false)},
+        {OneRun(u"山田太郎"_s, u"@ＭＳ ゴシック"_s, false)},
+        {OneRun(u"二〜三～四"_s, u"@ＭＳ 明朝"_s, false)},
+        {OneRun(u"山田太郎様"_s, u"@ＭＳ 明朝"_s, true)},
+        {OneRun(u"𠮷野家"_s, u"@ＭＳ 明朝"_s, false)},
+        {OneRun(u"田山太郎"_s, u"ＭＳ 明朝"_s, false)},
+    };
+    // In this order: each once, then again, a few of them after others pushed them out.
+    const std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 0, 3, 1, 1, 6, 2};
+    const auto writeAll = [&] {
+        QList<QByteArray> written;
+        for (int k : order)
+            written << Written({documents[std::size_t(k)]});
+        return written;
+    };
+    PdfDocumentWriter::SetFontProgramStoreUsedForTest(false);
+    const QList<QByteArray> fresh = writeAll();
+    PdfDocumentWriter::SetFontProgramStoreUsedForTest(true);
+    const QList<QByteArray> kept = writeAll();
+    for (qsizetype k = 0; k < fresh.size(); ++k)
+        QVERIFY2(kept[k] == fresh[k], qPrintable(u"document %1 of the run"_s.arg(k)));
+    // Different glyphs, different subsets: the comparison is not blind.
+    for (int k = 1; k < 7; ++k)
+        QVERIFY(fresh[k] != fresh[0]);
 }
 
 void TestPdfWriter::creationDate()
