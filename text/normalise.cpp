@@ -30,20 +30,24 @@ QString DashCharacter(const QString &hyphenChar)
 }
 
 // Source character n (a full-width digit or a dash-like character) becomes target entry n:
-// kanji numerals for the digits, one dash for every kind of dash. The tables are made afresh
-// on each call so that a new HyphenChar holds from the next call on.
+// kanji numerals for the digits, one dash for every kind of dash. The tables follow the
+// HyphenChar of each call, so that a new one holds from the next call on; they are made again
+// only when it has changed, as a batch normalises every field of every entry with one dash.
 struct MappingTables
 {
+    QString dash;
     QString source;
     std::array<QString, TableSize> target;
 };
 
-MappingTables BuildTables()
+const MappingTables &TablesFor(const QString &dash)
 {
-    MappingTables tables;
+    static MappingTables tables;
+    if (!tables.source.isEmpty() && tables.dash == dash)
+        return tables;
+    tables.dash = dash;
     tables.source = u"０１２３４５６７８９"_s + Module1::DashLikeCharacters();
     const QString numerals = u"〇一二三四五六七八九"_s;
-    const QString dash = Module1::ChosenDash();
     for (qsizetype n = 0; n < TableSize; ++n)
         tables.target[n] = n < numerals.size() ? QString(numerals.at(n)) : dash;
     return tables;
@@ -111,7 +115,7 @@ QString ChosenDash()
 
 QString NormaliseText(const QString &text, std::int32_t mode)
 {
-    const MappingTables tables = BuildTables();
+    const MappingTables &tables = TablesFor(ChosenDash());
     QString converted = ToFullWidth(text);
     if (converted.isEmpty())
         return QString();

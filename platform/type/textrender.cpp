@@ -249,20 +249,37 @@ size_t qHash(const ShapeKey &key, size_t seed = 0)
 // A batch sets the same texts again and again (the labels, the names, the companies, each
 // postal digit), and fitting a column measures the text it then prints. The faces and the
 // forms chosen for a character never change while the program runs, so what was shaped once
-// stays right; the store is emptied when it grows, to keep a long batch's memory flat.
+// stays right. The store keeps two generations, to keep a long batch's memory flat: when the
+// newer is full it becomes the older and the older goes, and a text found in the older moves
+// to the newer, so that the texts of every entry stay while those of one entry pass.
 constexpr qsizetype ShapedTextsKept = 2048;
 
 bool shapeStoreUsed = true;
 
 const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, const DashRule &dash)
 {
-    static QHash<ShapeKey, ShapedText> store;
+    static QHash<ShapeKey, ShapedText> newer, older;
     static ShapedText unstored;
     ShapeKey key{faceName, dash.dashes, int(dash.direction), text};
     if (shapeStoreUsed) {
-        const auto known = store.constFind(key);
-        if (known != store.constEnd())
+        const auto known = newer.constFind(key);
+        if (known != newer.constEnd())
             return *known;
+    }
+    const auto keep = [&](ShapedText &&shaped) -> const ShapedText & {
+        if (newer.size() >= ShapedTextsKept) {
+            older = std::move(newer);
+            newer = QHash<ShapeKey, ShapedText>();
+        }
+        return *newer.emplace(std::move(key), std::move(shaped));
+    };
+    if (shapeStoreUsed) {
+        const auto old = older.find(key);
+        if (old != older.end()) {
+            ShapedText shaped = std::move(*old);
+            older.erase(old);
+            return keep(std::move(shaped));
+        }
     }
     ShapedText shaped;
     const ResolvedFace face = ResolveFace(faceName);
@@ -274,9 +291,7 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
         unstored = std::move(shaped);
         return unstored;
     }
-    if (store.size() >= ShapedTextsKept)
-        store.clear();
-    return *store.insert(std::move(key), std::move(shaped));
+    return keep(std::move(shaped));
 }
 
 } // namespace

@@ -503,6 +503,14 @@ void TestTextRender::runShapedBeforeComesBackAsShapedAfresh()
     QCOMPARE(shapeAll(1), fresh);
     QCOMPARE(shapeAll(1), fresh);
     QCOMPARE(shapeAll(1.75), freshLarger);
+    // Between them, a long batch's worth of texts of one entry each, which the store makes
+    // room for: the texts come back right whether they stayed or were shaped again.
+    for (int round = 0; round < 4; ++round) {
+        for (int k = 0; k < 1500; ++k)
+            ShapeRun(u"東京都千代田区%1-%2"_s.arg(round).arg(k),
+                     RunFont{u"@ＭＳ 明朝"_s, 10, false});
+        QCOMPARE(shapeAll(1), fresh);
+    }
     // The texts that share one do not share its glyphs.
     QVERIFY(fresh[0] != fresh[1]);
     QVERIFY(fresh[4] != fresh[5]);
