@@ -152,10 +152,18 @@ std::shared_ptr<const SourceFace::CharacterMap> CharacterMapOf(hb_face_t *face)
     }
     hb_font_destroy(font);
     hb_set_destroy(unicodes);
-    map->byGlyph.reserve(map->characters.size());
+    // By glyph, each glyph's characters in their order: counted, then placed (the characters
+    // come in order already).
+    std::vector<std::size_t> start(hb_face_get_glyph_count(face) + 2, 0);
     for (const auto &[character, glyph] : map->characters)
-        map->byGlyph.emplace_back(glyph, character);
-    std::sort(map->byGlyph.begin(), map->byGlyph.end());
+        if (glyph + 1 < start.size())
+            ++start[glyph + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    map->byGlyph.resize(start.back());
+    for (const auto &[character, glyph] : map->characters)
+        if (glyph + 1 < start.size())
+            map->byGlyph[start[glyph]++] = {glyph, character};
     // The subsetter also keeps the glyphs of the variation sequences of the kept characters.
     hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('c', 'm', 'a', 'p'));
     unsigned length = 0;
@@ -590,7 +598,20 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
         content += ' ';
         AppendScaled(content, firstY);
         content += " Tm\n";
-        long long lastX = 0, lastY = 0; // in the segment's text space
+        long long lastX = 0, lastY = 0; // the line's start, in the segment's text space
+        // A glyph follows the one before it in one string of codes when it stands where that
+        // one's advance (its W or W2 metric, as written, at this size) leads the viewer, to a
+        // ten-thousandth of a point; anywhere else Td moves to it. `penX` and `penY` are where
+        // the viewer's text position is.
+        bool open = false;
+        double penX = 0, penY = 0;
+        const auto closeString = [&] {
+            if (open)
+                content += "> Tj\n";
+            open = false;
+        };
+        const double advanceScale = double(size) / 1e7; // metric units to text space units
+        const double perThousand = 1000.0 / font.font->UnitsPerEm();
         for (const GlyphCluster &cluster : segment.clusters) {
             const QStringView source = QStringView(text).mid(cluster.textStart, cluster.textLength);
             if (source.isEmpty())
@@ -621,6 +642,7 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
                 }
             }
             if (actual && !source.isEmpty()) {
+                closeString();
                 content += "/Span << /ActualText ";
                 AppendTextString(content, source.toString());
                 content += " >> BDC\n";
@@ -631,26 +653,46 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
                 const quint32 code = aliasCode != 0 ? aliasCode : glyph;
                 if (vertical)
                     font.verticalCodes.emplace(code, true);
+                long long x = 0, y = 0;
                 if (g > 0) {
                     // In the text space: along its x and y as the glyphs themselves stand.
                     const QPointF here = origin(g);
                     const double dx = here.x() - first.x(), dy = here.y() - first.y();
-                    const long long x = Scaled(segment.upright ? dy : dx);
-                    const long long y = Scaled(segment.upright ? -dx : dy);
-                    AppendScaled(content, x - lastX);
-                    content += ' ';
-                    AppendScaled(content, y - lastY);
-                    content += " Td ";
-                    lastX = x;
-                    lastY = y;
+                    x = Scaled(segment.upright ? dy : dx);
+                    y = Scaled(segment.upright ? -dx : dy);
                 }
-                content += '<';
+                const bool follows =
+                    open && std::abs(double(x) - penX) <= 1 && std::abs(double(y) - penY) <= 1;
+                if (!follows) {
+                    closeString();
+                    if (g > 0) {
+                        AppendScaled(content, x - lastX);
+                        content += ' ';
+                        AppendScaled(content, y - lastY);
+                        content += " Td ";
+                        lastX = x;
+                        lastY = y;
+                    }
+                    penX = double(x);
+                    penY = double(y);
+                    content += '<';
+                    open = true;
+                }
                 AppendHex4(content, code);
-                content += "> Tj\n";
+                if (vertical)
+                    penY +=
+                        double(Scaled(font.VerticalOf(glyph).advance * perThousand)) * advanceScale;
+                else
+                    penX += double(Scaled(hb_font_get_glyph_h_advance(font.font->Font(), glyph) *
+                                          perThousand)) *
+                            advanceScale;
             }
-            if (actual && !source.isEmpty())
+            if (actual && !source.isEmpty()) {
+                closeString();
                 content += "EMC\n";
+            }
         }
+        closeString();
     }
 }
 
