@@ -190,6 +190,9 @@ void TestPdfWriter::glyphsStandWhereTheyWereShaped_data()
     QTest::newRow("column with a letter lying") << u"@IPAexMincho"_s << u"山A田ー"_s;
     QTest::newRow("fallback face in a column") << u"@ＭＳ 明朝"_s << u"𠮷野"_s;
     QTest::newRow("row") << u"ＭＳ 明朝"_s << u"山田太郎"_s;
+    // Kerned pairs stand closer than their advances lead: the glyph after one is placed anew.
+    QTest::newRow("kerned row") << u"DejaVu Sans"_s << u"AVATAR To Wa"_s;
+    QTest::newRow("kerned letters lying in a column") << u"@ＭＳ 明朝"_s << u"山AVAT田"_s;
 }
 
 // Each glyph's origin in the content stream is where the run put it on the page: a column's
