@@ -39,8 +39,7 @@ qsizetype Reach(const ColumnPiece &piece, const QString &face, double smallest, 
         const qsizetype prefix = KeptUnits(text, units);
         if (prefix >= text.size())
             return text.size();
-        reachedMm =
-            ShapeRun(text.left(prefix), RunFont{face, smallest * MmPerPoint, piece.bold}).Advance();
+        reachedMm = RunAdvance(text.left(prefix), RunFont{face, smallest * MmPerPoint, piece.bold});
         if (reachedMm > roomMm)
             return prefix;
         units *= 2;
@@ -58,7 +57,7 @@ double ColumnLength(const QString &text, const QString &face, double points, boo
 {
     if (text.isEmpty())
         return 0;
-    return ShapeRun(text, RunFont{face, points * MmPerPoint, bold}).Advance();
+    return RunAdvance(text, RunFont{face, points * MmPerPoint, bold});
 }
 
 double PiecesLength(const std::vector<ColumnPiece> &pieces, const QString &face, double points,

@@ -133,7 +133,7 @@ void PictureBox::Print(const QString &text, const DashRule &dash)
 
 float PictureBox::TextWidth(const QString &text) const
 {
-    return float(ShapeRun(text, OwnRunFont(*this)).Advance() * UnitsPerPixel());
+    return float(RunAdvance(text, OwnRunFont(*this)) * UnitsPerPixel());
 }
 
 HDC PictureBox::hDC()

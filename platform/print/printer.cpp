@@ -80,8 +80,8 @@ void PrinterObject::Line(float X1, float Y1, float X2, float Y2, double widthMm)
 
 float PrinterObject::TextWidth(const QString &text) const
 {
-    const ShapedRun run = ShapeRun(text, RunFont{FontName, FontSize * MmPerPoint, FontBold});
-    return float(run.Advance() / MillimetresPerUnit(ScaleMode));
+    return float(RunAdvance(text, RunFont{FontName, FontSize * MmPerPoint, FontBold}) /
+                 MillimetresPerUnit(ScaleMode));
 }
 
 void PrinterObject::EndPage()

@@ -258,7 +258,11 @@ bool shapeStoreUsed = true;
 
 const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, const DashRule &dash)
 {
-    static QHash<ShapeKey, ShapedText> newer, older;
+    // Kept to the end of the program and never taken apart: freeing thousands of runs as it
+    // exits would cost more than a batch's layout of a hundred envelopes.
+    using Store = QHash<ShapeKey, ShapedText>;
+    static Store &newer = *new Store;
+    static Store &older = *new Store;
     static ShapedText unstored;
     ShapeKey key{faceName, dash.dashes, int(dash.direction), text};
     if (shapeStoreUsed) {
@@ -269,7 +273,7 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     const auto keep = [&](ShapedText &&shaped) -> const ShapedText & {
         if (newer.size() >= ShapedTextsKept) {
             older = std::move(newer);
-            newer = QHash<ShapeKey, ShapedText>();
+            newer = Store();
         }
         return *newer.emplace(std::move(key), std::move(shaped));
     };
@@ -299,6 +303,24 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
 void SetShapeStoreUsedForTest(bool used)
 {
     shapeStoreUsed = used;
+}
+
+qreal RunAdvance(const QString &text, const RunFont &runFont, const DashRule &dash)
+{
+    if (text.isEmpty() || runFont.emSize <= 0)
+        return 0;
+    // As ShapeRun moves its pen, step for step, so that the two lengths are the same number.
+    qreal pen = 0;
+    for (const ShapedPiece &piece : ShapedTextFor(text, runFont.faceName, dash).pieces) {
+        const qreal unit = runFont.emSize / piece.font->UnitsPerEm();
+        for (const hb_glyph_position_t &pos : piece.positions) {
+            if (piece.upright)
+                pen -= pos.y_advance * unit;
+            else
+                pen += pos.x_advance * unit;
+        }
+    }
+    return pen;
 }
 
 ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &dash)

@@ -114,6 +114,9 @@ private:
 
 ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash = {});
 
+// ShapeRun(text, font, dash).Advance(), without making the run: what fitting a column asks.
+qreal RunAdvance(const QString &text, const RunFont &font, const DashRule &dash = {});
+
 // For tests: whether ShapeRun keeps what it shaped for the next run of the same text (it does
 // unless told otherwise); without it every run is shaped afresh.
 void SetShapeStoreUsedForTest(bool used);

@@ -491,13 +491,21 @@ void TestTextRender::runShapedBeforeComesBackAsShapedAfresh()
     };
     const auto shapeAll = [&](qreal scale) {
         QStringList described;
-        for (const Case &c : cases)
-            described << Described(ShapeRun(c.text, RunFont{c.face, c.em * scale, c.bold}, c.dash));
+        for (const Case &c : cases) {
+            const RunFont font{c.face, c.em * scale, c.bold};
+            const ShapedRun run = ShapeRun(c.text, font, c.dash);
+            // The length alone, as fitting asks for it, is the run's own, to the last bit.
+            const qreal advance = RunAdvance(c.text, font, c.dash);
+            described << Described(run) +
+                             (advance == run.Advance() ? QString() : u" length %1"_s.arg(advance));
+        }
         return described;
     };
     SetShapeStoreUsedForTest(false);
     const QStringList fresh = shapeAll(1);
     const QStringList freshLarger = shapeAll(1.75);
+    QVERIFY2(!(fresh + freshLarger).join(u'\n').contains(u" length "_s),
+             qPrintable((fresh + freshLarger).join(u'\n')));
     SetShapeStoreUsedForTest(true);
     // Twice over, so that the second pass finds every text kept, then at another size.
     QCOMPARE(shapeAll(1), fresh);
