@@ -18,6 +18,7 @@
 #include "envelope/batchprint.h"
 #include "envelope/commands.h"
 #include "envelope/correctionsheet.h"
+#include "envelope/postcardsender.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
@@ -164,6 +165,7 @@ void Form1::Form_Load()
         MsgBox(error.Description(), vbExclamation);
     }
     Module1::SetCurrentHonorific(Module1::ReadStoredHonorific());
+    Module1::SetCurrentPostcardSender(Module1::ReadStoredPostcardSender());
     AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
     DrawMenuBar(this);
     Fonts->Fill();

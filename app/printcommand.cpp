@@ -14,6 +14,7 @@
 #include "data/userconfig.h"
 #include "envelope/batchprint.h"
 #include "envelope/honorific.h"
+#include "envelope/postcardsender.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
@@ -300,6 +301,8 @@ int Run(const PrintOptions &options)
     // The window's setting unless one is given; the file is only read.
     Module1::SetCurrentHonorific(options.honorific ? *options.honorific
                                                    : Module1::ReadStoredHonorific());
+    // The card's sender as the window keeps it, so that a card prints here as it does there.
+    Module1::SetCurrentPostcardSender(Module1::ReadStoredPostcardSender());
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {
