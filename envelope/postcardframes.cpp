@@ -2,6 +2,8 @@
 // and on a blank card that has none printed.
 #include "envelope/postcardframes.h"
 
+#include <QtGlobal>
+
 namespace Module1 {
 
 namespace {
@@ -16,14 +18,24 @@ constexpr FramePen SenderPen{0, 0.3f, 0.3f, false};
 
 // An outline drawn wholly outside a frame, so that its inside edges are the frame's own. The
 // lines across the frame reach over the corners, which leaves none open where the lines meet.
+// Where two frames touch, one line stands between them, on the edge they share: the far frame
+// draws it, the near one leaves its own out.
 void DrawOutline(float top, float bottom, float nearRight, float farRight, float widthMm,
-                 const FrameLine &line)
+                 bool sharesNear, bool sharesFar, const FrameLine &line)
 {
     const float half = widthMm / 2;
     line(top - half, nearRight - widthMm, top - half, farRight + widthMm, widthMm);
     line(bottom + half, nearRight - widthMm, bottom + half, farRight + widthMm, widthMm);
-    line(top, nearRight - half, bottom, nearRight - half, widthMm);
-    line(top, farRight + half, bottom, farRight + half, widthMm);
+    if (!sharesNear)
+        line(top, nearRight - half, bottom, nearRight - half, widthMm);
+    const float far = sharesFar ? farRight : farRight + half;
+    line(top, far, bottom, far, widthMm);
+}
+
+// Whether a frame whose far edge is `far` touches the frame whose near edge is `near`.
+bool Touch(float far, float near)
+{
+    return qAbs(far - near) < 0.01f;
 }
 
 } // namespace
@@ -32,9 +44,14 @@ void DrawPostalFrames(const PostalFrameRow &row, const FramePen &pen, const Fram
 {
     const float bottom = row.top + row.height;
     const auto &near = row.nearFromRight;
-    for (std::size_t k = 0; k < near.size(); ++k)
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        // The first digit's frame is furthest from the right edge: the one before stands beyond
+        // this one's far edge, the one after before its near edge.
+        const bool sharesFar = k > 0 && Touch(near[k] + row.width, near[k - 1]);
+        const bool sharesNear = k + 1 < near.size() && Touch(near[k + 1] + row.width, near[k]);
         DrawOutline(row.top, bottom, near[k], near[k] + row.width,
-                    k < pen.heavyFrames ? pen.heavyMm : pen.thinMm, line);
+                    k < pen.heavyFrames ? pen.heavyMm : pen.thinMm, sharesNear, sharesFar, line);
+    }
     if (!pen.hyphen || pen.heavyFrames == 0 || pen.heavyFrames >= near.size())
         return;
     const float gapFrom = near[pen.heavyFrames] + row.width + pen.thinMm;

@@ -40,8 +40,9 @@ using FrameLine = std::function<void(float down1, float fromRight1, float down2,
                                      float widthMm)>;
 
 // The outlines of the row's frames, each drawn wholly outside its frame so that the lines'
-// inside edges are the frame's own; the hyphen halfway down the frames, in the middle of the
-// paper between the last heavy frame's line and the next frame's.
+// inside edges are the frame's own, but for one line on the edge two touching frames share;
+// the hyphen halfway down the frames, in the middle of the paper between the last heavy
+// frame's line and the next frame's.
 void DrawPostalFrames(const PostalFrameRow &row, const FramePen &pen, const FrameLine &line);
 
 // The row the sender's code goes into on a card of `kind`: a 私製はがき's stands where a
