@@ -182,13 +182,7 @@ void CardSenderTest::digitsInTheFrames()
     for (int k = 0; k < 7; ++k) {
         const QPointF centre(down + framesTop + 7.0 / 2,
                              left + CardShort - (SenderFrameLefts[k] + 4.0 / 2));
-        const PdfChar *found = nullptr;
-        for (const PdfChar &c : page.chars) {
-            if (c.text == digits.mid(k, 1) &&
-                (!found || QLineF(c.box.center(), centre).length() <
-                               QLineF(found->box.center(), centre).length()))
-                found = &c;
-        }
+        const PdfChar *found = page.CentredNear(digits.mid(k, 1), centre);
         QVERIFY2(found, qPrintable(u"no digit %1"_s.arg(digits[k])));
         const QPointF at = found->box.center();
         QVERIFY2(
