@@ -136,8 +136,8 @@ void PictureBox::Line(float X1, float Y1, float X2, float Y2, double width, QRgb
 {
     FitImage(d_->image, size(), devicePixelRatioF(), palette().color(QPalette::Base));
     const double unitsPerPixel = UnitsPerPixel();
+    // Not smoothed: a line a pixel wide keeps its whole colour instead of two paler halves.
     QPainter painter(&d_->image);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(
         QPen(QColor(colour), qMax(1.0, width / unitsPerPixel), Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(X1 / unitsPerPixel, Y1 / unitsPerPixel),
