@@ -48,24 +48,33 @@ struct SenderRow
     float wideStep;
 };
 
-// The 長形 envelopes' sender side, and the card's sender in its lower left.
+// The 長形 envelopes' sender side.
 constexpr SenderRow PaperSender{16, 12, 5, 7};
-constexpr SenderRow CardSender{14, 10, 4.5f, 9.8f};
 
 constexpr float PaperXBase = 147; // mm down the page from the opened flap's edge
 constexpr double TwipsPerMillimetre = 56.7;
 constexpr double MmPerPoint = 25.4 / 72.0;
 
-// The card's sender, measured against the published layouts of public postcard programs: the
-// name's column centred 12 mm from the card's left edge, beginning 72 mm down; the other
-// columns begin 62 mm down, the address 22.5 and 27 mm from the left when it stands alone after
-// the name; every column ends 2 mm above the sender's frames of the card's kind.
-constexpr float CardNameCentreFromLeft = 12;
-constexpr float CardNameDown = 72;
-constexpr float CardOtherDown = 62;
-constexpr float CardAboveFramesMm = 2;
-// The sender's code: small enough for its 4 mm frames.
-constexpr std::int16_t CardDigitPoints = 9;
+// The card's sender in its lower left, measured against the published layouts of public
+// postcard programs:
+//   column          points  down   across
+//   氏名             14      72 mm  centred 12 mm from the card's left edge
+//   部署名, 会社名    10      62 mm  each 4.5 mm right of the column before it
+//   住所２           10      62 mm  9.8 mm right of the column before it (22.5 mm from the left
+//                                   after the name alone)
+//   住所１           10      62 mm  4.5 mm right of 住所２ (27 mm), 9.8 mm without it
+// Every column ends 2 mm above the sender's frames of the card's kind; the code's digits are
+// 9 pt, small enough for the 4 mm frames.
+struct CardSenderLayout
+{
+    SenderRow row;
+    float nameCentreFromLeft;
+    float nameDown;
+    float otherDown;
+    float aboveFramesMm;
+    std::int16_t digitPoints;
+};
+constexpr CardSenderLayout CardSender{{14, 10, 4.5f, 9.8f}, 12, 72, 62, 2, 9};
 
 // The one layout of a sender, in the paper's millimetres and points: the columns in drawing
 // order, the absent ones left out, each set smaller alone when it would run past its room, the
@@ -263,31 +272,32 @@ void PreviewSender(PictureBox &box, std::int32_t n, QStringList *unfit)
 
 CardSenderPlan PlanCardSender(const AddressRecord &sender, PostcardKind kind, const QString &face)
 {
+    const CardSenderLayout &l = CardSender;
     CardSenderPlan card;
     const PostalFrameRow frames = SenderFrameRow(kind);
-    const float bottom = frames.top - CardAboveFramesMm;
+    const float bottom = frames.top - l.aboveFramesMm;
     const SenderPlan plan =
-        PlanSender(sender, CardSender, face, bottom - CardNameDown, bottom - CardOtherDown);
+        PlanSender(sender, l.row, face, bottom - l.nameDown, bottom - l.otherDown);
     // The name's place is its cell's corner, the column's right edge; the other columns follow
     // it towards the card's right edge.
     float fromRight =
-        PostcardWidth - CardNameCentreFromLeft - float(CardSender.namePoints * MmPerPoint / 2);
+        PostcardWidth - l.nameCentreFromLeft - float(l.row.namePoints * MmPerPoint / 2);
     card.edgeFromRight = fromRight;
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         const SenderColumn &column = plan.columns[k];
         fromRight -= column.step;
         // The name comes first.
         card.columns.push_back(
-            {column.text, column.points, k == 0 ? CardNameDown : CardOtherDown, fromRight});
+            {column.text, column.points, k == 0 ? l.nameDown : l.otherDown, fromRight});
         card.edgeFromRight = qMin(card.edgeFromRight, fromRight);
     }
     for (const QString &field : plan.unfit)
         card.unfit << u"差出人の"_s + field;
 
-    card.digitPoints = CardDigitPoints;
-    const float halfEm = float(CardDigitPoints * MmPerPoint / 2);
+    card.digitPoints = l.digitPoints;
+    const float halfEm = float(l.digitPoints * MmPerPoint / 2);
     for (std::size_t k = 0; k < frames.nearFromRight.size(); ++k)
-        card.digits.push_back({sender.PostalCode.mid(qsizetype(k), 1), double(CardDigitPoints),
+        card.digits.push_back({sender.PostalCode.mid(qsizetype(k), 1), double(l.digitPoints),
                                frames.top + frames.height / 2 - halfEm,
                                frames.nearFromRight[k] + frames.width / 2 - halfEm});
     return card;
