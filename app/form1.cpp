@@ -387,7 +387,8 @@ void Form1::mnuSelectSender_Click()
     } else if (const AddressRecord *entry = Module1::BookEntry(List1->ListIndex() + 1)) {
         selected = *entry;
     } else {
-        reason = u"一覧で宛先が選ばれていません。宛先を選んでから開いて下さい。"_s;
+        reason =
+            u"一覧で宛先が選ばれていません。宛先を選んでから、差出人の設定を開き直して下さい。"_s;
     }
     // The dialog keeps the sender and makes it current itself, so that a file that cannot be
     // written leaves it open with what was typed.

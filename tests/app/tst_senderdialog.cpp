@@ -287,22 +287,22 @@ void TestSenderDialog::useEntryCopiesSelectedEntry()
 
 void TestSenderDialog::useEntryWithoutEntry_data()
 {
-    QTest::addColumn<bool>("openBook");
+    QTest::addColumn<QString>("book");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no book") << false << u"住所録が開かれていません。"_s;
-    QTest::newRow("no entry selected") << true << u"宛先が選ばれていません。"_s;
+    QTest::newRow("no book") << QString() << u"住所録が開かれていません。"_s;
+    QTest::newRow("no entry selected") << u"book3.csv"_s << u"宛先が選ばれていません。"_s;
 }
 
 void TestSenderDialog::useEntryWithoutEntry()
 {
-    QFETCH(bool, openBook);
+    QFETCH(QString, book);
     QFETCH(QString, reason);
 
     FormFixture f;
     QVERIFY(f.ShowAndWait());
-    if (openBook) {
-        f.Open(AppFixture(u"book3.csv"_s));
+    if (!book.isEmpty()) {
+        f.Open(AppFixture(book));
         f.form().List1->SetListIndex(-1);
     }
     bool enabled = true;
