@@ -9,6 +9,7 @@
 #include "app/honorificdialog.h"
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
+#include "app/postcardsenderdialog.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/addressbookwindow.h"
@@ -377,6 +378,26 @@ void Form1::mnuSelectHonorific_Click()
     if (!Module1::StoreHonorific(dialog.Chosen(), problem))
         MsgBox(problem, vbExclamation);
     RedrawPreview();
+}
+
+void Form1::mnuSelectSender_Click()
+{
+    std::optional<AddressRecord> selected;
+    QString reason;
+    if (!BookShown()) {
+        reason = NoBookReason();
+    } else if (const AddressRecord *entry = Module1::BookEntry(List1->ListIndex() + 1)) {
+        selected = *entry;
+    } else {
+        reason =
+            u"一覧で宛先が選ばれていません。宛先を選んでから、差出人の設定を開き直して下さい。"_s;
+    }
+    // The dialog keeps the sender and makes it current itself, so that a file that cannot be
+    // written leaves it open with what was typed.
+    PostcardSenderDialog dialog(this, Module1::CurrentPostcardSender(), std::move(selected),
+                                reason);
+    if (ExecDialog(dialog) == QDialog::Accepted)
+        RedrawPreview();
 }
 
 void Form1::mnuSelectFutoBar_Click()
