@@ -215,7 +215,8 @@ void Form1::RedrawPreview()
 void Form1::TellUnfit(const QStringList &fields)
 {
     if (!fields.isEmpty())
-        statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
+        statusBar()->showMessage(
+            Module1::UnfitMessage({currentRecord_, fields}, Module1::GetSettings().EnvelopeSize));
 }
 
 void Form1::TellUnfitAfterPrint(const QStringList &fields)
@@ -224,8 +225,9 @@ void Form1::TellUnfitAfterPrint(const QStringList &fields)
     if (fields.isEmpty())
         return;
     const QString told = statusBar()->currentMessage();
-    statusBar()->showMessage((told.isEmpty() ? QString() : told + u"　"_s) +
-                             Module1::UnfitMessage({currentRecord_, fields}));
+    statusBar()->showMessage(
+        (told.isEmpty() ? QString() : told + u"　"_s) +
+        Module1::UnfitMessage({currentRecord_, fields}, Module1::GetSettings().EnvelopeSize));
 }
 
 void Form1::mnuFileOpen_Click()
@@ -539,7 +541,8 @@ void Form1::mnuFileBatchPrint_Click()
     RedrawPreview();
     // Every entry that did not fit is listed, whatever became of the batch.
     if (!outcome.unfit.empty())
-        MsgBox(Module1::UnfitSummary(outcome.unfit), vbExclamation);
+        MsgBox(Module1::UnfitSummary(outcome.unfit, Module1::GetSettings().EnvelopeSize),
+               vbExclamation);
     if (!outcome.error.isEmpty()) {
         MsgBox(outcome.error, vbExclamation);
         statusBar()->showMessage(u"一括印刷はできませんでした。"_s);

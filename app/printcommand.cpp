@@ -385,7 +385,7 @@ int Run(const PrintOptions &options)
     }
     // Printed all the same, up to the room's end: told, and still a success.
     for (const Module1::UnfitEntry &entry : unfit)
-        Tell(u"警告: "_s + Module1::UnfitMessage(entry));
+        Tell(u"警告: "_s + Module1::UnfitMessage(entry, Module1::GetSettings().EnvelopeSize));
     if (toPdf) {
         Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
         return Printed;
