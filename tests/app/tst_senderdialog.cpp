@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/postcardsenderdialog.h"
 #include "data/addressbook.h"
+#include "data/settings.h"
 #include "data/userconfig.h"
 #include "envelope/postcardsender.h"
 #include "formfixture.h"
@@ -121,6 +122,7 @@ private slots:
     void framesOnlyForPlainCards();
     void clearThenOkChoosesNone();
     void unwritableFileKeepsTheForm();
+    void previewShowsTheChosenSender();
 };
 
 void TestSenderDialog::init()
@@ -483,6 +485,48 @@ void TestSenderDialog::unwritableFileKeepsTheForm()
     QVERIFY(Module1::CurrentPostcardSender() == wanted);
     QVERIFY(Module1::ReadStoredPostcardSender() == wanted);
     QVERIFY(PlatformScript::TakeMessages().isEmpty());
+}
+
+// On はがき the preview is drawn again once OK has kept the sender, with the sender in the
+// card's lower left and the addressee's part as it was; キャンセル leaves it as it is.
+void TestSenderDialog::previewShowsTheChosenSender()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    PrintSettings settings = Module1::GetSettings();
+    settings.EnvelopeSize = 4;
+    Module1::PutSettings(settings);
+    f.Open(AppFixture(u"book3.csv"_s));
+    const QImage before = f.Preview();
+    QVERIFY(!before.isNull());
+
+    RunDialog(f.form(), [](PostcardSenderDialog &dialog) {
+        Enter(dialog, Sender(Typed, PostcardKind::Ordinary, false));
+        return PressOk(dialog);
+    });
+    const QImage after = f.Preview();
+    QCOMPARE(after.size(), before.size());
+    // Where the two differ: all of it left of the card's centre line (the sender's columns
+    // stand left of the addressee's name) and below the top third (under the postal frames).
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    QVERIFY2(!changed.isEmpty(), "the preview was not drawn again with the sender");
+    QVERIFY2(changed.right() < after.width() / 2 && changed.top() > after.height() / 3,
+             qPrintable(u"changed %1,%2 %3x%4 of %5x%6"_s.arg(changed.x())
+                            .arg(changed.y())
+                            .arg(changed.width())
+                            .arg(changed.height())
+                            .arg(after.width())
+                            .arg(after.height())));
+
+    RunDialog(f.form(), [](PostcardSenderDialog &dialog) {
+        dialog.ClearButton->click();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(f.Preview() == after);
 }
 
 QTEST_MAIN(TestSenderDialog)
