@@ -18,8 +18,7 @@ struct Table
 // What the converter makes of exactly these bytes, when they are one whole character.
 char16_t DecodeOne(const char *bytes, qsizetype size)
 {
-    const AnsiDecoded decoded = AnsiToUnicode(QByteArrayView(bytes, size));
-    return decoded.ok() && decoded.text.size() == 1 ? decoded.text[0].unicode() : Invalid;
+    return AnsiCharacter(QByteArrayView(bytes, size)).value_or(Invalid);
 }
 
 std::unique_ptr<Table> BuildTable()

@@ -1,5 +1,6 @@
 #include "platform/files/ansi.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unicode/ucnv.h>
@@ -52,23 +53,24 @@ void ToUnicodeCallback(const void *, UConverterToUnicodeArgs *args, const char *
 // ICU's table follows IBM in rotating three control codes (0x1A -> U+001C, 0x1C -> U+007F,
 // 0x7F -> U+001A); the platform maps them to themselves. No double-byte character decodes to
 // a control code, so these units in ICU's output can only have come from those single bytes.
+char16_t UnrotatedControl(char16_t c)
+{
+    switch (c) {
+    case 0x001C:
+        return 0x001A;
+    case 0x007F:
+        return 0x001C;
+    case 0x001A:
+        return 0x007F;
+    default:
+        return c;
+    }
+}
+
 void UndoControlRotation(QString &text)
 {
-    for (QChar &c : text) {
-        switch (c.unicode()) {
-        case 0x001C:
-            c = QChar(0x001A);
-            break;
-        case 0x007F:
-            c = QChar(0x001C);
-            break;
-        case 0x001A:
-            c = QChar(0x007F);
-            break;
-        default:
-            break;
-        }
-    }
+    for (QChar &c : text)
+        c = QChar(UnrotatedControl(c.unicode()));
 }
 
 // One converter for the window thread; opening one per call costs more than the conversion.
@@ -89,24 +91,25 @@ UConverter *Cp932()
 
 } // namespace
 
-AnsiDecoded AnsiToUnicode(QByteArrayView bytes)
+namespace {
+
+// Decodes into `target`, which has room for as many units as there are bytes (code page 932
+// never yields more). Returns the units written; `badByteOffset` is -1 or where the first
+// byte sequence that is no character begins.
+qsizetype DecodeInto(QByteArrayView bytes, char16_t *targetStart, qsizetype &badByteOffset)
 {
-    AnsiDecoded result;
+    badByteOffset = -1;
     UConverter *cnv = Cp932();
     if (!cnv) {
-        result.badByteOffset = 0;
-        return result;
+        badByteOffset = 0;
+        return 0;
     }
     ucnv_resetToUnicode(cnv);
-    // Code page 932 never yields more UTF-16 units than it has bytes.
-    result.text.resize(bytes.size());
     const char *source = bytes.data();
     const char *const sourceEnd = source + bytes.size();
-    auto *target = reinterpret_cast<UChar *>(result.text.data());
-    UChar *const targetStart = target;
+    auto *target = reinterpret_cast<UChar *>(targetStart);
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(cnv, &target, target + result.text.size(), &source, sourceEnd, nullptr, true,
-                   &status);
+    ucnv_toUnicode(cnv, &target, target + bytes.size(), &source, sourceEnd, nullptr, true, &status);
     if (U_FAILURE(status)) {
         // The stop callback leaves `source` just past the offending sequence; ICU keeps the
         // bytes of that sequence, so walk back over them to report where it starts.
@@ -114,13 +117,35 @@ AnsiDecoded AnsiToUnicode(QByteArrayView bytes)
         int8_t length = sizeof invalid;
         UErrorCode ignored = U_ZERO_ERROR;
         ucnv_getInvalidChars(cnv, invalid, &length, &ignored);
-        result.badByteOffset = (source - bytes.data()) - (U_SUCCESS(ignored) ? length : 0);
-        if (result.badByteOffset < 0)
-            result.badByteOffset = 0;
+        badByteOffset = (source - bytes.data()) - (U_SUCCESS(ignored) ? length : 0);
+        if (badByteOffset < 0)
+            badByteOffset = 0;
     }
-    result.text.resize(target - targetStart);
+    return qsizetype(target - reinterpret_cast<UChar *>(targetStart));
+}
+
+} // namespace
+
+AnsiDecoded AnsiToUnicode(QByteArrayView bytes)
+{
+    AnsiDecoded result;
+    result.text.resize(bytes.size());
+    const qsizetype units =
+        DecodeInto(bytes, reinterpret_cast<char16_t *>(result.text.data()), result.badByteOffset);
+    result.text.resize(units);
     UndoControlRotation(result.text);
     return result;
+}
+
+std::optional<char16_t> AnsiCharacter(QByteArrayView bytes)
+{
+    char16_t units[4];
+    if (bytes.size() > qsizetype(std::size(units)))
+        return std::nullopt;
+    qsizetype bad = -1;
+    if (DecodeInto(bytes, units, bad) != 1 || bad >= 0)
+        return std::nullopt;
+    return UnrotatedControl(units[0]);
 }
 
 namespace {

@@ -25,5 +25,9 @@ struct AnsiDecoded
 
 AnsiDecoded AnsiToUnicode(QByteArrayView bytes);
 
+// The character the bytes are when they are exactly one whole character, as AnsiToUnicode
+// reads them; without making a string, for the tables built from it.
+std::optional<char16_t> AnsiCharacter(QByteArrayView bytes);
+
 // nullopt when the text holds a character that code page 932 cannot represent.
 std::optional<QByteArray> UnicodeToAnsi(QStringView text);
