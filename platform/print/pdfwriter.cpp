@@ -360,7 +360,32 @@ struct FontUse
     std::map<quint32, bool> glyphs;        // the glyphs used
     std::map<quint32, bool> verticalCodes; // the codes used in columns
     std::map<quint32, QString> text;       // the ToUnicode map, by code
-    std::map<quint32, quint32> aliases;    // code past the glyphs → its glyph
+    // By code, what the maps above already hold, looked up for every glyph of every page:
+    // whether it is among the glyphs and the column codes, and its text.
+    enum Mark : std::uint8_t { UsedGlyph = 1, UsedInColumn = 2 };
+    std::vector<std::uint8_t> marks;
+    std::vector<const QString *> textOf;
+    void Mark(quint32 code, std::uint8_t mark)
+    {
+        if (code >= marks.size())
+            marks.resize(std::size_t(code) + 1, 0);
+        if ((marks[code] & mark) != 0)
+            return;
+        marks[code] |= mark;
+        (mark == UsedGlyph ? glyphs : verticalCodes).emplace(code, true);
+    }
+    const QString *TextOf(quint32 code) const
+    {
+        return code < textOf.size() ? textOf[code] : nullptr;
+    }
+    void SetText(quint32 code, const QString &source)
+    {
+        const QString &kept = text.emplace(code, source).first->second;
+        if (code >= textOf.size())
+            textOf.resize(std::size_t(code) + 1, nullptr);
+        textOf[code] = &kept;
+    }
+    std::map<quint32, quint32> aliases; // code past the glyphs → its glyph
     std::map<std::pair<quint32, QString>, quint32> aliasOf;
 
     // A column glyph's vertical origin and advance, asked of HarfBuzz once: without a VORG
@@ -623,10 +648,10 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
             quint32 aliasCode = 0;
             if (cluster.glyphCount == 1 && !source.isEmpty()) {
                 const quint32 glyph = segment.glyphIds[cluster.firstGlyph];
-                const auto mapped = font.text.find(glyph);
-                if (mapped == font.text.end()) {
-                    font.text.emplace(glyph, source.toString());
-                } else if (mapped->second != source) {
+                const QString *mapped = font.TextOf(glyph);
+                if (!mapped) {
+                    font.SetText(glyph, source.toString());
+                } else if (*mapped != source) {
                     const auto key = std::make_pair(glyph, source.toString());
                     const auto known = font.aliasOf.find(key);
                     if (known != font.aliasOf.end()) {
@@ -635,7 +660,7 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
                         aliasCode = font.glyphCount + quint32(font.aliases.size());
                         font.aliases.emplace(aliasCode, glyph);
                         font.aliasOf.emplace(key, aliasCode);
-                        font.text.emplace(aliasCode, source.toString());
+                        font.SetText(aliasCode, source.toString());
                     } else {
                         actual = true;
                     }
@@ -649,10 +674,10 @@ void PdfDocumentWriter::Data::WriteRun(const PrintedRun &printed, double pageHei
             }
             for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
                 const quint32 glyph = segment.glyphIds[g];
-                font.glyphs.emplace(glyph, true);
+                font.Mark(glyph, FontUse::UsedGlyph);
                 const quint32 code = aliasCode != 0 ? aliasCode : glyph;
                 if (vertical)
-                    font.verticalCodes.emplace(code, true);
+                    font.Mark(code, FontUse::UsedInColumn);
                 long long x = 0, y = 0;
                 if (g > 0) {
                     // In the text space: along its x and y as the glyphs themselves stand.
