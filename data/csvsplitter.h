@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <string>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +28,11 @@
 //   void encoding(bool mark);              // once, before any value: the mark was there
 //   void blankLine(qsizetype line);        // a line end where a line begins, at line
 //   void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end); // a value ends
+//   static constexpr bool TakesRows;       // lines of plain values are handed over whole:
+//   void row(const QByteArrayView *values, std::size_t count, qsizetype line);
+// A sink that takes rows is handed each line that lies whole in the piece and has no value in
+// quotes as one row of values, instead of value by value; the values are then only valid for
+// the call. Every other line comes value by value.
 enum class CsvValueEnd {
     Comma,
     LineEnd,
@@ -34,21 +40,25 @@ enum class CsvValueEnd {
     FileEndInQuotes, // the file ended inside the value's quotes
 };
 
+#if defined(__SSE2__)
+// Which of the sixteen bytes from p are a comma, a CR or an LF: bit i for p[i].
+inline unsigned CsvSeparatorMask(const char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+#endif
+
 // The first comma, CR or LF from p on, or end. Most values are a few bytes long, so they are
 // looked at sixteen bytes at a time: one test a value instead of one a byte.
 inline const char *CsvPlainEnd(const char *p, const char *const end)
 {
 #if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
-        if (hits != 0)
-            return p + __builtin_ctz(unsigned(hits));
-    }
+    for (; end - p >= 16; p += 16)
+        if (const unsigned hits = CsvSeparatorMask(p); hits != 0)
+            return p + __builtin_ctz(hits);
 #endif
     while (p < end && *p != ',' && *p != '\r' && *p != '\n')
         ++p;
@@ -161,6 +171,90 @@ private:
         afterCr_ = c == '\r';
     }
 
+    // The line from p, when it lies whole before end and no value of it begins with a quote:
+    // its values are put in lineValues_, and where its line end stands is returned. Null for
+    // any other line, which is then read value by value.
+    const char *plainLine(const char *p, const char *const end)
+    {
+        lineValues_.clear();
+        const char *start = p;
+        if (*start == '"')
+            return nullptr;
+        const char *block = p;
+        // The separators of sixteen bytes at a time, taken one after another from the mask.
+#if defined(__SSE2__)
+        for (; end - block >= 16; block += 16) {
+            for (unsigned hits = CsvSeparatorMask(block); hits != 0; hits &= hits - 1) {
+                const char *const at = block + __builtin_ctz(hits);
+                lineValues_.emplace_back(start, at - start);
+                if (*at != ',')
+                    return at;
+                start = at + 1;
+                if (start != end && *start == '"')
+                    return nullptr;
+            }
+        }
+#endif
+        for (; block != end; ++block) {
+            if (*block != ',' && *block != '\r' && *block != '\n')
+                continue;
+            lineValues_.emplace_back(start, block - start);
+            if (*block != ',')
+                return block;
+            start = block + 1;
+            if (start != end && *start == '"')
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    // Values without quotes, from p on: most of a book is made of them. One after another on a
+    // line, and from one line to the next, they are read here without going back to the states
+    // between them. Returns where reading stopped: the end of the piece, or a place that needs
+    // the states (a quote, a blank line, the reader stopping).
+    const char *plainValues(const char *p, const char *const end)
+    {
+        for (;;) {
+            const char *const stop = CsvPlainEnd(p, end);
+            if (stop != p)
+                afterCr_ = false;
+            if (stop == end) {
+                value_.append(p, std::size_t(stop - p));
+                return stop;
+            }
+            // A value whose bytes all lie in this piece is handed over where it stands; one
+            // begun in an earlier piece, or in quotes, is completed where it is kept.
+            QByteArrayView whole(p, stop - p);
+            if (!value_.empty()) {
+                value_.append(p, std::size_t(stop - p));
+                whole = value_;
+            }
+            p = stop;
+            const char separator = *p++;
+            if (separator == ',') {
+                afterCr_ = false;
+                state_ = State::ValueStart;
+                endValue(whole, CsvValueEnd::Comma);
+            } else {
+                lineEnd(separator);
+                state_ = State::LineStart;
+                endValue(whole, CsvValueEnd::LineEnd);
+                // The LF of a CR LF ends no further line.
+                if (separator == '\r' && p != end && *p == '\n')
+                    lineEnd(*p++);
+                // The next line may be one to hand over whole.
+                if constexpr (Sink::TakesRows)
+                    return p;
+            }
+            // A line end here is a blank line (or, after a comma, an empty value): the states
+            // tell which.
+            if (p == end || *p == '"' || *p == '\r' || *p == '\n' || sink_.stopped())
+                return p;
+            valueLine_ = line_;
+            state_ = State::Plain;
+        }
+    }
+
     void feedBody(QByteArrayView bytes)
     {
         const char *p = bytes.data();
@@ -174,6 +268,19 @@ private:
                     lineEnd(*p++);
                     break;
                 }
+                if constexpr (Sink::TakesRows) {
+                    if (const char *const lineEndAt = plainLine(p, end)) {
+                        afterCr_ = false;
+                        sink_.row(lineValues_.data(), lineValues_.size(), line_);
+                        p = lineEndAt;
+                        const char c = *p++;
+                        lineEnd(c);
+                        // The LF of a CR LF ends no further line.
+                        if (c == '\r' && p != end && *p == '\n')
+                            lineEnd(*p++);
+                        break;
+                    }
+                }
                 [[fallthrough]];
             case State::ValueStart:
                 valueLine_ = line_;
@@ -185,35 +292,9 @@ private:
                     state_ = State::Plain;
                 }
                 break;
-            case State::Plain: {
-                const char *const stop = CsvPlainEnd(p, end);
-                if (stop != p)
-                    afterCr_ = false;
-                if (stop == end) {
-                    value_.append(p, std::size_t(stop - p));
-                    p = stop;
-                    break;
-                }
-                // A value whose bytes all lie in this piece is handed over where it stands;
-                // one begun in an earlier piece, or in quotes, is completed where it is kept.
-                QByteArrayView whole(p, stop - p);
-                if (!value_.empty()) {
-                    value_.append(p, std::size_t(stop - p));
-                    whole = value_;
-                }
-                p = stop;
-                const char separator = *p++;
-                if (separator == ',') {
-                    afterCr_ = false;
-                    state_ = State::ValueStart;
-                    endValue(whole, CsvValueEnd::Comma);
-                } else {
-                    lineEnd(separator);
-                    state_ = State::LineStart;
-                    endValue(whole, CsvValueEnd::LineEnd);
-                }
+            case State::Plain:
+                p = plainValues(p, end);
                 break;
-            }
             case State::Quoted: {
                 // Line ends inside quotes are part of the value, but still lines of the file.
                 const char *stop = p;
@@ -256,4 +337,5 @@ private:
     qsizetype line_ = 1;
     qsizetype valueLine_ = 0;
     std::string value_; // the bytes of the value being read, without its quotes
+    std::vector<QByteArrayView> lineValues_; // a line's values, for a sink that takes rows
 };

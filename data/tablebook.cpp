@@ -5,6 +5,8 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +45,7 @@ bool IsJointSeparator(QChar c)
 // The cells of the header row, split as every row is.
 struct HeaderCells
 {
+    static constexpr bool TakesRows = false;
     QList<QByteArray> cells;
     bool stopped() const { return false; }
     void encoding(bool) {}
@@ -104,7 +107,12 @@ QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStor
 
 QString Text(QStringView view, TableStore *store)
 {
-    return Joined(&view, 1, false, store);
+    if (view.isEmpty())
+        return QString();
+    if (!store)
+        return view.toString();
+    std::copy(view.utf16(), view.utf16() + view.size(), store->text.reserve(view.size()));
+    return store->text.take(view.size());
 }
 
 // A part of a name as the cell holds it, without the spaces around.
@@ -226,15 +234,97 @@ std::optional<TableHeader> TableHeaderOf(QByteArrayView firstRow, bool utf8)
     return header;
 }
 
-std::shared_ptr<const TableFields> TableStore::add(TableFields &&fields)
+TableFields &TableStore::next()
 {
     // A block is never grown past the room made for it, so the entries never move.
     if (!block_ || block_->size() == block_->capacity()) {
         block_ = std::make_shared<std::vector<TableFields>>();
         block_->reserve(BlockEntries);
     }
-    block_->push_back(std::move(fields));
+    return block_->emplace_back();
+}
+
+std::shared_ptr<const TableFields> TableStore::last() const
+{
     return std::shared_ptr<const TableFields>(block_, &block_->back());
+}
+
+TablePlan::TablePlan(const std::vector<ColumnRole> &roles)
+{
+    // The numbered joint names by their number, each kept if some column gives it.
+    std::array<Joint, MaxJointNames> numbered;
+    std::array<bool, MaxJointNames> present{};
+    const auto joint = [&](int k) -> Joint & {
+        present[std::size_t(k)] = true;
+        return numbered[std::size_t(k)];
+    };
+    for (std::uint32_t i = 0; i < roles.size(); ++i) {
+        const ColumnRole role = roles[i];
+        switch (role.field) {
+        case ColumnField::PostalCode:
+            postal.push_back(i);
+            break;
+        case ColumnField::Prefecture:
+        case ColumnField::City:
+        case ColumnField::Address1:
+        case ColumnField::Street:
+            break; // below, in the order an address is written
+        case ColumnField::Address2:
+            building.push_back(i);
+            break;
+        case ColumnField::Company:
+            company.push_back(i);
+            break;
+        case ColumnField::Department:
+            department.push_back(i);
+            break;
+        case ColumnField::Title:
+            title.push_back(i);
+            break;
+        case ColumnField::Name:
+            name.push_back(i);
+            break;
+        case ColumnField::FamilyName:
+            family.push_back(i);
+            break;
+        case ColumnField::GivenName:
+            given.push_back(i);
+            break;
+        case ColumnField::MiddleName:
+            middle.push_back(i);
+            break;
+        case ColumnField::Honorific:
+            honorific.push_back(i);
+            break;
+        case ColumnField::JointNames:
+            jointCells.push_back(i);
+            break;
+        case ColumnField::Mark:
+            marks.push_back(i);
+            break;
+        case ColumnField::JointWhole:
+            joint(role.joint).whole.push_back(i);
+            break;
+        case ColumnField::JointFamily:
+            joint(role.joint).family.push_back(i);
+            break;
+        case ColumnField::JointGiven:
+            joint(role.joint).given.push_back(i);
+            break;
+        case ColumnField::JointHonorific:
+            joint(role.joint).honorific.push_back(i);
+            break;
+        case ColumnField::Unused:
+            break;
+        }
+    }
+    for (int rank = 0; rank < AddressRanks; ++rank)
+        for (std::uint32_t i = 0; i < roles.size(); ++i)
+            if (AddressRank(roles[i].field) == rank)
+                address.push_back(i);
+    for (int k = 0; k < MaxJointNames; ++k)
+        if (present[std::size_t(k)])
+            joints.push_back(std::move(numbered[std::size_t(k)]));
 }
 
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
@@ -253,128 +343,99 @@ AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRo
 
 namespace {
 
-// The entry of a row; with label, also its text of List1 for entry number, of which the name of
-// an entry without a mark is the tail (as in the seven-value book), so it is stored once.
-AddressRecord RecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
-                       const std::vector<ColumnRole> &roles, bool &jointOverflow, TableStore *store,
-                       std::int32_t number, QString *label)
+// The cells of a row as a plan looks at them: a column the row does not reach is empty.
+class RowCells
 {
-    // The cells are looked at where they stand; only what the entry keeps is copied, once.
-    QStringView postal, company, department, title, name, family, given, middle, honorific;
-    QVarLengthArray<std::pair<int, QStringView>, 8> address; // (rank, part)
-    QVarLengthArray<QStringView, 4> building;
-    struct JointCells
+public:
+    RowCells(const char16_t *text, const CellSpan *cells, std::size_t count)
+        : text_(text), cells_(cells), count_(count)
+    {}
+    QStringView operator[](std::uint32_t column) const
     {
-        QStringView whole, family, given, honorific;
-    };
-    // Made as their columns come, not five on every row: clearing room for all of them cost
-    // more than the rest of a row's fields.
-    QVarLengthArray<JointCells, MaxJointNames> numbered;
-    std::array<std::int8_t, MaxJointNames> numberedAt;
-    numberedAt.fill(-1);
-    const auto jointCells = [&](int k) -> JointCells & {
-        if (numberedAt[std::size_t(k)] < 0) {
-            numberedAt[std::size_t(k)] = std::int8_t(numbered.size());
-            numbered.push_back(JointCells{});
-        }
-        return numbered[numberedAt[std::size_t(k)]];
-    };
-    std::vector<JointName> joints;
-    bool marked = false;
-    const auto first = [](QStringView &field, QStringView value) {
-        if (field.isEmpty())
-            field = value;
-    };
-    const std::size_t n = std::min(count, roles.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cells[i].units == 0)
-            continue;
-        const QStringView cell(text + cells[i].at, cells[i].units);
-        const ColumnRole role = roles[i];
-        const int rank = AddressRank(role.field);
-        if (rank >= 0) {
-            address.push_back({rank, cell});
-            continue;
-        }
-        switch (role.field) {
-        case ColumnField::PostalCode:
-            first(postal, cell);
-            break;
-        case ColumnField::Address2:
-            building.push_back(cell);
-            break;
-        case ColumnField::Company:
-            first(company, cell);
-            break;
-        case ColumnField::Department:
-            first(department, cell);
-            break;
-        case ColumnField::Title:
-            first(title, cell);
-            break;
-        case ColumnField::Name:
-            first(name, cell);
-            break;
-        case ColumnField::FamilyName:
-            first(family, Trimmed(cell));
-            break;
-        case ColumnField::GivenName:
-            first(given, Trimmed(cell));
-            break;
-        case ColumnField::MiddleName:
-            first(middle, Trimmed(cell));
-            break;
-        case ColumnField::Honorific:
-            first(honorific, Trimmed(cell));
-            break;
-        case ColumnField::JointNames: {
-            qsizetype start = 0;
-            for (qsizetype j = 0; j <= cell.size(); ++j) {
-                if (j < cell.size() && !IsJointSeparator(cell[j]))
-                    continue;
-                const QStringView one = cell.sliced(start, j - start).trimmed();
-                if (!one.isEmpty())
-                    joints.push_back(JointName{QString(), Text(one, store), QString()});
-                start = j + 1;
-            }
-            break;
-        }
-        case ColumnField::Mark:
-            marked = marked || IsDoNotPrintMark(cell);
-            break;
-        case ColumnField::JointWhole:
-            first(jointCells(role.joint).whole, Trimmed(cell));
-            break;
-        case ColumnField::JointFamily:
-            first(jointCells(role.joint).family, Trimmed(cell));
-            break;
-        case ColumnField::JointGiven:
-            first(jointCells(role.joint).given, Trimmed(cell));
-            break;
-        case ColumnField::JointHonorific:
-            first(jointCells(role.joint).honorific, Trimmed(cell));
-            break;
-        default:
-            break;
-        }
+        if (column >= count_)
+            return {};
+        return QStringView(text_ + cells_[column].at, cells_[column].units);
+    }
+    // The first of the columns that holds something.
+    QStringView first(const TablePlan::Columns &columns) const
+    {
+        for (const std::uint32_t column : columns)
+            if (const QStringView cell = (*this)[column]; !cell.isEmpty())
+                return cell;
+        return {};
+    }
+    // The same for a part of a name, without the spaces around.
+    QStringView firstTrimmed(const TablePlan::Columns &columns) const
+    {
+        for (const std::uint32_t column : columns)
+            if (const QStringView cell = (*this)[column]; !cell.isEmpty())
+                if (const QStringView part = Trimmed(cell); !part.isEmpty())
+                    return part;
+        return {};
     }
 
-    AddressRecord record;
-    record.PostalCode = Text(postal, store);
+private:
+    const char16_t *text_;
+    const CellSpan *cells_;
+    std::size_t count_;
+};
+
+// The entry of a row, made in record; with label, also its text of List1 for entry number, of
+// which the name of an entry without a mark is the tail (as in the seven-value book), so it is
+// stored once.
+void RecordOf(const TablePlan &plan, const RowCells &row, TableStore *store, std::int32_t number,
+              QString *label, AddressRecord &record, bool &jointOverflow)
+{
+    // The cells are looked at where they stand; only what the entry keeps is copied, once.
+    record.PostalCode = Text(row.first(plan.postal), store);
     // The parts in the order an address is written; two columns of one part in the file's order.
     QVarLengthArray<QStringView, 8> parts;
-    for (int rank = 0; rank < AddressRanks; ++rank)
-        for (const auto &part : address)
-            if (part.first == rank)
-                parts.push_back(part.second);
+    for (const std::uint32_t column : plan.address)
+        parts.push_back(row[column]);
     record.Address1 = Joined(parts.data(), parts.size(), false, store);
-    record.Address2 = Joined(building.data(), building.size(), false, store);
-    record.Company = Text(company, store);
-    record.Department = Text(department, store);
-    record.Title = Text(title, store);
+    parts.clear();
+    for (const std::uint32_t column : plan.building)
+        parts.push_back(row[column]);
+    record.Address2 = Joined(parts.data(), parts.size(), false, store);
+    record.Company = Text(row.first(plan.company), store);
+    record.Department = Text(row.first(plan.department), store);
+    record.Title = Text(row.first(plan.title), store);
 
-    TableFields table;
-    table.FamilyName = Text(family, store);
+    const QStringView name = row.first(plan.name);
+    const QStringView family = row.firstTrimmed(plan.family);
+    const QStringView given = row.firstTrimmed(plan.given);
+    const QStringView middle = row.firstTrimmed(plan.middle);
+    const QStringView honorific = row.firstTrimmed(plan.honorific);
+    bool marked = false;
+    for (const std::uint32_t column : plan.marks)
+        marked = marked || IsDoNotPrintMark(row[column]);
+
+    std::vector<JointName> joints;
+    for (const std::uint32_t column : plan.jointCells) {
+        const QStringView cell = row[column];
+        qsizetype start = 0;
+        for (qsizetype j = 0; j <= cell.size(); ++j) {
+            if (j < cell.size() && !IsJointSeparator(cell[j]))
+                continue;
+            const QStringView one = cell.sliced(start, j - start).trimmed();
+            if (!one.isEmpty())
+                joints.push_back(JointName{QString(), Text(one, store), QString()});
+            start = j + 1;
+        }
+    }
+    for (const TablePlan::Joint &joint : plan.joints) {
+        const QStringView jointFamily = row.firstTrimmed(joint.family);
+        QStringView jointGiven = row.firstTrimmed(joint.given);
+        if (jointGiven.isEmpty())
+            jointGiven = row.firstTrimmed(joint.whole);
+        if (!jointFamily.isEmpty() || !jointGiven.isEmpty())
+            joints.push_back(JointName{Text(jointFamily, store), Text(jointGiven, store),
+                                       Text(row.firstTrimmed(joint.honorific), store)});
+    }
+    jointOverflow = joints.size() > std::size_t(MaxJointNames);
+    if (jointOverflow)
+        joints.resize(MaxJointNames);
+
     const QStringView nameParts[] = {family, given, middle};
     const bool joinedName = name.isEmpty();
     const QStringView *nameOf = joinedName ? nameParts : &name;
@@ -387,41 +448,31 @@ AddressRecord RecordOf(const char16_t *text, const CellSpan *cells, std::size_t 
     } else {
         record.Name = Joined(nameOf, partCount, joinedName, store);
     }
-    // The given name (and a middle one) closes a name joined from its parts: it is the name's
-    // tail, kept once.
-    if (joinedName && (!given.isEmpty() || !middle.isEmpty())) {
-        table.GivenName =
-            family.isEmpty() ? record.Name : TextArena::Tail(record.Name, family.size() + 1);
-    } else {
-        const QStringView givenParts[] = {given, middle};
-        table.GivenName = Joined(givenParts, 2, true, store);
-    }
-    table.Honorific = Text(honorific, store);
-    for (const std::int8_t at : numberedAt) {
-        if (at < 0)
-            continue;
-        const JointCells &joint = numbered[at];
-        const QStringView jointGiven = joint.given.isEmpty() ? joint.whole : joint.given;
-        if (!joint.family.isEmpty() || !jointGiven.isEmpty())
-            joints.push_back(JointName{Text(joint.family, store), Text(jointGiven, store),
-                                       Text(joint.honorific, store)});
-    }
-    jointOverflow = joints.size() > std::size_t(MaxJointNames);
-    if (jointOverflow)
-        joints.resize(MaxJointNames);
-    table.JointNames = std::move(joints);
-    table.DoNotPrint = marked;
 
-    if (table.FamilyName.isEmpty() && table.GivenName.isEmpty() && table.Honorific.isEmpty() &&
-        table.JointNames.empty() && !table.DoNotPrint)
+    if (family.isEmpty() && given.isEmpty() && middle.isEmpty() && honorific.isEmpty() &&
+        joints.empty() && !marked) {
+        // Most entries of a book written by hand have no table field: they share one.
         record.Table = NoTableFields();
-    else if (store)
-        record.Table = store->add(std::move(table));
-    else
-        record.Table = std::make_shared<const TableFields>(std::move(table));
+    } else {
+        TableFields own;
+        TableFields &table = store ? store->next() : own;
+        table.FamilyName = Text(family, store);
+        // The given name (and a middle one) closes a name joined from its parts: it is the
+        // name's tail, kept once.
+        if (joinedName && (!given.isEmpty() || !middle.isEmpty())) {
+            table.GivenName =
+                family.isEmpty() ? record.Name : TextArena::Tail(record.Name, family.size() + 1);
+        } else {
+            const QStringView givenParts[] = {given, middle};
+            table.GivenName = Joined(givenParts, 2, true, store);
+        }
+        table.Honorific = Text(honorific, store);
+        table.JointNames = std::move(joints);
+        table.DoNotPrint = marked;
+        record.Table = store ? store->last() : std::make_shared<const TableFields>(std::move(own));
+    }
     if (label && marked)
         *label = TableRecordLabel(number, record);
-    return record;
 }
 
 } // namespace
@@ -430,7 +481,10 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
                             const std::vector<ColumnRole> &roles, bool &jointOverflow,
                             TableStore *store)
 {
-    return RecordOf(text, cells, count, roles, jointOverflow, store, 0, nullptr);
+    AddressRecord record;
+    RecordOf(TablePlan(roles), RowCells(text, cells, count), store, 0, nullptr, record,
+             jointOverflow);
+    return record;
 }
 
 QString TableRecordLabel(std::int32_t n, const AddressRecord &record)
@@ -443,7 +497,7 @@ QString TableRecordLabel(std::int32_t n, const AddressRecord &record)
 
 TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &prescan,
                                std::size_t maxEntries)
-    : header_(header), maxEntries_(maxEntries), utf8_(prescan.utf8()),
+    : header_(header), plan_(header.roles), maxEntries_(maxEntries), utf8_(prescan.utf8()),
       sampleOnly_(!HasNameColumn(header.roles) || !HasAddressColumn(header.roles))
 {
     const std::size_t columns = std::max<std::size_t>(std::size_t(header.cells.size()), 1);
@@ -454,6 +508,9 @@ TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &pres
         read_.csv.labels.reserve(qsizetype(likely));
     }
     spans_.reserve(std::size_t(header.cells.size()));
+    rawCells_.reserve(std::size_t(header.cells.size()));
+    for (const ColumnRole role : header.roles)
+        wanted_.push_back(role.field != ColumnField::Unused ? 1 : 0);
     // Two cells of one name: which of them holds the field cannot be told.
     for (qsizetype i = 0; i < header.cells.size(); ++i) {
         if (header.roles[std::size_t(i)].field == ColumnField::Unused)
@@ -501,61 +558,123 @@ void TableCsvStream::tell(TableProblemKind kind, qsizetype line)
     read_.problems.push_back(TableProblem{kind, line, 1});
 }
 
+// The cells of a row handed over value by value, their bytes kept.
+struct TableCsvStream::KeptCells
+{
+    const TableCsvStream &stream;
+    QByteArrayView bytes(std::size_t i) const
+    {
+        const RawCell &cell = stream.rawCells_[i];
+        return QByteArrayView(stream.rowBytes_.data() + cell.kept, cell.size);
+    }
+    QByteArrayView all(std::size_t) const { return stream.rowBytes_; }
+    qsizetype line(std::size_t i) const { return stream.rawCells_[i].line; }
+};
+
+// The cells of a line handed over whole, where they stand in the piece being read.
+struct TableCsvStream::LineCells
+{
+    const QByteArrayView *values;
+    qsizetype where;
+    QByteArrayView bytes(std::size_t i) const { return values[i]; }
+    // The line's bytes from its first value to the end of its last.
+    QByteArrayView all(std::size_t count) const
+    {
+        return count == 0 ? QByteArrayView()
+                          : QByteArrayView(values[0].data(),
+                                           values[count - 1].data() + values[count - 1].size());
+    }
+    qsizetype line(std::size_t) const { return where; }
+};
+
 void TableCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
 {
-    const std::size_t column = spans_.size();
-    if (column == 0)
+    if (rawCells_.empty())
         rowLine_ = line;
     if (end == CsvValueEnd::FileEndInQuotes)
         read_.csv.problems.push_back(CsvProblem{CsvProblemKind::UnclosedQuote, line});
-    const qsizetype at = rowUnits_;
-    qsizetype units = 0;
-    if (!raw.isEmpty()) {
-        // The header and the rows the dialog shows are wanted whole; of the others only the
-        // cells some field takes. The rest are checked, so that a bad byte anywhere still
-        // refuses the file, and cost no decoding.
-        const bool wanted =
-            !headerPassed_ || read_.sample.size() < std::size_t(SampleRows) ||
-            (column < header_.roles.size() && header_.roles[column].field != ColumnField::Unused);
-        if (wanted) {
-            // No character of either encoding is more UTF-16 units than it has bytes.
-            if (rowText_.size() < std::size_t(at + raw.size()))
-                rowText_.resize(std::max(2 * rowText_.size(), std::size_t(at + raw.size())));
-            if (const std::optional<CsvProblem> problem =
-                    DecodeCsvValue(raw, utf8_, line, rowText_.data() + at, units))
-                return refuse(problem->kind, problem->line);
-            rowUnits_ = at + units;
-        } else if (const std::optional<CsvProblem> problem = CheckCsvValue(raw, utf8_, line)) {
-            return refuse(problem->kind, problem->line);
-        }
-        // Bytes that decode without fault are never no text.
-        rowHasText_ = true;
-        textBeyondHeader_ = textBeyondHeader_ || column >= std::size_t(header_.cells.size());
-    }
-    // Written member by member: a pair built aside and copied in stalls on every cell.
-    CellSpan &span = spans_.emplace_back();
-    span.at = at;
-    span.units = units;
-    if (end != CsvValueEnd::Comma)
-        endRow();
+    rawCells_.push_back(RawCell{qsizetype(rowBytes_.size()), raw.size(), line});
+    if (!raw.isEmpty())
+        rowBytes_.append(raw.data(), std::size_t(raw.size()));
+    if (end == CsvValueEnd::Comma)
+        return;
+    endRow(KeptCells{*this}, rawCells_.size());
+    // The buffers keep their room from row to row.
+    rawCells_.clear();
+    rowBytes_.clear();
 }
 
-void TableCsvStream::endRow()
+void TableCsvStream::row(const QByteArrayView *values, std::size_t count, qsizetype line)
 {
-    if (read_.csv.refused)
-        return;
-    // The buffers keep their room from row to row.
-    struct Clear
-    {
-        TableCsvStream &stream;
-        ~Clear()
-        {
-            stream.rowUnits_ = 0;
-            stream.spans_.clear();
-            stream.rowHasText_ = false;
-            stream.textBeyondHeader_ = false;
+    rowLine_ = line;
+    endRow(LineCells{values, line}, count);
+}
+
+template <typename Cells> bool TableCsvStream::decodeRow(const Cells &cells, std::size_t count)
+{
+    // The header and the rows the dialog shows are wanted whole; of the others only the cells
+    // some field takes. The rest are checked, so that a bad byte anywhere still refuses the
+    // file, and cost no decoding.
+    const bool whole = !headerPassed_ || read_.sample.size() < std::size_t(SampleRows);
+    const AnsiTable *const table = utf8_ ? nullptr : &TheAnsiTable();
+    if (spans_.size() < count)
+        spans_.resize(count);
+    qsizetype units = 0;
+    bool clean = true;
+    rowHasText_ = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QByteArrayView bytes = cells.bytes(i);
+        CellSpan &span = spans_[i];
+        span.at = units;
+        span.units = 0;
+        if (bytes.isEmpty())
+            continue;
+        // Bytes that decode without fault are never no text.
+        rowHasText_ = true;
+        qsizetype bad = -1;
+        if (whole || (i < wanted_.size() && wanted_[i])) {
+            // No character of either encoding is more UTF-16 units than it has bytes.
+            if (rowText_.size() < std::size_t(units + bytes.size()))
+                rowText_.resize(std::max(2 * rowText_.size(), std::size_t(units + bytes.size())));
+            char16_t *const out = rowText_.data() + units;
+            span.units =
+                table ? AnsiWalk<true>(*table, bytes, out, bad) : Utf8ToUtf16Into(bytes, out, bad);
+            units += span.units;
+        } else {
+            if (table)
+                AnsiWalk<false>(*table, bytes, nullptr, bad);
+            else
+                bad = FirstBadUtf8(bytes);
         }
-    } clear{*this};
+        clean = clean && bad < 0;
+    }
+    // A NUL byte anywhere refuses the file: the row's bytes are searched for one at once.
+    const QByteArrayView all = cells.all(count);
+    if (clean && (all.isEmpty() || !std::memchr(all.data(), 0, std::size_t(all.size()))))
+        return true;
+    // Something in the row refuses the file: which cell, and on which line, is told as each
+    // cell read alone tells it.
+    for (std::size_t i = 0; i < count; ++i) {
+        const QByteArrayView bytes = cells.bytes(i);
+        if (bytes.isEmpty())
+            continue;
+        qsizetype ignored = 0;
+        const std::optional<CsvProblem> problem =
+            whole || (i < wanted_.size() && wanted_[i])
+                ? DecodeCsvValue(bytes, utf8_, cells.line(i), rowText_.data(), ignored)
+                : CheckCsvValue(bytes, utf8_, cells.line(i));
+        if (problem) {
+            refuse(problem->kind, problem->line);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Cells> void TableCsvStream::endRow(const Cells &cells, std::size_t count)
+{
+    if (read_.csv.refused || !decodeRow(cells, count))
+        return;
     if (!headerPassed_) {
         headerPassed_ = true;
         return;
@@ -566,8 +685,8 @@ void TableCsvStream::endRow()
     const char16_t *text = rowText_.data();
     if (read_.sample.size() < std::size_t(SampleRows)) {
         QStringList sample;
-        for (const CellSpan &cell : spans_)
-            sample << QStringView(text + cell.at, cell.units).toString();
+        for (std::size_t i = 0; i < count; ++i)
+            sample << QStringView(text + spans_[i].at, spans_[i].units).toString();
         read_.sample.push_back(sample);
     }
     if (sampleOnly_) {
@@ -578,17 +697,22 @@ void TableCsvStream::endRow()
     if (read_.csv.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, rowLine_, std::int64_t(maxEntries_));
     const std::size_t columns = std::size_t(header_.cells.size());
-    if (spans_.size() < columns) {
+    if (count < columns) {
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else if (textBeyondHeader_) {
-        tell(TableProblemKind::LongRow, rowLine_);
+    } else {
+        for (std::size_t i = columns; i < count; ++i) {
+            if (!cells.bytes(i).isEmpty()) {
+                tell(TableProblemKind::LongRow, rowLine_);
+                break;
+            }
+        }
     }
     bool overflow = false;
     const std::int32_t n =
         std::int32_t(std::min<std::size_t>(read_.csv.records.size() + 1, INT32_MAX));
     QString label;
-    read_.csv.records.push_back(
-        RecordOf(text, spans_.data(), spans_.size(), header_.roles, overflow, &store_, n, &label));
+    RecordOf(plan_, RowCells(text, spans_.data(), count), &store_, n, &label,
+             read_.csv.records.emplace_back(), overflow);
     read_.csv.labels.push_back(std::move(label));
     if (overflow)
         tell(TableProblemKind::TooManyJointNames, rowLine_);

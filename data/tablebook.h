@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,11 +111,34 @@ class TableStore
 {
 public:
     TextArena text;
-    std::shared_ptr<const TableFields> add(TableFields &&fields);
+    // The fields of one more entry, made where they are kept, and then the pointer that holds
+    // them.
+    TableFields &next();
+    std::shared_ptr<const TableFields> last() const;
 
 private:
     static constexpr std::size_t BlockEntries = 1024;
     std::shared_ptr<std::vector<TableFields>> block_;
+};
+
+// How a header's roles make an entry of a row's cells, worked out once for a whole book: for
+// each field, the columns that give it, in the order they are looked at. A row is then made
+// into an entry field by field, without asking each cell what it is.
+struct TablePlan
+{
+    explicit TablePlan(const std::vector<ColumnRole> &roles);
+    using Columns = std::vector<std::uint32_t>;
+    // The first of these columns that holds something gives the field.
+    Columns postal, company, department, title, name, family, given, middle, honorific;
+    Columns address;  // every part, in the order an address is written, then the file's order
+    Columns building; // every part, in the file's order
+    Columns jointCells, marks;
+    // The five numbered joint names that have columns, in their order.
+    struct Joint
+    {
+        Columns whole, family, given, honorific;
+    };
+    std::vector<Joint> joints;
 };
 
 // The entry a row of cells makes with these roles. jointOverflow is set when the row gives more
@@ -159,21 +183,41 @@ private:
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype) {}
     void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end);
-    void endRow();
+    static constexpr bool TakesRows = true;
+    void row(const QByteArrayView *values, std::size_t count, qsizetype line);
+
+    // A row's cells are decoded together when the row ends: one walk over the row rather than
+    // a call for each cell. A line the splitter hands over whole is read where it stands; the
+    // cells of any other row are kept as bytes until it ends.
+    struct KeptCells;
+    struct LineCells;
+    template <typename Cells> void endRow(const Cells &cells, std::size_t count);
+    template <typename Cells> bool decodeRow(const Cells &cells, std::size_t count);
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
     void tell(TableProblemKind kind, qsizetype line);
 
+    struct RawCell
+    {
+        qsizetype kept; // where its bytes begin in rowBytes_
+        qsizetype size;
+        qsizetype line; // where the value begins
+    };
+
     TableHeader header_;
+    TablePlan plan_;
     TableRead read_;
     TableStore store_;
-    // The row being read: its cells' text one after another, and where each cell stands. Only
-    // the cells some field takes are decoded (all of them for the header and the sample); the
-    // others are checked and stand as empty. The buffer keeps its room from row to row.
+    // Columns some field takes: their cells are decoded; the others are checked and stand as
+    // empty (all are decoded for the header and the sample).
+    std::vector<std::uint8_t> wanted_;
+    std::vector<RawCell> rawCells_;
+    std::string rowBytes_;
+    // The row's text, its cells one after another, and where each cell stands in it (the
+    // first of spans_, as many as the row has cells). The buffers keep their room from row to
+    // row.
     std::vector<char16_t> rowText_;
-    qsizetype rowUnits_ = 0;
     std::vector<CellSpan> spans_;
     bool rowHasText_ = false;
-    bool textBeyondHeader_ = false;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;

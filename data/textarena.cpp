@@ -42,8 +42,9 @@ QString TextArena::Tail(const QString &text, qsizetype from)
 {
     if (from >= text.size())
         return QString();
-    QString owner = text;
-    QString::DataPointer &d = owner.data_ptr();
+    // The buffer's header is only given one more reference, as copying text would give it; the
+    // text itself is not touched.
+    QString::DataPointer &d = const_cast<QString &>(text).data_ptr();
     if (!d.d_ptr()) // a literal's static text: nothing to share
         return text.sliced(from);
     return Slice(d, d.data() + from, d.size - from);
