@@ -74,52 +74,13 @@ std::optional<QString> Decoded(QByteArrayView bytes, bool utf8)
     return text;
 }
 
-// The parts one after another, with one space between them when spaced, after prefix: in the
-// store's blocks when there is one, else in a string of its own. Null when there is nothing.
-QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStore *store,
-               QStringView prefix = {})
-{
-    qsizetype units = prefix.size();
-    int present = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        units += parts[i].size();
-        present += !parts[i].isEmpty();
-    }
-    if (spaced && present > 1)
-        units += present - 1;
-    if (units == 0)
-        return QString();
-    QString heap;
-    char16_t *const start =
-        store ? store->text.reserve(units)
-              : reinterpret_cast<char16_t *>((heap = QString(units, Qt::Uninitialized)).data());
-    char16_t *const first = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), start);
-    char16_t *out = first;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (parts[i].isEmpty())
-            continue;
-        if (spaced && out != first)
-            *out++ = u' ';
-        out = std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out);
-    }
-    return store ? store->text.take(units) : heap;
-}
-
-QString Text(QStringView view, TableStore *store)
-{
-    if (view.isEmpty())
-        return QString();
-    if (!store)
-        return view.toString();
-    std::copy(view.utf16(), view.utf16() + view.size(), store->text.reserve(view.size()));
-    return store->text.take(view.size());
-}
-
 // A part of a name as the cell holds it, without the spaces around.
-QStringView Trimmed(QStringView cell)
+inline QStringView Trimmed(QStringView cell)
 {
     // No character past the ideographic space is a space: kana and kanji, nearly every
     // character of a name, need not be looked up.
+    if (cell.front().unicode() > u'\u3000' && cell.back().unicode() > u'\u3000')
+        return cell;
     const auto space = [](QChar c) { return c.unicode() <= u'\u3000' && c.isSpace(); };
     return space(cell.front()) || space(cell.back()) ? cell.trimmed() : cell;
 }
@@ -239,7 +200,8 @@ TableFields &TableStore::next()
     // A block is never grown past the room made for it, so the entries never move.
     if (!block_ || block_->size() == block_->capacity()) {
         block_ = std::make_shared<std::vector<TableFields>>();
-        block_->reserve(BlockEntries);
+        block_->reserve(nextBlockEntries_);
+        nextBlockEntries_ = std::min(nextBlockEntries_ * 2, LargestBlockEntries);
     }
     return block_->emplace_back();
 }
@@ -347,9 +309,11 @@ namespace {
 class RowCells
 {
 public:
-    RowCells(const char16_t *text, const CellSpan *cells, std::size_t count)
-        : text_(text), cells_(cells), count_(count)
+    // units: how many the cells hold in all.
+    RowCells(const char16_t *text, const CellSpan *cells, std::size_t count, qsizetype units)
+        : text_(text), cells_(cells), count_(count), units_(units)
     {}
+    qsizetype units() const { return units_; }
     QStringView operator[](std::uint32_t column) const
     {
         if (column >= count_)
@@ -378,28 +342,92 @@ private:
     const char16_t *text_;
     const CellSpan *cells_;
     std::size_t count_;
+    qsizetype units_;
+};
+
+// The texts of one entry, written one after another in one room of the store as they come and
+// made into slices at once: one count of references changed for the whole entry, not one for
+// each text.
+class EntryTexts
+{
+public:
+    // room: at least all the entry's texts take, a NUL after each included.
+    EntryTexts(TextArena &arena, qsizetype room) : arena_(arena), start_(arena.reserve(room)) {}
+    // The texts added are set in their places.
+    void finish() { arena_.take(parts_.data(), std::size_t(parts_.size()), at_); }
+
+    // A text joined of parts, one space between them when spaced, after prefix.
+    void add(QString &target, const QStringView *parts, qsizetype count, bool spaced = false,
+             QStringView prefix = {})
+    {
+        char16_t *const begin = start_ + at_;
+        char16_t *out = Copy(prefix, begin);
+        char16_t *const first = out;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (parts[i].isEmpty())
+                continue;
+            if (spaced && out != first)
+                *out++ = u' ';
+            out = Copy(parts[i], out);
+        }
+        push(target, out - begin);
+    }
+    void add(QString &target, QStringView text)
+    {
+        push(target, Copy(text, start_ + at_) - (start_ + at_));
+    }
+    // The end of the text added last, from its unit at from: it shares that text and its NUL.
+    void addTail(QString &target, qsizetype from)
+    {
+        const TextArena::Part &last = parts_.back();
+        parts_.push_back(
+            TextArena::Part{&target, last.at + from, std::max<qsizetype>(last.units - from, 0)});
+    }
+
+private:
+    // Most texts are a few units long: copied here, not handed to the library's copy.
+    static char16_t *Copy(QStringView text, char16_t *out)
+    {
+        const char16_t *in = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = in[i];
+        return out + text.size();
+    }
+    void push(QString &target, qsizetype units)
+    {
+        parts_.push_back(TextArena::Part{&target, at_, units});
+        if (units > 0)
+            at_ += units + 1;
+    }
+
+    TextArena &arena_;
+    char16_t *const start_;
+    qsizetype at_ = 0;
+    QVarLengthArray<TextArena::Part, 24> parts_;
 };
 
 // The entry of a row, made in record; with label, also its text of List1 for entry number, of
 // which the name of an entry without a mark is the tail (as in the seven-value book), so it is
 // stored once.
-void RecordOf(const TablePlan &plan, const RowCells &row, TableStore *store, std::int32_t number,
+void RecordOf(const TablePlan &plan, const RowCells &row, TableStore &store, std::int32_t number,
               QString *label, AddressRecord &record, bool &jointOverflow)
 {
-    // The cells are looked at where they stand; only what the entry keeps is copied, once.
-    record.PostalCode = Text(row.first(plan.postal), store);
+    // The cells are looked at where they stand; only what the entry keeps is copied, once. No
+    // cell is copied more than twice (the family name: in the name and on its own).
+    EntryTexts texts(store.text, 2 * row.units() + 64);
+    texts.add(record.PostalCode, row.first(plan.postal));
     // The parts in the order an address is written; two columns of one part in the file's order.
-    QVarLengthArray<QStringView, 8> parts;
+    QVarLengthArray<QStringView, 8> address;
     for (const std::uint32_t column : plan.address)
-        parts.push_back(row[column]);
-    record.Address1 = Joined(parts.data(), parts.size(), false, store);
-    parts.clear();
+        address.push_back(row[column]);
+    texts.add(record.Address1, address.data(), address.size());
+    QVarLengthArray<QStringView, 4> building;
     for (const std::uint32_t column : plan.building)
-        parts.push_back(row[column]);
-    record.Address2 = Joined(parts.data(), parts.size(), false, store);
-    record.Company = Text(row.first(plan.company), store);
-    record.Department = Text(row.first(plan.department), store);
-    record.Title = Text(row.first(plan.title), store);
+        building.push_back(row[column]);
+    texts.add(record.Address2, building.data(), building.size());
+    texts.add(record.Company, row.first(plan.company));
+    texts.add(record.Department, row.first(plan.department));
+    texts.add(record.Title, row.first(plan.title));
 
     const QStringView name = row.first(plan.name);
     const QStringView family = row.firstTrimmed(plan.family);
@@ -408,9 +436,10 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore *store, std
     const QStringView honorific = row.firstTrimmed(plan.honorific);
     bool marked = false;
     for (const std::uint32_t column : plan.marks)
-        marked = marked || IsDoNotPrintMark(row[column]);
+        marked = marked || (!row[column].isEmpty() && IsDoNotPrintMark(row[column]));
 
-    std::vector<JointName> joints;
+    // The joint names' parts: family, given and honorific.
+    QVarLengthArray<std::array<QStringView, 3>, MaxJointNames> jointParts;
     for (const std::uint32_t column : plan.jointCells) {
         const QStringView cell = row[column];
         qsizetype start = 0;
@@ -419,7 +448,7 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore *store, std
                 continue;
             const QStringView one = cell.sliced(start, j - start).trimmed();
             if (!one.isEmpty())
-                joints.push_back(JointName{QString(), Text(one, store), QString()});
+                jointParts.push_back({QStringView(), one, QStringView()});
             start = j + 1;
         }
     }
@@ -429,48 +458,51 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore *store, std
         if (jointGiven.isEmpty())
             jointGiven = row.firstTrimmed(joint.whole);
         if (!jointFamily.isEmpty() || !jointGiven.isEmpty())
-            joints.push_back(JointName{Text(jointFamily, store), Text(jointGiven, store),
-                                       Text(row.firstTrimmed(joint.honorific), store)});
+            jointParts.push_back({jointFamily, jointGiven, row.firstTrimmed(joint.honorific)});
     }
-    jointOverflow = joints.size() > std::size_t(MaxJointNames);
+    jointOverflow = jointParts.size() > MaxJointNames;
     if (jointOverflow)
-        joints.resize(MaxJointNames);
+        jointParts.resize(MaxJointNames);
 
     const QStringView nameParts[] = {family, given, middle};
     const bool joinedName = name.isEmpty();
     const QStringView *nameOf = joinedName ? nameParts : &name;
     const qsizetype partCount = joinedName ? 3 : 1;
+    char16_t prefix[Module1::RecordNumberUnits];
     if (label && !marked) {
-        char16_t prefix[Module1::RecordNumberUnits];
         const qsizetype prefixUnits = Module1::WriteRecordNumber(number, prefix);
-        *label = Joined(nameOf, partCount, joinedName, store, QStringView(prefix, prefixUnits));
-        record.Name = TextArena::Tail(*label, prefixUnits);
+        texts.add(*label, nameOf, partCount, joinedName, QStringView(prefix, prefixUnits));
+        texts.addTail(record.Name, prefixUnits);
     } else {
-        record.Name = Joined(nameOf, partCount, joinedName, store);
+        texts.add(record.Name, nameOf, partCount, joinedName);
     }
 
     if (family.isEmpty() && given.isEmpty() && middle.isEmpty() && honorific.isEmpty() &&
-        joints.empty() && !marked) {
+        jointParts.empty() && !marked) {
         // Most entries of a book written by hand have no table field: they share one.
         record.Table = NoTableFields();
     } else {
-        TableFields own;
-        TableFields &table = store ? store->next() : own;
-        table.FamilyName = Text(family, store);
+        TableFields &table = store.next();
         // The given name (and a middle one) closes a name joined from its parts: it is the
         // name's tail, kept once.
-        if (joinedName && (!given.isEmpty() || !middle.isEmpty())) {
-            table.GivenName =
-                family.isEmpty() ? record.Name : TextArena::Tail(record.Name, family.size() + 1);
-        } else {
-            const QStringView givenParts[] = {given, middle};
-            table.GivenName = Joined(givenParts, 2, true, store);
+        const QStringView givenParts[] = {given, middle};
+        if (joinedName && (!given.isEmpty() || !middle.isEmpty()))
+            texts.addTail(table.GivenName, family.isEmpty() ? 0 : family.size() + 1);
+        else
+            texts.add(table.GivenName, givenParts, 2, true);
+        texts.add(table.FamilyName, family);
+        texts.add(table.Honorific, honorific);
+        table.JointNames.resize(std::size_t(jointParts.size()));
+        for (qsizetype k = 0; k < jointParts.size(); ++k) {
+            JointName &joint = table.JointNames[std::size_t(k)];
+            texts.add(joint.Family, jointParts[k][0]);
+            texts.add(joint.Given, jointParts[k][1]);
+            texts.add(joint.Honorific, jointParts[k][2]);
         }
-        table.Honorific = Text(honorific, store);
-        table.JointNames = std::move(joints);
         table.DoNotPrint = marked;
-        record.Table = store ? store->last() : std::make_shared<const TableFields>(std::move(own));
+        record.Table = store.last();
     }
+    texts.finish();
     if (label && marked)
         *label = TableRecordLabel(number, record);
 }
@@ -482,8 +514,12 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
                             TableStore *store)
 {
     AddressRecord record;
-    RecordOf(TablePlan(roles), RowCells(text, cells, count), store, 0, nullptr, record,
-             jointOverflow);
+    TableStore own;
+    qsizetype units = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        units += cells[i].units;
+    RecordOf(TablePlan(roles), RowCells(text, cells, count, units), store ? *store : own, 0,
+             nullptr, record, jointOverflow);
     return record;
 }
 
@@ -619,9 +655,16 @@ template <typename Cells> bool TableCsvStream::decodeRow(const Cells &cells, std
     const AnsiTable *const table = utf8_ ? nullptr : &TheAnsiTable();
     if (spans_.size() < count)
         spans_.resize(count);
+    // No character of either encoding is more UTF-16 units than it has bytes, and the row's
+    // bytes hold all its cells' bytes.
+    const QByteArrayView all = cells.all(count);
+    if (rowText_.size() < std::size_t(all.size()))
+        rowText_.resize(std::max(2 * rowText_.size(), std::size_t(all.size())));
+    const std::uint8_t *const wanted = wanted_.data();
+    const std::size_t columns = wanted_.size();
     qsizetype units = 0;
     bool clean = true;
-    rowHasText_ = false;
+    bool hasText = false;
     for (std::size_t i = 0; i < count; ++i) {
         const QByteArrayView bytes = cells.bytes(i);
         CellSpan &span = spans_[i];
@@ -630,12 +673,9 @@ template <typename Cells> bool TableCsvStream::decodeRow(const Cells &cells, std
         if (bytes.isEmpty())
             continue;
         // Bytes that decode without fault are never no text.
-        rowHasText_ = true;
+        hasText = true;
         qsizetype bad = -1;
-        if (whole || (i < wanted_.size() && wanted_[i])) {
-            // No character of either encoding is more UTF-16 units than it has bytes.
-            if (rowText_.size() < std::size_t(units + bytes.size()))
-                rowText_.resize(std::max(2 * rowText_.size(), std::size_t(units + bytes.size())));
+        if (whole || (i < columns && wanted[i])) {
             char16_t *const out = rowText_.data() + units;
             span.units =
                 table ? AnsiWalk<true>(*table, bytes, out, bad) : Utf8ToUtf16Into(bytes, out, bad);
@@ -648,8 +688,9 @@ template <typename Cells> bool TableCsvStream::decodeRow(const Cells &cells, std
         }
         clean = clean && bad < 0;
     }
+    rowHasText_ = hasText;
+    rowUnits_ = units;
     // A NUL byte anywhere refuses the file: the row's bytes are searched for one at once.
-    const QByteArrayView all = cells.all(count);
     if (clean && (all.isEmpty() || !std::memchr(all.data(), 0, std::size_t(all.size()))))
         return true;
     // Something in the row refuses the file: which cell, and on which line, is told as each
@@ -711,7 +752,7 @@ template <typename Cells> void TableCsvStream::endRow(const Cells &cells, std::s
     const std::int32_t n =
         std::int32_t(std::min<std::size_t>(read_.csv.records.size() + 1, INT32_MAX));
     QString label;
-    RecordOf(plan_, RowCells(text, spans_.data(), count), &store_, n, &label,
+    RecordOf(plan_, RowCells(text, spans_.data(), count, rowUnits_), store_, n, &label,
              read_.csv.records.emplace_back(), overflow);
     read_.csv.labels.push_back(std::move(label));
     if (overflow)

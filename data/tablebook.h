@@ -117,8 +117,11 @@ public:
     std::shared_ptr<const TableFields> last() const;
 
 private:
-    static constexpr std::size_t BlockEntries = 1024;
+    // Blocks start small, so that one entry made alone (the column dialog's) holds no large
+    // block, and grow to this many entries.
+    static constexpr std::size_t LargestBlockEntries = 1024;
     std::shared_ptr<std::vector<TableFields>> block_;
+    std::size_t nextBlockEntries_ = 4;
 };
 
 // How a header's roles make an entry of a row's cells, worked out once for a whole book: for
@@ -143,7 +146,7 @@ struct TablePlan
 
 // The entry a row of cells makes with these roles. jointOverflow is set when the row gives more
 // than five joint names (the first five are kept). store: where a book's entries keep their
-// texts and fields (none: each entry its own).
+// texts and fields (none: the entry its own).
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow);
 
@@ -217,6 +220,7 @@ private:
     // row.
     std::vector<char16_t> rowText_;
     std::vector<CellSpan> spans_;
+    qsizetype rowUnits_ = 0;
     bool rowHasText_ = false;
     std::size_t maxEntries_;
     bool utf8_;
