@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <string>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -28,11 +27,13 @@
 //   void encoding(bool mark);              // once, before any value: the mark was there
 //   void blankLine(qsizetype line);        // a line end where a line begins, at line
 //   void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end); // a value ends
-//   static constexpr bool TakesRows;       // lines of plain values are handed over whole:
-//   void row(const QByteArrayView *values, std::size_t count, qsizetype line);
-// A sink that takes rows is handed each line that lies whole in the piece and has no value in
-// quotes as one row of values, instead of value by value; the values are then only valid for
-// the call. Every other line comes value by value.
+//   static constexpr bool TakesLines;      // reads lines of plain values itself:
+//   const char *line(const char *p, const char *end, qsizetype line);
+// At the start of a line that is not blank, a sink that takes lines may read the line from p
+// at once, taking its values as they would be handed over one by one: it returns where the
+// line's line end stands (before end), or null to have the line read value by value. Every
+// line it does not read (quotes, a line over two pieces, anything it would refuse) comes value
+// by value.
 enum class CsvValueEnd {
     Comma,
     LineEnd,
@@ -171,43 +172,6 @@ private:
         afterCr_ = c == '\r';
     }
 
-    // The line from p, when it lies whole before end and no value of it begins with a quote:
-    // its values are put in lineValues_, and where its line end stands is returned. Null for
-    // any other line, which is then read value by value.
-    const char *plainLine(const char *p, const char *const end)
-    {
-        lineValues_.clear();
-        const char *start = p;
-        if (*start == '"')
-            return nullptr;
-        const char *block = p;
-        // The separators of sixteen bytes at a time, taken one after another from the mask.
-#if defined(__SSE2__)
-        for (; end - block >= 16; block += 16) {
-            for (unsigned hits = CsvSeparatorMask(block); hits != 0; hits &= hits - 1) {
-                const char *const at = block + __builtin_ctz(hits);
-                lineValues_.emplace_back(start, at - start);
-                if (*at != ',')
-                    return at;
-                start = at + 1;
-                if (start != end && *start == '"')
-                    return nullptr;
-            }
-        }
-#endif
-        for (; block != end; ++block) {
-            if (*block != ',' && *block != '\r' && *block != '\n')
-                continue;
-            lineValues_.emplace_back(start, block - start);
-            if (*block != ',')
-                return block;
-            start = block + 1;
-            if (start != end && *start == '"')
-                return nullptr;
-        }
-        return nullptr;
-    }
-
     // Values without quotes, from p on: most of a book is made of them. One after another on a
     // line, and from one line to the next, they are read here without going back to the states
     // between them. Returns where reading stopped: the end of the piece, or a place that needs
@@ -242,8 +206,8 @@ private:
                 // The LF of a CR LF ends no further line.
                 if (separator == '\r' && p != end && *p == '\n')
                     lineEnd(*p++);
-                // The next line may be one to hand over whole.
-                if constexpr (Sink::TakesRows)
+                // The next line may be one the sink reads itself.
+                if constexpr (Sink::TakesLines)
                     return p;
             }
             // A line end here is a blank line (or, after a comma, an empty value): the states
@@ -268,10 +232,9 @@ private:
                     lineEnd(*p++);
                     break;
                 }
-                if constexpr (Sink::TakesRows) {
-                    if (const char *const lineEndAt = plainLine(p, end)) {
+                if constexpr (Sink::TakesLines) {
+                    if (const char *const lineEndAt = sink_.line(p, end, line_)) {
                         afterCr_ = false;
-                        sink_.row(lineValues_.data(), lineValues_.size(), line_);
                         p = lineEndAt;
                         const char c = *p++;
                         lineEnd(c);
@@ -337,5 +300,4 @@ private:
     qsizetype line_ = 1;
     qsizetype valueLine_ = 0;
     std::string value_; // the bytes of the value being read, without its quotes
-    std::vector<QByteArrayView> lineValues_; // a line's values, for a sink that takes rows
 };

@@ -45,7 +45,7 @@ bool IsJointSeparator(QChar c)
 // The cells of the header row, split as every row is.
 struct HeaderCells
 {
-    static constexpr bool TakesRows = false;
+    static constexpr bool TakesLines = false;
     QList<QByteArray> cells;
     bool stopped() const { return false; }
     void encoding(bool) {}
@@ -543,7 +543,8 @@ TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &pres
         read_.csv.records.reserve(likely);
         read_.csv.labels.reserve(qsizetype(likely));
     }
-    spans_.reserve(std::size_t(header.cells.size()));
+    spans_.resize(std::size_t(header.cells.size()));
+    rowText_.resize(LineRoom);
     rawCells_.reserve(std::size_t(header.cells.size()));
     for (const ColumnRole role : header.roles)
         wanted_.push_back(role.field != ColumnField::Unused ? 1 : 0);
@@ -594,35 +595,6 @@ void TableCsvStream::tell(TableProblemKind kind, qsizetype line)
     read_.problems.push_back(TableProblem{kind, line, 1});
 }
 
-// The cells of a row handed over value by value, their bytes kept.
-struct TableCsvStream::KeptCells
-{
-    const TableCsvStream &stream;
-    QByteArrayView bytes(std::size_t i) const
-    {
-        const RawCell &cell = stream.rawCells_[i];
-        return QByteArrayView(stream.rowBytes_.data() + cell.kept, cell.size);
-    }
-    QByteArrayView all(std::size_t) const { return stream.rowBytes_; }
-    qsizetype line(std::size_t i) const { return stream.rawCells_[i].line; }
-};
-
-// The cells of a line handed over whole, where they stand in the piece being read.
-struct TableCsvStream::LineCells
-{
-    const QByteArrayView *values;
-    qsizetype where;
-    QByteArrayView bytes(std::size_t i) const { return values[i]; }
-    // The line's bytes from its first value to the end of its last.
-    QByteArrayView all(std::size_t count) const
-    {
-        return count == 0 ? QByteArrayView()
-                          : QByteArrayView(values[0].data(),
-                                           values[count - 1].data() + values[count - 1].size());
-    }
-    qsizetype line(std::size_t) const { return where; }
-};
-
 void TableCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
 {
     if (rawCells_.empty())
@@ -634,88 +606,134 @@ void TableCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
         rowBytes_.append(raw.data(), std::size_t(raw.size()));
     if (end == CsvValueEnd::Comma)
         return;
-    endRow(KeptCells{*this}, rawCells_.size());
+    endRow();
     // The buffers keep their room from row to row.
     rawCells_.clear();
     rowBytes_.clear();
 }
 
-void TableCsvStream::row(const QByteArrayView *values, std::size_t count, qsizetype line)
+const char *TableCsvStream::line(const char *p, const char *const end, qsizetype line)
 {
-    rowLine_ = line;
-    endRow(LineCells{values, line}, count);
+    // The body of a code page 932 book; the header, the rows the dialog shows (decoded whole)
+    // and the lines of a UTF-8 book come value by value.
+    if (utf8_ || !headerPassed_ || read_.sample.size() < std::size_t(SampleRows) || *p == '"')
+        return nullptr;
+    const AnsiTable &table = TheAnsiTable();
+    // No character is more UTF-16 units than it has bytes: the walk goes no further than the
+    // row's text has room for, and a longer line is read value by value.
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    const auto *const stop = b + std::min<std::ptrdiff_t>(end - p, std::ptrdiff_t(rowText_.size()));
+    char16_t *const out = rowText_.data();
+    const std::uint8_t *const wanted = wanted_.data();
+    const std::size_t columns = wanted_.size();
+    qsizetype units = 0;
+    qsizetype cellAt = 0;
+    const unsigned char *cellStart = b;
+    std::size_t column = 0;
+    bool hasText = false;
+    bool beyond = false;
+    while (b != stop) {
+        const unsigned byte = *b;
+        char16_t c = table.single[byte];
+        // Only the bytes below 0x2D decode to the characters up to the comma.
+        if (c <= u',') {
+            if (byte == ',' || byte == '\r' || byte == '\n') {
+                // The cell ends. A cell no field takes was decoded only to be checked.
+                const bool text = b != cellStart;
+                hasText = hasText || text;
+                beyond = beyond || (text && column >= columns);
+                if (column == spans_.size())
+                    spans_.resize(2 * spans_.size() + 1);
+                const bool kept = column < columns && wanted[column];
+                spans_[column] = CellSpan{cellAt, kept ? units - cellAt : 0};
+                if (!kept)
+                    units = cellAt;
+                ++column;
+                if (byte != ',') {
+                    rowLine_ = line;
+                    rowHasText_ = hasText;
+                    rowUnits_ = units;
+                    takeRow(column, beyond);
+                    return reinterpret_cast<const char *>(b);
+                }
+                cellStart = ++b;
+                cellAt = units;
+                // A value in quotes follows the comma: the states read it.
+                if (b != stop && *b == '"')
+                    return nullptr;
+                continue;
+            }
+            // A NUL refuses the file: the line is read value by value to tell it.
+            if (byte == 0)
+                return nullptr;
+        }
+        if (c == AnsiTable::Invalid) {
+            // A bad byte (or a lead byte the walk cannot see past) is told value by value too.
+            if (stop - b < 2)
+                return nullptr;
+            c = table.pair[std::size_t(byte * 256 + b[1])];
+            if (c == AnsiTable::Invalid)
+                return nullptr;
+            ++b;
+        }
+        out[units++] = c;
+        ++b;
+    }
+    return nullptr;
 }
 
-template <typename Cells> bool TableCsvStream::decodeRow(const Cells &cells, std::size_t count)
+bool TableCsvStream::decodeRow()
 {
     // The header and the rows the dialog shows are wanted whole; of the others only the cells
     // some field takes. The rest are checked, so that a bad byte anywhere still refuses the
     // file, and cost no decoding.
     const bool whole = !headerPassed_ || read_.sample.size() < std::size_t(SampleRows);
-    const AnsiTable *const table = utf8_ ? nullptr : &TheAnsiTable();
+    const std::size_t count = rawCells_.size();
     if (spans_.size() < count)
         spans_.resize(count);
-    // No character of either encoding is more UTF-16 units than it has bytes, and the row's
-    // bytes hold all its cells' bytes.
-    const QByteArrayView all = cells.all(count);
-    if (rowText_.size() < std::size_t(all.size()))
-        rowText_.resize(std::max(2 * rowText_.size(), std::size_t(all.size())));
-    const std::uint8_t *const wanted = wanted_.data();
-    const std::size_t columns = wanted_.size();
+    // No character of either encoding is more UTF-16 units than it has bytes.
+    if (rowText_.size() < rowBytes_.size())
+        rowText_.resize(std::max(2 * rowText_.size(), rowBytes_.size()));
     qsizetype units = 0;
-    bool clean = true;
-    bool hasText = false;
+    rowHasText_ = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const QByteArrayView bytes = cells.bytes(i);
+        const RawCell &cell = rawCells_[i];
+        const QByteArrayView bytes(rowBytes_.data() + cell.kept, cell.size);
         CellSpan &span = spans_[i];
         span.at = units;
         span.units = 0;
         if (bytes.isEmpty())
             continue;
         // Bytes that decode without fault are never no text.
-        hasText = true;
-        qsizetype bad = -1;
-        if (whole || (i < columns && wanted[i])) {
-            char16_t *const out = rowText_.data() + units;
-            span.units =
-                table ? AnsiWalk<true>(*table, bytes, out, bad) : Utf8ToUtf16Into(bytes, out, bad);
-            units += span.units;
-        } else {
-            if (table)
-                AnsiWalk<false>(*table, bytes, nullptr, bad);
-            else
-                bad = FirstBadUtf8(bytes);
-        }
-        clean = clean && bad < 0;
-    }
-    rowHasText_ = hasText;
-    rowUnits_ = units;
-    // A NUL byte anywhere refuses the file: the row's bytes are searched for one at once.
-    if (clean && (all.isEmpty() || !std::memchr(all.data(), 0, std::size_t(all.size()))))
-        return true;
-    // Something in the row refuses the file: which cell, and on which line, is told as each
-    // cell read alone tells it.
-    for (std::size_t i = 0; i < count; ++i) {
-        const QByteArrayView bytes = cells.bytes(i);
-        if (bytes.isEmpty())
-            continue;
-        qsizetype ignored = 0;
+        rowHasText_ = true;
+        // Each cell is told as read alone: the first fault of the row, on the line where it
+        // stands, refuses the file.
         const std::optional<CsvProblem> problem =
             whole || (i < wanted_.size() && wanted_[i])
-                ? DecodeCsvValue(bytes, utf8_, cells.line(i), rowText_.data(), ignored)
-                : CheckCsvValue(bytes, utf8_, cells.line(i));
+                ? DecodeCsvValue(bytes, utf8_, cell.line, rowText_.data() + units, span.units)
+                : CheckCsvValue(bytes, utf8_, cell.line);
         if (problem) {
             refuse(problem->kind, problem->line);
             return false;
         }
+        units += span.units;
     }
+    rowUnits_ = units;
     return true;
 }
 
-template <typename Cells> void TableCsvStream::endRow(const Cells &cells, std::size_t count)
+void TableCsvStream::endRow()
 {
-    if (read_.csv.refused || !decodeRow(cells, count))
+    if (read_.csv.refused || !decodeRow())
         return;
+    bool beyond = false;
+    for (std::size_t i = std::size_t(header_.cells.size()); i < rawCells_.size(); ++i)
+        beyond = beyond || rawCells_[i].size > 0;
+    takeRow(rawCells_.size(), beyond);
+}
+
+void TableCsvStream::takeRow(std::size_t count, bool beyond)
+{
     if (!headerPassed_) {
         headerPassed_ = true;
         return;
@@ -737,17 +755,10 @@ template <typename Cells> void TableCsvStream::endRow(const Cells &cells, std::s
     }
     if (read_.csv.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, rowLine_, std::int64_t(maxEntries_));
-    const std::size_t columns = std::size_t(header_.cells.size());
-    if (count < columns) {
+    if (count < std::size_t(header_.cells.size()))
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else {
-        for (std::size_t i = columns; i < count; ++i) {
-            if (!cells.bytes(i).isEmpty()) {
-                tell(TableProblemKind::LongRow, rowLine_);
-                break;
-            }
-        }
-    }
+    else if (beyond)
+        tell(TableProblemKind::LongRow, rowLine_);
     bool overflow = false;
     const std::int32_t n =
         std::int32_t(std::min<std::size_t>(read_.csv.records.size() + 1, INT32_MAX));

@@ -186,16 +186,16 @@ private:
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype) {}
     void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end);
-    static constexpr bool TakesRows = true;
-    void row(const QByteArrayView *values, std::size_t count, qsizetype line);
+    static constexpr bool TakesLines = true;
+    const char *line(const char *p, const char *end, qsizetype line);
 
-    // A row's cells are decoded together when the row ends: one walk over the row rather than
-    // a call for each cell. A line the splitter hands over whole is read where it stands; the
-    // cells of any other row are kept as bytes until it ends.
-    struct KeptCells;
-    struct LineCells;
-    template <typename Cells> void endRow(const Cells &cells, std::size_t count);
-    template <typename Cells> bool decodeRow(const Cells &cells, std::size_t count);
+    // The lines of the book's body are read at once, split and decoded in one walk (line());
+    // the cells of any other row are kept as bytes until it ends, and decoded together then.
+    void endRow();
+    bool decodeRow();
+    // The entry of the row whose cells stand in rowText_ and spans_; beyond: it has text in
+    // cells past the header.
+    void takeRow(std::size_t count, bool beyond);
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
     void tell(TableProblemKind kind, qsizetype line);
 
@@ -222,6 +222,8 @@ private:
     std::vector<CellSpan> spans_;
     qsizetype rowUnits_ = 0;
     bool rowHasText_ = false;
+    // Below this the room of rowText_ never falls: lines longer than it are read value by value.
+    static constexpr std::size_t LineRoom = 4096;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;

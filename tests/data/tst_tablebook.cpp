@@ -421,62 +421,87 @@ void TableBookTest::refusedRows()
     }
 }
 
+namespace {
+
+// The header and the three rows the column dialog shows, which are always read value by value:
+// the rows after them are those the reader may take a whole line at a time.
+const QString RowsHeader =
+    u"氏名(姓),氏名(名),フリガナ,自宅住所(都道府県),自宅住所(番地等),連名1,備考\r\n"_s
+    u"伊藤,一,イトウ,愛知県,1-1,,\r\n伊藤,二,イトウ,愛知県,2-2,,\r\n伊藤,三,イトウ,愛知県,3-3,,\r\n"_s;
+const QStringList RowsHeaderEntries{u"|愛知県1-1|||||伊藤 一#伊藤|一|##-"_s,
+                                    u"|愛知県2-2|||||伊藤 二#伊藤|二|##-"_s,
+                                    u"|愛知県3-3|||||伊藤 三#伊藤|三|##-"_s};
+
+} // namespace
+
 void TableBookTest::rowsAsWritten_data()
 {
-    QTest::addColumn<QString>("rows");         // after the header
-    QTest::addColumn<QStringList>("entries");  // Describe of each entry
+    QTest::addColumn<QString>("rows");         // after the header and the dialog's rows
+    QTest::addColumn<QStringList>("entries");  // Describe of each entry after those
     QTest::addColumn<QStringList>("problems"); // kind, first line, count of each problem told
 
-    const QString header =
-        u"氏名(姓),氏名(名),フリガナ,自宅住所(都道府県),自宅住所(番地等),連名1,備考\r\n"_s;
     QTest::newRow("plain rows, CR LF")
-        << header +
-               u"山田,太郎,ヤマダ,東京都,千代田1-1,花子,\r\n鈴木,次郎,,大阪府,北区2-2,,喪中\r\n"_s
+        << u"山田,太郎,ヤマダ,東京都,千代田1-1,花子,\r\n鈴木,次郎,,大阪府,北区2-2,,喪中\r\n"_s
         << QStringList{u"|東京都千代田1-1|||||山田 太郎#山田|太郎|#/花子/#-"_s,
                        u"|大阪府北区2-2|||||鈴木 次郎#鈴木|次郎|##marked"_s}
         << QStringList();
     QTest::newRow("LF and lone CR")
-        << header + u"山田,太郎,,東京都,1-1,,\n鈴木,次郎,,大阪府,2-2,,\r佐藤,三郎,,福岡県,3-3,,"_s
+        << u"山田,太郎,,東京都,1-1,,\n鈴木,次郎,,大阪府,2-2,,\r佐藤,三郎,,福岡県,3-3,,"_s
         << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
                        u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s,
                        u"|福岡県3-3|||||佐藤 三郎#佐藤|三郎|##-"_s}
         << QStringList();
     QTest::newRow("quotes at a value's start, and inside one")
-        << header +
-               u"\"山田\",太郎,,東京都,\"1-1,\r\n\"\"A\"\"棟\",,,\r\n鈴木,次\"郎,,大阪府,2-2,,\r\n"_s
+        << u"\"山田\",太郎,,東京都,\"1-1,\r\n\"\"A\"\"棟\",,,\r\n鈴木,次\"郎,,大阪府,2-2,,\r\n"_s
         << QStringList{u"|東京都1-1,\r\n\"A\"棟|||||山田 太郎#山田|太郎|##-"_s,
                        u"|大阪府2-2|||||鈴木 次\"郎#鈴木|次\"郎|##-"_s}
         << QStringList();
     QTest::newRow("rows of commas and blank lines between entries")
-        << header +
-               u"\r\n,,,,,,\r\n山田,太郎,,東京都,1-1,,\r\n\r\n,,,\r\n鈴木,次郎,,大阪府,2-2,,\r\n"_s
+        << u"\r\n,,,,,,\r\n山田,太郎,,東京都,1-1,,\r\n\r\n,,,\r\n鈴木,次郎,,大阪府,2-2,,\r\n"_s
         << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
                        u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s}
         << QStringList();
     QTest::newRow("short and long rows among whole lines")
-        << header + u"山田,太郎,,東京都,1-1,,\r\n鈴木,次郎\r\n佐藤,三郎,,福岡県,3-3,,,余り\r\n"_s
+        << u"山田,太郎,,東京都,1-1,,\r\n鈴木,次郎\r\n佐藤,三郎,,福岡県,3-3,,,余り\r\n"_s
+           u"渡辺,四郎,,京都府,4-4,,,,\r\n"_s
         << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
                        u"||||||鈴木 次郎#鈴木|次郎|##-"_s,
-                       u"|福岡県3-3|||||佐藤 三郎#佐藤|三郎|##-"_s}
-        << QStringList{QString::number(int(TableProblemKind::ShortRow)) + u" 3 1"_s,
-                       QString::number(int(TableProblemKind::LongRow)) + u" 4 1"_s};
+                       u"|福岡県3-3|||||佐藤 三郎#佐藤|三郎|##-"_s,
+                       u"|京都府4-4|||||渡辺 四郎#渡辺|四郎|##-"_s}
+        << QStringList{QString::number(int(TableProblemKind::ShortRow)) + u" 6 1"_s,
+                       QString::number(int(TableProblemKind::LongRow)) + u" 7 1"_s};
+    QTest::newRow("spaces around the parts of a name")
+        << u" 山田 ,　太郎,,東京都,1-1, 花子 ,\r\n"_s
+        << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|#/花子/#-"_s} << QStringList();
+    QTest::newRow("half-width katakana and symbols")
+        << u"ﾔﾏﾀﾞ,ﾀﾛｳ,,東京都,1-1 ① Ⅱ ～ ＡＢ,,\r\n"_s
+        << QStringList{u"|東京都1-1 ① Ⅱ ～ ＡＢ|||||ﾔﾏﾀﾞ ﾀﾛｳ#ﾔﾏﾀﾞ|ﾀﾛｳ|##-"_s} << QStringList();
+    const QString longStreet(3000, u'住');
+    QTest::newRow("a line longer than the room of a row")
+        << u"山田,太郎,,東京都,"_s + longStreet + u",,\r\n鈴木,次郎,,大阪府,2-2,,\r\n"_s
+        << QStringList{u"|東京都"_s + longStreet + u"|||||山田 太郎#山田|太郎|##-"_s,
+                       u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s}
+        << QStringList();
 }
 
 void TableBookTest::rowsAsWritten()
 {
-    // Each row is one entry, read the same whether the splitter hands it over as a whole line
-    // or value by value over pieces.
+    // Each row is one entry, read the same whether the reader takes its line at once or value
+    // by value over pieces.
     QFETCH(QString, rows);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, problems);
-    for (const AddressFileRead &read : ReadInPieces(Cp932(rows))) {
+    for (const AddressFileRead &read : ReadInPieces(Cp932(RowsHeader + rows))) {
         QVERIFY(read.table.has_value());
         QVERIFY(!read.csv.refused);
         QStringList described;
         for (const AddressRecord &record : read.csv.records)
             described << Describe(record);
-        QCOMPARE(described, entries);
-        QCOMPARE(read.csv.labels.size(), entries.size());
+        QCOMPARE(described, RowsHeaderEntries + entries);
+        QCOMPARE(read.csv.labels.size(), described.size());
+        for (qsizetype i = 0; i < read.csv.labels.size(); ++i)
+            QVERIFY(read.csv.labels[i].startsWith(QString::number(i + 1).rightJustified(3) + u' ' +
+                                                  read.csv.records[std::size_t(i)].Name));
         QVERIFY(read.csv.problems.empty());
         QStringList told;
         for (const TableProblem &problem : read.tableProblems)
