@@ -54,7 +54,8 @@ void TextArena::take(const Part *parts, std::size_t count, qsizetype used)
         *part.target = QString(QString::DataPointer(block.d_ptr(), start + part.at, part.units));
         ++slices;
     }
-    block.d_ptr()->ref_.fetchAndAddRelaxed(slices);
+    if (slices > 0)
+        block.d_ptr()->ref_.fetchAndAddRelaxed(slices);
     used_ += used;
 }
 
