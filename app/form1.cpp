@@ -9,6 +9,7 @@
 #include "app/honorificdialog.h"
 #include "app/papercheck.h"
 #include "app/positionpanel.h"
+#include "app/postcardsenderdialog.h"
 #include "app/printerpanel.h"
 #include "data/addressbook.h"
 #include "data/addressbookwindow.h"
@@ -18,6 +19,7 @@
 #include "envelope/batchprint.h"
 #include "envelope/commands.h"
 #include "envelope/correctionsheet.h"
+#include "envelope/postcardsender.h"
 #include "platform/dialogs.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
@@ -164,6 +166,7 @@ void Form1::Form_Load()
         MsgBox(error.Description(), vbExclamation);
     }
     Module1::SetCurrentHonorific(Module1::ReadStoredHonorific());
+    Module1::SetCurrentPostcardSender(Module1::ReadStoredPostcardSender());
     AppendMenuA(GetMenu(this), MF_RIGHTJUSTIFY | MF_DISABLED, AboutItemId, AboutLine());
     DrawMenuBar(this);
     Fonts->Fill();
@@ -212,7 +215,8 @@ void Form1::RedrawPreview()
 void Form1::TellUnfit(const QStringList &fields)
 {
     if (!fields.isEmpty())
-        statusBar()->showMessage(Module1::UnfitMessage({currentRecord_, fields}));
+        statusBar()->showMessage(
+            Module1::UnfitMessage({currentRecord_, fields}, Module1::GetSettings().EnvelopeSize));
 }
 
 void Form1::TellUnfitAfterPrint(const QStringList &fields)
@@ -221,8 +225,9 @@ void Form1::TellUnfitAfterPrint(const QStringList &fields)
     if (fields.isEmpty())
         return;
     const QString told = statusBar()->currentMessage();
-    statusBar()->showMessage((told.isEmpty() ? QString() : told + u"　"_s) +
-                             Module1::UnfitMessage({currentRecord_, fields}));
+    statusBar()->showMessage(
+        (told.isEmpty() ? QString() : told + u"　"_s) +
+        Module1::UnfitMessage({currentRecord_, fields}, Module1::GetSettings().EnvelopeSize));
 }
 
 void Form1::mnuFileOpen_Click()
@@ -377,6 +382,26 @@ void Form1::mnuSelectHonorific_Click()
     RedrawPreview();
 }
 
+void Form1::mnuSelectSender_Click()
+{
+    std::optional<AddressRecord> selected;
+    QString reason;
+    if (!BookShown()) {
+        reason = NoBookReason();
+    } else if (const AddressRecord *entry = Module1::BookEntry(List1->ListIndex() + 1)) {
+        selected = *entry;
+    } else {
+        reason =
+            u"一覧で宛先が選ばれていません。宛先を選んでから、差出人の設定を開き直して下さい。"_s;
+    }
+    // The dialog keeps the sender and makes it current itself, so that a file that cannot be
+    // written leaves it open with what was typed.
+    PostcardSenderDialog dialog(this, Module1::CurrentPostcardSender(), std::move(selected),
+                                reason);
+    if (ExecDialog(dialog) == QDialog::Accepted)
+        RedrawPreview();
+}
+
 void Form1::mnuSelectFutoBar_Click()
 {
     if (!BookShown())
@@ -516,7 +541,8 @@ void Form1::mnuFileBatchPrint_Click()
     RedrawPreview();
     // Every entry that did not fit is listed, whatever became of the batch.
     if (!outcome.unfit.empty())
-        MsgBox(Module1::UnfitSummary(outcome.unfit), vbExclamation);
+        MsgBox(Module1::UnfitSummary(outcome.unfit, Module1::GetSettings().EnvelopeSize),
+               vbExclamation);
     if (!outcome.error.isEmpty()) {
         MsgBox(outcome.error, vbExclamation);
         statusBar()->showMessage(u"一括印刷はできませんでした。"_s);

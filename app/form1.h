@@ -60,6 +60,8 @@ public:
     void mnuSelectFontName_Click();
     void mnuSelectFutoBar_Click();
     void mnuSelectHonorific_Click();
+    // 差出人の設定: the sender of postcards, typed or taken from the entry selected in the list.
+    void mnuSelectSender_Click();
     void mnuEditAddres_Click();
     // 列の割り当て: the columns of the table book on view chosen again; the book is read anew.
     void mnuFileColumns_Click();
@@ -101,6 +103,7 @@ public:
     QAction *mnuSelectFontName = nullptr;
     QAction *mnuSelectFutoBar = nullptr;
     QAction *mnuSelectHonorific = nullptr;
+    QAction *mnuSelectSender = nullptr;
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditAddres = nullptr;
     QMenu *mnuFileRecent = nullptr; // filled each time it opens

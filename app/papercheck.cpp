@@ -65,7 +65,7 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &page)
         const QString question =
             OtherFeedMismatch(page->envelopeName, printer, page->uprightMm, page->otherFeedMm,
                               page->flapClosed) +
-            u"\n\n"_s + Module1::FeedAdvice(switchTo, page->senderSide) +
+            u"\n\n"_s + Module1::FeedAdvice(page->envelopeSize, switchTo, page->senderSide) +
             u"\n\nこのプリンターの「封筒の差し込み」を「%1」に切り替えて印刷しますか？"_s.arg(
                 FeedName(switchTo));
         if (MsgBox(question, vbYesNo | vbQuestion,
@@ -83,7 +83,8 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &page)
     const QString nearest = NearestSizesText(check.nearestMm);
     if (!nearest.isEmpty())
         question += u'\n' + nearest;
-    question += u"\n\n"_s + Module1::FeedAdvice(page->flapClosed, page->senderSide);
+    question +=
+        u"\n\n"_s + Module1::FeedAdvice(page->envelopeSize, page->flapClosed, page->senderSide);
     return MsgBox(question + u"\n\nこのまま印刷しますか？"_s, vbYesNo | vbQuestion,
                   Module1::FeedPicture(page->envelopeSize, page->flapClosed, page->senderSide)) ==
            vbYes;

@@ -78,7 +78,7 @@ void PositionPanel::Open()
         Module1::FeedPicture(stored.EnvelopeSize, closed, false, Screen.PixelsY(1900));
     Picture4->setPixmap(QPixmap::fromImage(picture));
     Picture4->resize(picture.size());
-    Label6->setText(Module1::FeedAdvice(closed, false));
+    Label6->setText(Module1::FeedAdvice(stored.EnvelopeSize, closed, false));
     Label6->resize(Label6->width(),
                    qMax(Label6->height(), Label6->heightForWidth(Label6->width())));
     // The button stays below the words however many lines they take.

@@ -14,6 +14,7 @@
 #include "data/userconfig.h"
 #include "envelope/batchprint.h"
 #include "envelope/honorific.h"
+#include "envelope/postcardsender.h"
 #include "platform/files/errors.h"
 #include "platform/files/filename.h"
 #include "platform/files/oserror.h"
@@ -300,6 +301,8 @@ int Run(const PrintOptions &options)
     // The window's setting unless one is given; the file is only read.
     Module1::SetCurrentHonorific(options.honorific ? *options.honorific
                                                    : Module1::ReadStoredHonorific());
+    // The card's sender as the window keeps it, so that a card prints here as it does there.
+    Module1::SetCurrentPostcardSender(Module1::ReadStoredPostcardSender());
 
     const QString sideProblem = Module1::SideProblem(options.side, settings);
     if (!sideProblem.isEmpty()) {
@@ -382,7 +385,7 @@ int Run(const PrintOptions &options)
     }
     // Printed all the same, up to the room's end: told, and still a success.
     for (const Module1::UnfitEntry &entry : unfit)
-        Tell(u"警告: "_s + Module1::UnfitMessage(entry));
+        Tell(u"警告: "_s + Module1::UnfitMessage(entry, Module1::GetSettings().EnvelopeSize));
     if (toPdf) {
         Tell(u"%1 通を印刷しました: %2"_s.arg(records.Count()).arg(where));
         return Printed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "envelope/honorific.h"
+#include "envelope/sender.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,11 +84,15 @@ struct FrontPlan
     float flapMm = 0; // the page's long side less the envelope's face
     std::vector<FrontText> texts;
     QStringList unfit; // the fields that did not fit, in Japanese, in the order of the columns
+    // On a card: the sender, when one is chosen, and whether the frames of a blank card print.
+    std::optional<CardSenderPlan> sender;
+    bool blankCardFrames = false;
 };
 
 // The one layout of the addressee side: the texts of `entry` (already set, EntryToSet) on the
-// envelope of `envelopeSize`, fitted, with its honorifics and joint names. Empty for a size
-// without a layout.
+// envelope of `envelopeSize`, fitted, with its honorifics and joint names. On a card, the
+// current postcard sender (CurrentPostcardSender) as well, the name and its joint names kept
+// clear of it. Empty for a size without a layout.
 FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QString &face,
                     HonorificMode honorific);
 

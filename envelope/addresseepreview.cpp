@@ -5,6 +5,7 @@
 #include "envelope/addressee.h"
 #include "envelope/entrytext.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
 #include "platform/dialogs.h"
 #include "platform/picturebox.h"
 
@@ -67,6 +68,33 @@ void PreviewPostcardCode(PictureBox &box, const QString &postalCode, std::int16_
         SetPreviewPosition(box, boxWidthMm - centreFromRight - em / 2,
                            (PostcardFrameTop + PostcardFrameHeight / 2) / 2 - em / 2);
         box.Print(postalCode.mid(qsizetype(k), 1));
+    }
+}
+
+// A card's sender as the paper has it, at half scale: its columns, its code's digits in the
+// box's own horizontal face, and the frames of a blank card when they print.
+void PreviewCardSender(PictureBox &box, const FrontPlan &plan, const QString &face,
+                       float boxWidthMm)
+{
+    if (plan.sender) {
+        for (const CardSenderText &t : plan.sender->columns)
+            PreviewFittedText(box, t.points / 2, face, false, t.down / 2,
+                              boxWidthMm - t.fromRight / 2, t.text);
+        box.FontName = u"ＭＳ 明朝"_s;
+        box.FontSize = float(plan.sender->digitPoints) / 2;
+        const float em = float(plan.sender->digitPoints) * PreviewMmPerPoint;
+        for (const CardSenderText &t : plan.sender->digits) {
+            SetPreviewPosition(box, boxWidthMm - (t.fromRight + em) / 2, t.down / 2);
+            box.Print(t.text);
+        }
+    }
+    if (plan.blankCardFrames) {
+        box.ScaleMode = 6;
+        DrawBlankCardFrames(
+            [&](float down1, float fromRight1, float down2, float fromRight2, float widthMm) {
+                box.Line(boxWidthMm - fromRight1 / 2, down1 / 2, boxWidthMm - fromRight2 / 2,
+                         down2 / 2, widthMm / 2, PostalFrameColour);
+            });
     }
 }
 
@@ -179,8 +207,9 @@ void PreviewFront(std::int32_t n, PictureBox &box, QStringList *unfit)
                                   t.text);
             }
             if (IsPostcard(GetSettings().EnvelopeSize)) {
-                PreviewPostcardCode(box, entry.PostalCode, l.postal.points,
-                                    float(size->boxWidth) * 25.4f / 1440);
+                const float boxWidthMm = float(size->boxWidth) * 25.4f / 1440;
+                PreviewPostcardCode(box, entry.PostalCode, l.postal.points, boxWidthMm);
+                PreviewCardSender(box, plan, F, boxWidthMm);
             } else {
                 SetPreviewPosition(box, l.postal.X, l.postal.Y);
                 box.FontName = u"ＭＳ 明朝"_s;

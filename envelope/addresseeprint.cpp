@@ -6,6 +6,8 @@
 #include "envelope/columnfit.h"
 #include "envelope/entrytext.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
+#include "envelope/postcardsender.h"
 #include "platform/print/printer.h"
 
 #include <array>
@@ -37,6 +39,8 @@ struct FrontLayout
 };
 
 constexpr double MmPerPoint = 25.4 / 72.0;
+// The postal code's face, upright in its frames.
+const QString PostalFace = u"@ＭＳ 明朝"_s;
 
 constexpr std::int16_t PostcardPostalPoints = 12;
 
@@ -82,6 +86,8 @@ constexpr double HonorificGapEms = 0.25;
 // names keeps them apart as names.
 constexpr double JointPitchEms = 1.5;
 constexpr std::size_t MostJointNames = 5;
+// On a card, the name's joint names keep this much paper between them and the sender.
+constexpr double SenderClearanceMm = 2;
 
 // Where the honorific goes: after the name, after the organisation (the department, or the
 // company without one), or nowhere.
@@ -192,6 +198,12 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     plan.flapMm = size->flapMm;
     const Honorifics honorifics = ChooseHonorifics(entry, mode);
     const bool organisationOnDepartment = ColumnPresent(entry.Department);
+    if (IsPostcard(envelopeSize)) {
+        const PostcardSender &sender = CurrentPostcardSender();
+        if (sender.IsChosen())
+            plan.sender = PlanCardSender(EntryToSet(sender.Entry), sender.Kind, F);
+        plan.blankCardFrames = sender.DrawsFrames();
+    }
 
     const auto add = [&](FrontColumn column, const QString &text, double points, bool bold,
                          float start, double inColumn, double across) {
@@ -244,7 +256,10 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
     const Column &c = l.name;
     std::vector<NameColumn> columns = NameColumns(entry, honorifics, F, c.points);
     const double room = pageLong - (c.a + nameStart) - FarEdgeMarginMm;
-    const double roomAcross = pageShort - c.b - FarEdgeMarginMm;
+    const double roomAcross = plan.sender
+                                  ? qMin(pageShort - c.b - FarEdgeMarginMm,
+                                         plan.sender->edgeFromRight - SenderClearanceMm - c.b)
+                                  : pageShort - c.b - FarEdgeMarginMm;
     const auto across = [&](std::size_t count, double points) {
         return points * MmPerPoint * (1 + JointPitchEms * double(count - 1));
     };
@@ -309,6 +324,8 @@ FrontPlan PlanFront(const AddressRecord &entry, float envelopeSize, const QStrin
             cut << column.field;
     }
     plan.unfit << cut << leftOut;
+    if (plan.sender)
+        plan.unfit << plan.sender->unfit;
     return plan;
 }
 
@@ -363,9 +380,26 @@ bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,
 
     const float a = shiftDown + l.postalA;
     const auto &b = l.postalB;
-    PrintPostalCode(entry.PostalCode, l.postalPoints, u"@ＭＳ 明朝"_s, a, shiftLeft + b[0],
+    PrintPostalCode(entry.PostalCode, l.postalPoints, PostalFace, a, shiftLeft + b[0],
                     shiftLeft + b[1], shiftLeft + b[2], shiftLeft + b[3], shiftLeft + b[4],
                     shiftLeft + b[5], shiftLeft + b[6]);
+
+    // After the addressee's code, which takes its weight from the name.
+    if (plan.sender) {
+        for (const CardSenderText &t : plan.sender->columns)
+            PrintFittedText(t.text, t.points, F, false, shiftDown + t.down,
+                            shiftLeft + t.fromRight);
+        for (const CardSenderText &t : plan.sender->digits)
+            PrintText(t.text, plan.sender->digitPoints, PostalFace, false, shiftDown + t.down,
+                      shiftLeft + t.fromRight);
+    }
+    // The frames are lines, not text: nothing of them reaches the page's text.
+    if (plan.blankCardFrames)
+        DrawBlankCardFrames(
+            [&](float down1, float fromRight1, float down2, float fromRight2, float widthMm) {
+                Printer.Line(shiftDown + down1, shiftLeft + fromRight1, shiftDown + down2,
+                             shiftLeft + fromRight2, widthMm, PostalFrameColour);
+            });
     return true;
 }
 

@@ -31,13 +31,22 @@ QString SideProblem(EnvelopeSide side, const PrintSettings &settings)
     return QString();
 }
 
-QString UnfitMessage(const UnfitEntry &entry)
+namespace {
+
+QString PaperWord(float envelopeSize)
 {
-    return u"%1 番の宛先の%2は封筒に収まらないため、入る所までを印刷します。"_s.arg(entry.n).arg(
-        entry.fields.join(u"、"_s));
+    return IsPostcard(envelopeSize) ? u"はがき"_s : u"封筒"_s;
 }
 
-QString UnfitSummary(const std::vector<UnfitEntry> &entries)
+} // namespace
+
+QString UnfitMessage(const UnfitEntry &entry, float envelopeSize)
+{
+    return u"%1 番の宛先の%2は%3に収まらないため、入る所までを印刷します。"_s.arg(entry.n).arg(
+        entry.fields.join(u"、"_s), PaperWord(envelopeSize));
+}
+
+QString UnfitSummary(const std::vector<UnfitEntry> &entries, float envelopeSize)
 {
     // A message box of a whole book's entries could not be read: the first ones, and how many
     // more.
@@ -45,7 +54,8 @@ QString UnfitSummary(const std::vector<UnfitEntry> &entries)
     QStringList items;
     for (std::size_t k = 0; k < entries.size() && k < Listed; ++k)
         items << u"%1 番（%2）"_s.arg(entries[k].n).arg(entries[k].fields.join(u"、"_s));
-    QString summary = u"封筒に収まらず入る所までを印刷した宛先: "_s + items.join(u"、"_s);
+    QString summary =
+        PaperWord(envelopeSize) + u"に収まらず入る所までを印刷した宛先: "_s + items.join(u"、"_s);
     if (entries.size() > Listed)
         summary += u"、ほか %1 件"_s.arg(entries.size() - Listed);
     return summary;

@@ -22,9 +22,9 @@ struct UnfitEntry
 };
 
 // What the window's status line and the command line tell of one such entry, and what the
-// batch tells of all of them when it ends.
-QString UnfitMessage(const UnfitEntry &entry);
-QString UnfitSummary(const std::vector<UnfitEntry> &entries);
+// batch tells of all of them when it ends. They name the envelope, or the card on はがき.
+QString UnfitMessage(const UnfitEntry &entry, float envelopeSize);
+QString UnfitSummary(const std::vector<UnfitEntry> &entries, float envelopeSize);
 
 // Why `side` cannot be printed on the envelope size of `settings`; empty when it can.
 QString SideProblem(EnvelopeSide side, const PrintSettings &settings);

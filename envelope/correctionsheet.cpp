@@ -5,6 +5,7 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
 #include "platform/print/printer.h"
 
 #include <QStringList>
@@ -36,7 +37,6 @@ constexpr float CardWordsDownMm = PostcardFrameTop + PostcardFrameHeight + 8;
 constexpr float FrameLineMm = 0.25f;
 constexpr float HeavyFrameLineMm = 0.5f;
 constexpr std::size_t HeavyFrames = 3;
-constexpr float HyphenLengthMm = 0.8f;
 
 // The sheet as it is fed, in mm: its long side (down) and its short side (across).
 struct SheetSize
@@ -90,33 +90,15 @@ void DrawWords(const QStringList &columns, float downMm)
                   WordsFromRightMm + float(k) * WordsPitchMm);
 }
 
-// An outline drawn wholly outside a frame, so that its inside edges are the frame's own. The
-// lines across the frame reach over the corners, which leaves none open where the lines meet.
-void DrawOutline(float top, float bottom, float nearRight, float farRight, float widthMm)
-{
-    const float half = widthMm / 2;
-    Printer.Line(top - half, nearRight - widthMm, top - half, farRight + widthMm, widthMm);
-    Printer.Line(bottom + half, nearRight - widthMm, bottom + half, farRight + widthMm, widthMm);
-    Printer.Line(top, nearRight - half, bottom, nearRight - half, widthMm);
-    Printer.Line(top, farRight + half, bottom, farRight + half, widthMm);
-}
-
 // The card's postal frames as Japan Post prints them: the first three and the hyphen after
-// them heavier than the last four. The hyphen stands halfway down the frames, in the middle of
-// the paper left between the third frame's line and the fourth's.
+// them heavier than the last four.
 void DrawPostcardFrames()
 {
-    const float bottom = PostcardFrameTop + PostcardFrameHeight;
-    for (std::size_t k = 0; k < PostcardFrames.size(); ++k)
-        DrawOutline(PostcardFrameTop, bottom, PostcardFrames[k],
-                    PostcardFrames[k] + PostcardFrameWidth,
-                    k < HeavyFrames ? HeavyFrameLineMm : FrameLineMm);
-    const float gapFrom = PostcardFrames[HeavyFrames] + PostcardFrameWidth + FrameLineMm;
-    const float gapTo = PostcardFrames[HeavyFrames - 1] - HeavyFrameLineMm;
-    const float middle = (gapFrom + gapTo) / 2;
-    const float down = PostcardFrameTop + PostcardFrameHeight / 2;
-    Printer.Line(down, middle - HyphenLengthMm / 2, down, middle + HyphenLengthMm / 2,
-                 HeavyFrameLineMm);
+    DrawPostalFrames(
+        AddresseeFrameRow, {HeavyFrames, HeavyFrameLineMm, FrameLineMm, true},
+        [](float down1, float fromRight1, float down2, float fromRight2, float widthMm) {
+            Printer.Line(down1, fromRight1, down2, fromRight2, widthMm);
+        });
 }
 
 QStringList ReadingWords(const QString &sign)

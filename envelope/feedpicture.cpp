@@ -83,18 +83,22 @@ QImage FeedPicture(float envelopeSize, bool flapClosed, bool senderSide, int hei
                           QPointF(left + envelopeWidth, fold)});
 
     // The face, and the flap: opened out above the fold as part of the sheet, or folded shut
-    // behind the face, where it shows only as a dashed outline.
+    // behind the face, where it shows only as a dashed outline. A postcard has no flap: its own
+    // top edge is the top of the page, whatever the envelopes' feed is set to.
+    const bool card = e.flap <= 0;
+    if (card)
+        flapClosed = true;
     p.setPen(QPen(Line, 1.5));
     p.setBrush(Paper);
     p.drawRect(face);
-    if (flapClosed) {
+    if (!card && flapClosed) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Line, 1, Qt::DashLine));
         p.drawPolygon(QPolygonF({QPointF(left, fold),
                                  QPointF(left + envelopeWidth * 0.12, fold + e.flap * scale),
                                  QPointF(left + envelopeWidth * 0.88, fold + e.flap * scale),
                                  QPointF(left + envelopeWidth, fold)}));
-    } else {
+    } else if (!card) {
         p.setBrush(Paper.darker(106));
         p.drawPolygon(flap);
         p.setPen(QPen(Line, 1, Qt::DashLine));
@@ -128,11 +132,12 @@ QImage FeedPicture(float envelopeSize, bool flapClosed, bool senderSide, int hei
     return image;
 }
 
-QString FeedAdvice(bool flapClosed, bool senderSide)
+QString FeedAdvice(float envelopeSize, bool flapClosed, bool senderSide)
 {
     const QString side = senderSide ? u"裏（差出人の面）"_s : u"表（宛名の面）"_s;
-    const QString top =
-        flapClosed ? u"ふたを閉じて、折り目の辺"_s : u"ふたを開いて、ふたの先の辺"_s;
+    const QString top = IsPostcard(envelopeSize) ? u"はがきの郵便番号の枠がある辺"_s
+                        : flapClosed             ? u"ふたを閉じて、折り目の辺"_s
+                                                 : u"ふたを開いて、ふたの先の辺"_s;
     return u"%1がページの上です。%2に印刷します。プリンターによって、先に入る辺や印刷される面の"
            u"向きが違います。どの向きに差し込むかは、プリンターの説明書で確かめて下さい。"_s.arg(
                top, side);

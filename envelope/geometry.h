@@ -44,6 +44,19 @@ constexpr float PostcardFrameWidth = 5.7f;
 constexpr std::array<float, 7> PostcardFrames = {50.0f, 43.0f, 36.0f, 28.4f, 21.6f, 14.8f, 8.0f};
 // The card's centre line, 50 mm from either edge: the name and its title stand on it.
 constexpr float PostcardCentre = 50.0f;
+// The card's width, across its short side.
+constexpr float PostcardWidth = 100.0f;
+
+// The sender's frames printed on 年賀はがき and 通常はがき, measured from the published layouts
+// of public postcard programs: seven frames 4.0 mm wide and 7.0 mm tall, their left edges this
+// far from the card's left edge, with a millimetre more between the third and the fourth where
+// the hyphen stands; 122.0 mm from the card's top on a 年賀はがき, 15.5 mm lower on a 通常はがき.
+// A 私製はがき has none of its own: its sender's code stands where a 通常はがき's frames are.
+constexpr float SenderFrameWidth = 4.0f;
+constexpr float SenderFrameHeight = 7.0f;
+constexpr std::array<float, 7> SenderFramesFromLeft = {6, 10, 14, 19, 23, 27, 31};
+constexpr float NengaSenderFrameTop = 122.0f;
+constexpr float OrdinarySenderFrameTop = 137.5f;
 
 // The sender page is always 120 mm across; only its length follows the envelope.
 constexpr int SenderPageWidth = 6804;

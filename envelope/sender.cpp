@@ -38,41 +38,79 @@ struct SenderPlan
     QStringList unfit;
 };
 
-constexpr std::int16_t PaperNamePoints = 16;
-constexpr std::int16_t PaperOtherPoints = 12;
-constexpr float PaperNarrowStep = 5;
-constexpr float PaperWideStep = 7;
+// One row of the sender's table: the name's size and the other columns', and the steps across
+// from one column's place to the next's.
+struct SenderRow
+{
+    std::int16_t namePoints;
+    std::int16_t otherPoints;
+    float narrowStep;
+    float wideStep;
+};
+
+// The 長形 envelopes' sender side.
+constexpr SenderRow PaperSender{16, 12, 5, 7};
+
 constexpr float PaperXBase = 147; // mm down the page from the opened flap's edge
 constexpr double TwipsPerMillimetre = 56.7;
+constexpr double MmPerPoint = 25.4 / 72.0;
 
-// The one layout of the sender side, in the paper's millimetres and points: the columns in
-// drawing order, the absent ones left out, each set smaller alone when it would run past the
-// room below the base. Name and Address1 are always set; Address1 steps wide when no Address2
-// stands between it and the company. A size without a page is not fitted.
-SenderPlan PlanSender(const AddressRecord &entry, float envelopeSize, const QString &face)
+// The card's sender in its lower left, measured against the published layouts of public
+// postcard programs:
+//   column          points  down   across
+//   氏名             14      72 mm  centred 12 mm from the card's left edge
+//   部署名, 会社名    10      62 mm  each 4.5 mm right of the column before it
+//   住所２           10      62 mm  9.8 mm right of the column before it (22.5 mm from the left
+//                                   after the name alone)
+//   住所１           10      62 mm  4.5 mm right of 住所２ (27 mm), 9.8 mm without it
+// Every column ends 2 mm above the sender's frames of the card's kind; the code's digits are
+// 9 pt, small enough for the 4 mm frames.
+struct CardSenderLayout
+{
+    SenderRow row;
+    float nameCentreFromLeft;
+    float nameDown;
+    float otherDown;
+    float aboveFramesMm;
+    std::int16_t digitPoints;
+};
+constexpr CardSenderLayout CardSender{{14, 10, 4.5f, 9.8f}, 12, 72, 62, 2, 9};
+
+// The one layout of a sender, in the paper's millimetres and points: the columns in drawing
+// order, the absent ones left out, each set smaller alone when it would run past its room, the
+// name's or the other columns'. Name and Address1 are always set; Address1 steps wide when no
+// Address2 stands between it and the company.
+SenderPlan PlanSender(const AddressRecord &entry, const SenderRow &row, const QString &face,
+                      double nameRoom, double otherRoom)
 {
     SenderPlan plan;
-    const EnvelopeGeometry *size = envelopeSize <= 1 ? EnvelopeBySize(envelopeSize) : nullptr;
-    const double room = size ? size->pageHeight / TwipsPerMillimetre - PaperXBase - FarEdgeMarginMm
-                             : std::numeric_limits<double>::infinity();
-    const auto add = [&](const QString &text, std::int16_t points, float step,
+    const auto add = [&](const QString &text, std::int16_t points, float step, double room,
                          const QString &field) {
         const ColumnFit fit = FitColumn({{text, false, 0}}, face, points, room);
         plan.columns.push_back({text.left(fit.kept[0]), points * fit.scale, step, field});
         if (!fit.fits)
             plan.unfit << field;
     };
-    add(entry.Name, PaperNamePoints, 0, u"氏名"_s);
+    add(entry.Name, row.namePoints, 0, nameRoom, u"氏名"_s);
     if (ColumnPresent(entry.Department))
-        add(entry.Department, PaperOtherPoints, PaperNarrowStep, u"部署名"_s);
+        add(entry.Department, row.otherPoints, row.narrowStep, otherRoom, u"部署名"_s);
     if (ColumnPresent(entry.Company))
-        add(entry.Company, PaperOtherPoints, PaperNarrowStep, u"会社名"_s);
+        add(entry.Company, row.otherPoints, row.narrowStep, otherRoom, u"会社名"_s);
     const bool hasAddress2 = ColumnPresent(entry.Address2);
     if (hasAddress2)
-        add(entry.Address2, PaperOtherPoints, PaperWideStep, u"住所２"_s);
-    add(entry.Address1, PaperOtherPoints, hasAddress2 ? PaperNarrowStep : PaperWideStep,
+        add(entry.Address2, row.otherPoints, row.wideStep, otherRoom, u"住所２"_s);
+    add(entry.Address1, row.otherPoints, hasAddress2 ? row.narrowStep : row.wideStep, otherRoom,
         u"住所１"_s);
     return plan;
+}
+
+// The sender side of a 長形 envelope; a size without a page is not fitted.
+SenderPlan PlanSender(const AddressRecord &entry, float envelopeSize, const QString &face)
+{
+    const EnvelopeGeometry *size = envelopeSize <= 1 ? EnvelopeBySize(envelopeSize) : nullptr;
+    const double room = size ? size->pageHeight / TwipsPerMillimetre - PaperXBase - FarEdgeMarginMm
+                             : std::numeric_limits<double>::infinity();
+    return PlanSender(entry, PaperSender, face, room, room);
 }
 
 // One character of the postal row, `dy` millimetres across the page from the Y base.
@@ -230,6 +268,39 @@ void PreviewSender(PictureBox &box, std::int32_t n, QStringList *unfit)
     if (unfit)
         *unfit = plan.unfit;
     box.show();
+}
+
+CardSenderPlan PlanCardSender(const AddressRecord &sender, PostcardKind kind, const QString &face)
+{
+    const CardSenderLayout &l = CardSender;
+    CardSenderPlan card;
+    const PostalFrameRow frames = SenderFrameRow(kind);
+    const float bottom = frames.top - l.aboveFramesMm;
+    const SenderPlan plan =
+        PlanSender(sender, l.row, face, bottom - l.nameDown, bottom - l.otherDown);
+    // The name's place is its cell's corner, the column's right edge; the other columns follow
+    // it towards the card's right edge.
+    float fromRight =
+        PostcardWidth - l.nameCentreFromLeft - float(l.row.namePoints * MmPerPoint / 2);
+    card.edgeFromRight = fromRight;
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        const SenderColumn &column = plan.columns[k];
+        fromRight -= column.step;
+        // The name comes first.
+        card.columns.push_back(
+            {column.text, column.points, k == 0 ? l.nameDown : l.otherDown, fromRight});
+        card.edgeFromRight = qMin(card.edgeFromRight, fromRight);
+    }
+    for (const QString &field : plan.unfit)
+        card.unfit << u"差出人の"_s + field;
+
+    card.digitPoints = l.digitPoints;
+    const float halfEm = float(l.digitPoints * MmPerPoint / 2);
+    for (std::size_t k = 0; k < frames.nearFromRight.size(); ++k)
+        card.digits.push_back({sender.PostalCode.mid(qsizetype(k), 1), double(l.digitPoints),
+                               frames.top + frames.height / 2 - halfEm,
+                               frames.nearFromRight[k] + frames.width / 2 - halfEm});
+    return card;
 }
 
 } // namespace Module1

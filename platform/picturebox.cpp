@@ -6,6 +6,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
@@ -129,6 +130,21 @@ void PictureBox::Print(const QString &text, const DashRule &dash)
     const ShapedRun ownLine = ShapeRun(QString(), OwnRunFont(*this));
     CurrentX = 0;
     CurrentY = float(CurrentY + ownLine.Thickness() * unitsPerPixel);
+}
+
+void PictureBox::Line(float X1, float Y1, float X2, float Y2, double width, QRgb colour)
+{
+    FitImage(d_->image, size(), devicePixelRatioF(), palette().color(QPalette::Base));
+    const double unitsPerPixel = UnitsPerPixel();
+    // Not smoothed: a line a pixel wide keeps its whole colour instead of two paler halves.
+    QPainter painter(&d_->image);
+    painter.setPen(
+        QPen(QColor(colour), qMax(1.0, width / unitsPerPixel), Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(X1 / unitsPerPixel, Y1 / unitsPerPixel),
+                     QPointF(X2 / unitsPerPixel, Y2 / unitsPerPixel));
+    update();
+    CurrentX = X2;
+    CurrentY = Y2;
 }
 
 float PictureBox::TextWidth(const QString &text) const

@@ -39,6 +39,10 @@ public:
     // top-left corner at escapement 0; the run is turned about it otherwise), then moves to the
     // start of the next line, as a picture box does. `dash` is the rule for its dashes.
     void Print(const QString &text, const DashRule &dash = {});
+    // A straight line from (X1, Y1) to (X2, Y2), in ScaleMode units, `width` of them thick but
+    // never thinner than a pixel, so that a hairline of the paper still shows; cut square at its
+    // ends, in `colour`.
+    void Line(float X1, float Y1, float X2, float Y2, double width, QRgb colour);
     // Length of the text in the box's own font, in ScaleMode units.
     float TextWidth(const QString &text) const;
 

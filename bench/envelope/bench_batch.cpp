@@ -1,11 +1,13 @@
 // A batch of addressee envelopes of a realistic book to one PDF on the "PDF" printer, in the
-// process: every entry normalised, laid out, streamed into the document, and the file named.
+// process: every entry normalised, laid out, streamed into the document, and the file named;
+// and the same book on blank cards with the sender and the red frames on each.
 #include "bench/support/benchmain.h"
 #include "bench/support/realisticbook.h"
 #include "data/addressbook.h"
 #include "data/csvreader.h"
 #include "data/settings.h"
 #include "envelope/batchprint.h"
+#include "envelope/postcardsender.h"
 #include "platform/print/printer.h"
 
 #include <QDir>
@@ -14,7 +16,7 @@
 
 namespace {
 
-void BM_BatchToPdf(benchmark::State &state)
+void BatchToPdf(benchmark::State &state, float envelopeSize)
 {
     const int count = int(state.range(0));
     CsvRead read = ReadAddressCsv(RealisticBook(count));
@@ -24,7 +26,7 @@ void BM_BatchToPdf(benchmark::State &state)
     }
     Module1::StoreAddressBook(std::move(read.records));
     PrintSettings settings = Module1::GetSettings();
-    settings.EnvelopeSize = 1;
+    settings.EnvelopeSize = envelopeSize;
     settings.VerticalFont = QStringLiteral("@ＭＳ 明朝");
     settings.HyphenChar = QStringLiteral("ー");
     Module1::PutSettings(settings);
@@ -44,7 +46,27 @@ void BM_BatchToPdf(benchmark::State &state)
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["envelopes"] = count;
 }
+
+void BM_BatchToPdf(benchmark::State &state)
+{
+    BatchToPdf(state, 1);
+}
 BENCHMARK(BM_BatchToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CardsWithSenderToPdf(benchmark::State &state)
+{
+    Module1::PostcardSender sender;
+    sender.Entry.PostalCode = QStringLiteral("3900874");
+    sender.Entry.Address1 = QStringLiteral("長野県松本市大手1-2-3");
+    sender.Entry.Address2 = QStringLiteral("城山ハイツ201");
+    sender.Entry.Name = QStringLiteral("佐藤 一郎");
+    sender.Kind = Module1::PostcardKind::Plain;
+    sender.PrintFrames = true;
+    Module1::SetCurrentPostcardSender(sender);
+    BatchToPdf(state, 4);
+    Module1::SetCurrentPostcardSender(Module1::PostcardSender());
+}
+BENCHMARK(BM_CardsWithSenderToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

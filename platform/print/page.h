@@ -3,6 +3,7 @@
 #include "platform/type/textrender.h"
 
 #include <QPointF>
+#include <QRgb>
 #include <QSizeF>
 #include <vector>
 
@@ -16,12 +17,14 @@ struct PrintedRun
 };
 
 // A straight line drawn on the page, from one end to the other in millimetres of the page as it
-// is set up, `widthMm` thick and cut square at both ends, so that it ends exactly where it says.
+// is set up, `widthMm` thick and cut square at both ends, so that it ends exactly where it says,
+// in its colour.
 struct PrintedRule
 {
     QPointF from;
     QPointF to;
     double widthMm = 0.1;
+    QRgb colour = qRgb(0, 0, 0);
 };
 
 // Millimetres in one unit of a ScaleMode: 1 twips, 2 points, 5 inches, 6 mm, 7 cm; any other

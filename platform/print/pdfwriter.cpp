@@ -928,9 +928,20 @@ void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<Printed
     if (text)
         content += "ET\n";
     if (!rules.empty()) {
-        // Black, cut square: a line ends where it was asked to, not half its width beyond.
+        // Cut square: a line ends where it was asked to, not half its width beyond. Black
+        // unless a line asks for its own colour.
         content += "0 G 0 J\n";
+        QRgb colour = qRgb(0, 0, 0);
         for (const PrintedRule &rule : rules) {
+            const QRgb wanted = qRgb(qRed(rule.colour), qGreen(rule.colour), qBlue(rule.colour));
+            if (wanted != colour) {
+                colour = wanted;
+                for (const int part : {qRed(colour), qGreen(colour), qBlue(colour)}) {
+                    AppendNumber(content, part / 255.0);
+                    content += ' ';
+                }
+                content += "RG\n";
+            }
             AppendNumber(content, rule.widthMm * PointsPerMm);
             content += " w ";
             AppendNumber(content, rule.from.x() * PointsPerMm);

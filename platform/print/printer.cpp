@@ -66,12 +66,13 @@ void PrinterObject::Print(const QString &text, const DashRule &dash)
     }
 }
 
-void PrinterObject::Line(float X1, float Y1, float X2, float Y2, double widthMm)
+void PrinterObject::Line(float X1, float Y1, float X2, float Y2, double widthMm, QRgb colour)
 {
     if (!page_)
         page_ = std::make_unique<Page>();
     const double unit = MillimetresPerUnit(ScaleMode);
-    page_->rules.push_back({QPointF(X1 * unit, Y1 * unit), QPointF(X2 * unit, Y2 * unit), widthMm});
+    page_->rules.push_back(
+        {QPointF(X1 * unit, Y1 * unit), QPointF(X2 * unit, Y2 * unit), widthMm, colour});
     CurrentX = X2;
     CurrentY = Y2;
 }

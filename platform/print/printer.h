@@ -7,6 +7,7 @@
 #include "platform/type/textrender.h"
 
 #include <QList>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -71,8 +72,9 @@ public:
     void Print(const QString &text, const DashRule &dash = {});
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
     // A straight line from (X1, Y1) to (X2, Y2), in ScaleMode units, `widthMm` thick and cut
-    // square at its ends; it leaves CurrentX and CurrentY where the line ends.
-    void Line(float X1, float Y1, float X2, float Y2, double widthMm = 0.1);
+    // square at its ends, in `colour`; it leaves CurrentX and CurrentY where the line ends.
+    void Line(float X1, float Y1, float X2, float Y2, double widthMm = 0.1,
+              QRgb colour = qRgb(0, 0, 0));
     void NewPage();
     void EndDoc();
     void KillDoc();

@@ -95,7 +95,8 @@ void TestForm1::menuTree()
         u"mnuFileRecent|最近使った住所録(&R),[]]"_s,
         u"mnuSelect|選択(&S)"_s,
         u"[mnuSelectFutoSize|封筒ｻｲｽﾞ選択(&S),mnuSelectFontName|ﾌｫﾝﾄの選択(&F),"
-        u"mnuSelectFutoBar|｜文字の選択(&S),mnuSelectHonorific|敬称(&K)…]"_s,
+        u"mnuSelectFutoBar|｜文字の選択(&S),mnuSelectHonorific|敬称(&K)…,"
+        u"mnuSelectSender|差出人の設定(&R)…]"_s,
         u"mnuEdit|編集(&E)"_s,
         u"[mnuEditAddres|住所録の編集(&E)]"_s,
     };

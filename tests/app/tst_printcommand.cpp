@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +116,7 @@ private slots:
     void existingOutputIsKept();
     void helpIsJapanese();
     void honorificFromOptionOrWindow();
+    void postcardSenderFromTheWindow();
     void cupsQueueGetsOneJob();
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
@@ -512,6 +514,46 @@ void TestPrintCommand::honorificFromOptionOrWindow()
     const QString b = ReadPdfText(Path(u"b.pdf"_s));
     QVERIFY2(b.contains(u"御中"_s) && !b.contains(u"様"_s), qPrintable(b));
     QCOMPARE(ReadFile(config), stored);
+    QFile::remove(config);
+}
+
+// The card's sender chosen in the window, kept in the user configuration file, prints on the
+// cards of the command line too, its code in the 年賀はがき's sender frames; without one the card
+// has none. The file is only read.
+void TestPrintCommand::postcardSenderFromTheWindow()
+{
+    const QStringList card{u"book.csv"_s, u"--records"_s, u"1"_s,
+                           u"--size"_s,   u"hagaki"_s,    u"--output"_s};
+    QVERIFY(Print(card + QStringList{u"none.pdf"_s}).status == 0);
+    const QString config = Path(u"config/Emblaro/emblaro.conf"_s); // XDG_CONFIG_HOME of the runs
+    QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+    QVERIFY(WriteFile(config, u"[Postcard]\nPostalCode=9876543\nAddress1=長野県松本市城山町\n"
+                              u"Name=佐藤一郎\nKind=nenga\n"_s.toUtf8()));
+    const QByteArray stored = ReadFile(config);
+    const Run run = Print(card + QStringList{u"sender.pdf"_s});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(ReadFile(config), stored);
+
+    const QList<PdfChar> none = ReadPdfChars(Path(u"none.pdf"_s));
+    const QList<PdfChar> chars = ReadPdfChars(Path(u"sender.pdf"_s));
+    QVERIFY(!none.isEmpty());
+    QCOMPARE(chars.size(), none.size() + 9 + 4 + 7);
+    // On the page as drawn: down the card, and across from its right edge.
+    const auto near = [](const QList<PdfChar> &page, const QString &text, QPointF centre,
+                         double within) {
+        return std::any_of(page.begin(), page.end(), [&](const PdfChar &c) {
+            return c.text == text && qAbs(c.box.center().x() - centre.x()) <= within &&
+                   qAbs(c.box.center().y() - centre.y()) <= within;
+        });
+    };
+    // The name 12 mm from the card's left edge, below 72 mm; the first digit in the first
+    // sender frame, 8 mm from the left and 125.5 mm down, the last 33 mm from the left.
+    const QPointF name(72 + 14 * 25.4 / 72 / 2, 88);
+    QVERIFY(near(chars, u"佐"_s, name, 0.5));
+    QVERIFY(near(chars, u"９"_s, QPointF(125.5, 92), 0.2));
+    QVERIFY(near(chars, u"３"_s, QPointF(125.5, 67), 0.2));
+    QVERIFY(!near(none, u"佐"_s, name, 0.5));
+    QVERIFY(!near(none, u"９"_s, QPointF(125.5, 92), 0.2));
     QFile::remove(config);
 }
 

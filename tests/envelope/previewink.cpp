@@ -2,6 +2,7 @@
 
 #include "platform/picturebox.h"
 #include "platform/screen.h"
+#include "tests/support/pdfink.h"
 
 #include <QColor>
 
@@ -12,7 +13,9 @@ double MmPerImagePixel(const PictureBox &box)
     return Screen.TwipsPerPixelX() * 25.4 / 1440.0 / (ratio > 0 ? ratio : 1.0);
 }
 
-Ink InkOf(const PictureBox &box, QRectF regionMm)
+namespace {
+
+template <typename IsInk> Ink InkWhere(const PictureBox &box, QRectF regionMm, IsInk isInk)
 {
     const QImage image = box.Image();
     const double mm = MmPerImagePixel(box);
@@ -21,7 +24,7 @@ Ink InkOf(const PictureBox &box, QRectF regionMm)
         for (int x = 0; x < image.width(); ++x) {
             if (!regionMm.isEmpty() && !regionMm.contains(QPointF((x + 0.5) * mm, (y + 0.5) * mm)))
                 continue;
-            if (qGray(image.pixel(x, y)) >= 192)
+            if (!isInk(image.pixel(x, y)))
                 continue;
             left = qMin(left, x);
             right = qMax(right, x);
@@ -35,4 +38,18 @@ Ink InkOf(const PictureBox &box, QRectF regionMm)
     ink.any = true;
     ink.mm = QRectF(left * mm, top * mm, (right + 1 - left) * mm, (bottom + 1 - top) * mm);
     return ink;
+}
+
+} // namespace
+
+Ink InkOf(const PictureBox &box, QRectF regionMm, bool red)
+{
+    return InkWhere(box, regionMm, [red](QRgb pixel) {
+        return qGray(pixel) < 192 && (red || !IsMostlyRed(pixel));
+    });
+}
+
+Ink RedInkOf(const PictureBox &box, QRectF regionMm)
+{
+    return InkWhere(box, regionMm, IsMostlyRed);
 }

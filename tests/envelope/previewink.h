@@ -18,4 +18,8 @@ double MmPerImagePixel(const PictureBox &box);
 
 // The ink of the box inside `regionMm` (the whole box when empty). A pixel is ink when it is
 // darker than mid-grey: antialiased edges of the glyphs count only where they are mostly inked.
-Ink InkOf(const PictureBox &box, QRectF regionMm = QRectF());
+// Without `red`, the red of a card's frames is not counted.
+Ink InkOf(const PictureBox &box, QRectF regionMm = QRectF(), bool red = true);
+
+// The same for red ink alone, a pixel mostly covered by it (IsMostlyRed).
+Ink RedInkOf(const PictureBox &box, QRectF regionMm = QRectF());

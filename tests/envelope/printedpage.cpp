@@ -4,6 +4,7 @@
 #include "platform/print/printer.h"
 
 #include <QFileInfo>
+#include <QLineF>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,6 +37,17 @@ const PdfChar *PrintedPage::CharNear(const QString &text, QPointF at) const
         }
     }
     return best;
+}
+
+const PdfChar *PrintedPage::CentredNear(const QString &text, QPointF at) const
+{
+    const PdfChar *found = nullptr;
+    for (const PdfChar &c : chars) {
+        if (c.text == text && (!found || QLineF(c.box.center(), at).length() <
+                                             QLineF(found->box.center(), at).length()))
+            found = &c;
+    }
+    return found;
 }
 
 QString PrintedPage::WrongLandscapeSize(QSizeF sizeMm) const

@@ -20,6 +20,8 @@ struct PrintedPage
 
     // The character with this text whose cell corner lies nearest `at`, or null.
     const PdfChar *CharNear(const QString &text, QPointF at) const;
+    // The character with this text whose box's centre lies nearest `at`, or null.
+    const PdfChar *CentredNear(const QString &text, QPointF at) const;
     // Empty when the page lies landscape, `sizeMm` across and down; otherwise what it is.
     QString WrongLandscapeSize(QSizeF sizeMm) const;
     // Empty when a character with this text has its cell corner within 0.2 mm of `at`;

@@ -323,13 +323,7 @@ void AddresseePrintTest::postcardFrames()
     const QString digits = u"１３５２４６８"_s;
     for (int k = 0; k < 7; ++k) {
         const QPointF centre(down + 12.0 + 8.0 / 2, left + (frames[k][0] + frames[k][1]) / 2);
-        const PdfChar *found = nullptr;
-        for (const PdfChar &c : page.chars) {
-            if (c.text == digits.mid(k, 1) &&
-                (!found || QLineF(c.box.center(), centre).length() <
-                               QLineF(found->box.center(), centre).length()))
-                found = &c;
-        }
+        const PdfChar *found = page.CentredNear(digits.mid(k, 1), centre);
         QVERIFY2(found, qPrintable(u"no digit %1"_s.arg(digits[k])));
         const QPointF at = found->box.center();
         const QString why =

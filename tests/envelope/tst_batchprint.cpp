@@ -4,6 +4,7 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/batchprint.h"
+#include "envelope/postcardsender.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/files/errors.h"
@@ -94,6 +95,7 @@ class BatchPrintTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void pagesAreTheSinglePrints_data();
     void pagesAreTheSinglePrints();
     void listedEntriesInTheirOrder();
@@ -125,14 +127,19 @@ void BatchPrintTest::pagesAreTheSinglePrints_data()
     QTest::addColumn<float>("size");
     QTest::addColumn<float>("down");
     QTest::addColumn<float>("left");
-    QTest::newRow("宛名 長形４号") << EnvelopeSide::Addressee << 0.0f << 0.0f << 0.0f;
-    QTest::newRow("宛名 長形３号 moved") << EnvelopeSide::Addressee << 1.0f << 3.5f << -2.0f;
-    QTest::newRow("宛名 角形４号") << EnvelopeSide::Addressee << 2.0f << 0.0f << 0.0f;
-    QTest::newRow("宛名 角形２号 moved") << EnvelopeSide::Addressee << 3.0f << -4.0f << 1.5f;
-    QTest::newRow("宛名 はがき") << EnvelopeSide::Addressee << 4.0f << 0.0f << 0.0f;
-    QTest::newRow("宛名 はがき moved") << EnvelopeSide::Addressee << 4.0f << 1.0f << -1.5f;
-    QTest::newRow("差出人 長形４号") << EnvelopeSide::Sender << 0.0f << 0.0f << 0.0f;
-    QTest::newRow("差出人 長形３号 moved") << EnvelopeSide::Sender << 1.0f << 2.0f << 5.0f;
+    QTest::addColumn<bool>("cardSender"); // a card's sender chosen, and its blank card's frames
+    QTest::newRow("宛名 長形４号") << EnvelopeSide::Addressee << 0.0f << 0.0f << 0.0f << false;
+    QTest::newRow("宛名 長形３号 moved")
+        << EnvelopeSide::Addressee << 1.0f << 3.5f << -2.0f << false;
+    QTest::newRow("宛名 角形４号") << EnvelopeSide::Addressee << 2.0f << 0.0f << 0.0f << false;
+    QTest::newRow("宛名 角形２号 moved")
+        << EnvelopeSide::Addressee << 3.0f << -4.0f << 1.5f << false;
+    QTest::newRow("宛名 はがき") << EnvelopeSide::Addressee << 4.0f << 0.0f << 0.0f << false;
+    QTest::newRow("宛名 はがき moved") << EnvelopeSide::Addressee << 4.0f << 1.0f << -1.5f << false;
+    QTest::newRow("宛名 はがき with its sender")
+        << EnvelopeSide::Addressee << 4.0f << 0.5f << 1.0f << true;
+    QTest::newRow("差出人 長形４号") << EnvelopeSide::Sender << 0.0f << 0.0f << 0.0f << false;
+    QTest::newRow("差出人 長形３号 moved") << EnvelopeSide::Sender << 1.0f << 2.0f << 5.0f << false;
 }
 
 // The batch is one file with a page per entry, and each page is what the single print of that
@@ -143,7 +150,17 @@ void BatchPrintTest::pagesAreTheSinglePrints()
     QFETCH(float, size);
     QFETCH(float, down);
     QFETCH(float, left);
+    QFETCH(bool, cardSender);
     UseLayout(size, down, left);
+    PostcardSender sender;
+    if (cardSender) {
+        sender.Entry.PostalCode = u"3900874"_s;
+        sender.Entry.Address1 = u"長野県松本市大手"_s;
+        sender.Entry.Name = u"佐藤一郎"_s;
+        sender.Kind = PostcardKind::Plain;
+        sender.PrintFrames = true;
+    }
+    SetCurrentPostcardSender(sender);
 
     const QString path = PrintBatch(side, AllRecords(BookCount()), GetSettings(), nullptr);
     QCOMPARE(PdfFileCount(), 1);
@@ -156,12 +173,19 @@ void BatchPrintTest::pagesAreTheSinglePrints()
             [n, side] { side == EnvelopeSide::Addressee ? PrintFront(n) : PrintSender(n); });
         QVERIFY2(single.ok, qPrintable(single.problem));
         QVERIFY(!single.chars.isEmpty());
+        if (cardSender)
+            QCOMPARE(FindPdfRun(single.chars, u"佐藤一郎３９００８７４"_s).size(), 11);
         const PdfPageInfo info = ReadPdfPage(path, n - 1);
         QCOMPARE(info.sizePt, single.info.sizePt);
         QCOMPARE(info.landscape, single.info.landscape);
         const QString difference = PageDifference(single.chars, ReadPdfChars(path, n - 1));
         QVERIFY2(difference.isEmpty(), qPrintable(u"entry %1: "_s.arg(n) + difference));
     }
+}
+
+void BatchPrintTest::cleanup()
+{
+    SetCurrentPostcardSender(PostcardSender());
 }
 
 void BatchPrintTest::listedEntriesInTheirOrder()

@@ -4,6 +4,7 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/batchprint.h"
+#include "envelope/geometry.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
@@ -264,14 +265,21 @@ void ColumnFitTest::batchListsWhatDidNotFit()
     QCOMPARE(unfit[0].fields, (QStringList{u"住所１"_s, u"氏名"_s}));
     QCOMPARE(unfit[1].n, 4);
     QCOMPARE(unfit[1].fields, QStringList{u"住所１"_s});
-    QCOMPARE(UnfitSummary(unfit),
+    QCOMPARE(UnfitSummary(unfit, GetSettings().EnvelopeSize),
              u"封筒に収まらず入る所までを印刷した宛先: 2 番（住所１、氏名）、4 番（住所１）"_s);
+    // On a card the words name the card.
+    QCOMPARE(UnfitSummary(unfit, PostcardSize),
+             u"はがきに収まらず入る所までを印刷した宛先: 2 番（住所１、氏名）、4 番（住所１）"_s);
+    QCOMPARE(UnfitMessage(unfit[1], PostcardSize),
+             u"4 番の宛先の住所１ははがきに収まらないため、入る所までを印刷します。"_s);
+    QCOMPARE(UnfitMessage(unfit[1], 1),
+             u"4 番の宛先の住所１は封筒に収まらないため、入る所までを印刷します。"_s);
 
     // A whole book of them: the first twenty, and how many more.
     std::vector<UnfitEntry> many;
     for (std::int32_t n = 1; n <= 25; ++n)
         many.push_back({n, {u"住所１"_s}});
-    const QString summary = UnfitSummary(many);
+    const QString summary = UnfitSummary(many, GetSettings().EnvelopeSize);
     QVERIFY2(summary.endsWith(u"20 番（住所１）、ほか 5 件"_s), qPrintable(summary));
     QVERIFY(!summary.contains(u"21 番"_s));
 

@@ -30,6 +30,7 @@ private slots:
     void topEdgeFollowsTheFeed_data();
     void topEdgeFollowsTheFeed();
     void wordsNameTheFeedAndTheManual();
+    void postcardHasNoFlap();
 };
 
 void FeedPictureTest::topEdgeFollowsTheFeed_data()
@@ -70,10 +71,42 @@ void FeedPictureTest::topEdgeFollowsTheFeed()
 
 void FeedPictureTest::wordsNameTheFeedAndTheManual()
 {
-    QVERIFY(FeedAdvice(true, false).contains(u"折り目"_s));
-    QVERIFY(FeedAdvice(false, false).contains(u"ふたの先"_s));
-    QVERIFY(FeedAdvice(false, true).contains(u"差出人"_s));
-    QVERIFY(FeedAdvice(true, true).contains(u"プリンターの説明書"_s));
+    QVERIFY(FeedAdvice(1, true, false).contains(u"折り目"_s));
+    QVERIFY(FeedAdvice(1, false, false).contains(u"ふたの先"_s));
+    QVERIFY(FeedAdvice(1, false, true).contains(u"差出人"_s));
+    QVERIFY(FeedAdvice(1, true, true).contains(u"プリンターの説明書"_s));
+}
+
+// A postcard has no flap, whichever feed the printer keeps for envelopes: the words name the
+// card's edge with the postal frames, and the picture is the same for both feeds, its top
+// edge marked along the card's whole width.
+void FeedPictureTest::postcardHasNoFlap()
+{
+    for (bool closed : {false, true}) {
+        const QString words = FeedAdvice(PostcardSize, closed, false);
+        QVERIFY2(words.contains(u"郵便番号の枠"_s), qPrintable(words));
+        QVERIFY2(!words.contains(u"ふた"_s), qPrintable(words));
+        QVERIFY2(words.contains(u"プリンターの説明書"_s), qPrintable(words));
+    }
+    const QImage opened = FeedPicture(PostcardSize, false, false, 400);
+    const QImage closed = FeedPicture(PostcardSize, true, false, 400);
+    QCOMPARE(opened, closed);
+    // The red edge reaches the card's corners: near both ends of it, not only in the middle
+    // as an opened flap's narrower edge would.
+    const int middle = RedRow(opened, opened.width() / 2 + opened.width() / 8);
+    QVERIFY(middle > 0);
+    int left = opened.width() / 2;
+    while (left > 0 && opened.pixelColor(left - 1, middle).red() > 150 &&
+           opened.pixelColor(left - 1, middle).green() < 90)
+        --left;
+    int right = opened.width() / 2;
+    while (right + 1 < opened.width() && opened.pixelColor(right + 1, middle).red() > 150 &&
+           opened.pixelColor(right + 1, middle).green() < 90)
+        ++right;
+    // 100 mm across at the scale that puts 148 mm into the picture's drawn height.
+    const double across = right - left;
+    const double drawn = 400 - 2.4 * 40;
+    QVERIFY2(qAbs(across - drawn * 100 / 148) < 6, qPrintable(QString::number(across)));
 }
 
 QTEST_MAIN(FeedPictureTest)

@@ -8,6 +8,7 @@
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "envelope/honorific.h"
+#include "envelope/postcardsender.h"
 #include "envelope/sender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
@@ -24,8 +25,9 @@ using namespace Module1;
 
 namespace {
 
-// Where the page's ink of the column holding `marker` lies: along (x) and across (y), mm.
-QRectF PrintedColumn(const PrintedPage &page, const QString &marker)
+// Where the page's ink of the column holding `marker` lies: along (x) and across (y), mm, up to
+// `endMm` along (the page's end when 0).
+QRectF PrintedColumn(const PrintedPage &page, const QString &marker, double endMm = 0)
 {
     const PdfChar *found = nullptr;
     for (const PdfChar &c : page.chars) {
@@ -38,7 +40,44 @@ QRectF PrintedColumn(const PrintedPage &page, const QString &marker)
     const double edge = found->box.bottom() - em;
     // From the column's first character on: the sender's postal row stands above it.
     const double from = found->box.left() - 0.5;
-    return PdfInkBox(page.path, QRectF(from, edge, page.info.sizeMm.width() - from, em), 0, 300);
+    const double end = endMm > 0 ? endMm : page.info.sizeMm.width();
+    return PdfInkBox(page.path, QRectF(from, edge, end - from, em), 0, 300);
+}
+
+// The preview box's ink of a column the page has at `paper` (along x, across y from the page's
+// right edge), against the paper halved: the box's left edge is the page's left edge, its top
+// `flap` mm down the page. Its start, its end and its edge towards the page's right edge.
+struct HalvedColumn
+{
+    QRectF ink;
+    QString problem;
+};
+double PixelsShort(const QRectF &paper, double paperEm, double pixel);
+HalvedColumn CompareHalved(const PictureBox &box, const QString &marker, const QRectF &paper,
+                           double width, double flap)
+{
+    const double tolerance = 0.5;
+    const QRectF expected((width - paper.bottom()) / 2, (paper.left() - flap) / 2,
+                          paper.height() / 2, paper.width() / 2);
+    // The text alone: a card's red frames may stand just past a column's end.
+    const Ink ink = InkOf(box, expected.adjusted(-0.5, -0.3, 0.5, 1), false);
+    if (!ink.any)
+        return {QRectF(), marker + u": no ink in the preview"_s};
+    const QString why = u"%1: preview %2–%3 × %4–%5, paper halved %6–%7 × %8–%9"_s.arg(marker)
+                            .arg(ink.mm.top())
+                            .arg(ink.mm.bottom())
+                            .arg(ink.mm.left())
+                            .arg(ink.mm.right())
+                            .arg(expected.top())
+                            .arg(expected.bottom())
+                            .arg(expected.left())
+                            .arg(expected.right());
+    const double shortBy = expected.bottom() - ink.mm.bottom();
+    const bool placed =
+        qAbs(ink.mm.top() - expected.top()) < tolerance && shortBy > -tolerance &&
+        shortBy < tolerance + PixelsShort(paper, paper.height(), MmPerImagePixel(box)) &&
+        qAbs(ink.mm.right() - expected.right()) < tolerance;
+    return {ink.mm, placed ? QString() : why};
 }
 
 // The preview asks for its em in whole pixels: a column may come out shorter by up to a
@@ -77,6 +116,7 @@ AddressRecord Entry(const QString &address1, const QString &name,
 } // namespace
 
 Q_DECLARE_METATYPE(Column)
+Q_DECLARE_METATYPE(PostcardSender)
 Q_DECLARE_METATYPE(HonorificMode)
 
 class PreviewMatchesPrintTest : public QObject
@@ -87,6 +127,8 @@ private slots:
     void cleanup();
     void sender_data();
     void sender();
+    void cardSender_data();
+    void cardSender();
     void addressee_data();
     void addressee();
 
@@ -104,6 +146,7 @@ void PreviewMatchesPrintTest::initTestCase()
 void PreviewMatchesPrintTest::cleanup()
 {
     SetCurrentHonorific(HonorificMode::None);
+    SetCurrentPostcardSender(PostcardSender());
 }
 
 void PreviewMatchesPrintTest::sender_data()
@@ -143,33 +186,113 @@ void PreviewMatchesPrintTest::sender()
     PreviewSender(*box, 1);
     const double flap = size == 0 ? 18 : 25;
     const double width = 120;
-    const double tolerance = 0.5;
     double lastRight = -1e9;
     for (const QString &marker : markers) {
         const QRectF paper = PrintedColumn(page, marker);
         QVERIFY2(!paper.isEmpty(), qPrintable(marker));
-        const QRectF expected((width - paper.bottom()) / 2, (paper.left() - flap) / 2,
-                              paper.height() / 2, paper.width() / 2);
-        const Ink ink = InkOf(*box, expected.adjusted(-0.5, -0.3, 0.5, 1));
-        QVERIFY2(ink.any, qPrintable(marker));
-        const QString why = u"%1: preview %2–%3 × %4–%5, paper halved %6–%7 × %8–%9"_s.arg(marker)
-                                .arg(ink.mm.top())
-                                .arg(ink.mm.bottom())
-                                .arg(ink.mm.left())
-                                .arg(ink.mm.right())
-                                .arg(expected.top())
-                                .arg(expected.bottom())
-                                .arg(expected.left())
-                                .arg(expected.right());
-        QVERIFY2(qAbs(ink.mm.top() - expected.top()) < tolerance, qPrintable(why));
-        const double shortBy = expected.bottom() - ink.mm.bottom();
-        QVERIFY2(shortBy > -tolerance && shortBy < tolerance + PixelsShort(paper, paper.height(),
-                                                                           MmPerImagePixel(*box)),
-                 qPrintable(why));
-        QVERIFY2(qAbs(ink.mm.right() - expected.right()) < tolerance, qPrintable(why));
+        const HalvedColumn halved = CompareHalved(*box, marker, paper, width, flap);
+        QVERIFY2(halved.problem.isEmpty(), qPrintable(halved.problem));
         // In the paper's order: from the name at the base outwards, rightwards in the box.
-        QVERIFY2(ink.mm.right() > lastRight, qPrintable(why));
-        lastRight = ink.mm.right();
+        QVERIFY2(halved.ink.right() > lastRight, qPrintable(marker));
+        lastRight = halved.ink.right();
+    }
+}
+
+void PreviewMatchesPrintTest::cardSender_data()
+{
+    QTest::addColumn<PostcardSender>("sender");
+    QTest::addColumn<QStringList>("markers"); // from the name rightwards in the box
+    QTest::addColumn<double>("framesTop");
+    PostcardSender sender;
+    sender.Entry.PostalCode = u"9876543"_s;
+    sender.Entry.Address1 = u"長野県松本市城山町"_s;
+    sender.Entry.Address2 = u"桜ヶ丘ハイツ"_s;
+    sender.Entry.Name = u"佐藤一郎"_s;
+    sender.Kind = PostcardKind::Nenga;
+    QTest::newRow("年賀はがき") << sender << QStringList{u"佐"_s, u"桜"_s, u"長"_s} << 122.0;
+    PostcardSender organisation = sender;
+    organisation.Entry.Company = u"緑川工業"_s;
+    organisation.Entry.Department = u"総務課"_s;
+    organisation.Kind = PostcardKind::Ordinary;
+    QTest::newRow("通常はがき with company and department")
+        << organisation << QStringList{u"佐"_s, u"総"_s, u"緑"_s, u"桜"_s, u"長"_s} << 137.5;
+    PostcardSender fitted = sender;
+    fitted.Entry.Address1 = QString(30, u'長') + u"端"_s;
+    fitted.Kind = PostcardKind::Plain;
+    fitted.PrintFrames = true;
+    QTest::newRow("私製はがき with its frames, a long address set smaller")
+        << fitted << QStringList{u"佐"_s, u"桜"_s, u"長"_s} << 137.5;
+}
+
+// The card's sender in the preview is the paper at half scale: each column, each digit and each
+// red frame where the page has it, halved.
+void PreviewMatchesPrintTest::cardSender()
+{
+    QFETCH(PostcardSender, sender);
+    QFETCH(QStringList, markers);
+    QFETCH(double, framesTop);
+    UseLayout(PostcardSize);
+    StoreAddressBook({Entry(u"東京都港区芝公園"_s, u"山田太郎"_s)});
+    SetCurrentPostcardSender(sender);
+    const PrintedPage page = PrintAndRead([] { PrintFront(1); });
+    QVERIFY2(page.ok, qPrintable(page.problem));
+    PreviewFront(1, *box);
+    constexpr double width = 100;
+    double lastRight = -1e9;
+    for (const QString &marker : markers) {
+        // Short of the frames' lines: every column ends 2 mm above the frames.
+        const QRectF paper = PrintedColumn(page, marker, framesTop - 1);
+        QVERIFY2(!paper.isEmpty(), qPrintable(marker));
+        const HalvedColumn halved = CompareHalved(*box, marker, paper, width, 0);
+        QVERIFY2(halved.problem.isEmpty(), qPrintable(halved.problem));
+        QVERIFY2(halved.ink.right() > lastRight, qPrintable(marker));
+        lastRight = halved.ink.right();
+    }
+
+    // Each digit stands where the paper's does, halved.
+    const QString digits = u"９８７６５４３"_s;
+    for (int k = 0; k < 7; ++k) {
+        const PdfChar *digit = page.CentredNear(digits.mid(k, 1), QPointF(framesTop + 3.5, 50));
+        QVERIFY2(digit, qPrintable(digits.mid(k, 1)));
+        const QPointF centre(50 - digit->box.center().y() / 2, digit->box.center().x() / 2);
+        const Ink ink = InkOf(*box, QRectF(centre - QPointF(1, 1.2), QSizeF(2, 2.4)), false);
+        const QString why =
+            u"digit %1: preview centred %2, %3 mm, the paper's halved %4, %5"_s.arg(k + 1)
+                .arg(ink.mm.center().x())
+                .arg(ink.mm.center().y())
+                .arg(centre.x())
+                .arg(centre.y());
+        QVERIFY2(ink.any && qAbs(ink.mm.center().x() - centre.x()) < 0.4 &&
+                     qAbs(ink.mm.center().y() - centre.y()) < 0.4,
+                 qPrintable(why));
+    }
+
+    // The red of the frames: on the preview exactly when on paper, along each frame's top
+    // line, halved, and never inside a frame.
+    const QImage paperRed = PdfRedInkMask(page.path, QRectF(0, 0, 148, 100), 0, 300);
+    const bool printsFrames = MaskInkBox(paperRed, QRectF(0, 0, 148, 100), 300).isValid();
+    QCOMPARE(printsFrames, sender.DrawsFrames());
+    QCOMPARE(RedInkOf(*box).any, printsFrames);
+    if (!printsFrames)
+        return;
+    // Japan Post's addressee frames, and the sender's of a 通常はがき, their near edges from the
+    // card's right edge: top, height and width, mm.
+    struct Frame
+    {
+        double top, near, height, width;
+    };
+    QList<Frame> frames;
+    for (const double near : {50.0, 43.0, 36.0, 28.4, 21.6, 14.8, 8.0})
+        frames << Frame{12.0, near, 8.0, 5.7};
+    for (const double fromLeft : {6, 10, 14, 19, 23, 27, 31})
+        frames << Frame{137.5, 100 - fromLeft - 4.0, 7.0, 4.0};
+    for (const Frame &f : frames) {
+        // Paper to box: across from the box's left edge, down from its top, halved.
+        const QRectF halved(50 - (f.near + f.width) / 2, f.top / 2, f.width / 2, f.height / 2);
+        const QString what = u"frame at %1 down, %2 from the right"_s.arg(f.top).arg(f.near);
+        const QRectF topLine(halved.left() + 0.5, halved.top() - 0.5, halved.width() - 1, 0.6);
+        QVERIFY2(RedInkOf(*box, topLine).any, qPrintable(what));
+        QVERIFY2(!RedInkOf(*box, halved.adjusted(0.4, 0.4, -0.4, -0.4)).any, qPrintable(what));
     }
 }
 

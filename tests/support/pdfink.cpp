@@ -4,7 +4,12 @@
 
 #include <poppler-qt6.h>
 
-QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
+namespace {
+
+// The region of the rendered page as a mask: ink 0 where `isInk` takes the pixel, paper 255.
+template <typename IsInk>
+QImage RenderedMask(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame,
+                    IsInk isInk)
 {
     const auto doc = Poppler::Document::load(path);
     if (!doc || doc->isLocked() || page < 0 || page >= doc->numPages())
@@ -24,12 +29,33 @@ QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi, Pd
     mask.fill(255);
     for (int y = region.top(); y <= region.bottom(); ++y) {
         for (int x = region.left(); x <= region.right(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128)
+            if (isInk(image.pixel(x, y)))
                 mask.scanLine(y - region.top())[x - region.left()] = 0;
         }
     }
     mask.setOffset(region.topLeft());
     return mask;
+}
+
+} // namespace
+
+QImage PdfInkMask(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
+{
+    return RenderedMask(path, regionMm, page, dpi, frame,
+                        [](QRgb pixel) { return qGray(pixel) < 128; });
+}
+
+QImage PdfRedInkMask(const QString &path, QRectF regionMm, int page, double dpi, PdfFrame frame)
+{
+    return RenderedMask(path, regionMm, page, dpi, frame,
+                        [](QRgb pixel) { return IsMostlyRed(pixel); });
+}
+
+bool IsMostlyRed(QRgb pixel)
+{
+    // Red ink over white paper keeps the red and takes green and blue away: a pixel more than
+    // about half covered by it has lost half of them; black or grey ink takes all three.
+    return qRed(pixel) >= 128 && qRed(pixel) - qMax(qGreen(pixel), qBlue(pixel)) >= 100;
 }
 
 QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi)

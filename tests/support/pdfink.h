@@ -17,6 +17,12 @@ QRectF PdfInkBox(const QString &path, QRectF regionMm, int page = 0, double dpi 
 QImage PdfInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600,
                   PdfFrame frame = PdfFrame::AsDrawn);
 
+// The same for red ink alone: a pixel is taken when it is mostly covered by red (IsMostlyRed),
+// so that black text and lines are not.
+QImage PdfRedInkMask(const QString &path, QRectF regionMm, int page = 0, double dpi = 600,
+                     PdfFrame frame = PdfFrame::AsDrawn);
+bool IsMostlyRed(QRgb pixel);
+
 // The box of the ink a mask (as PdfInkMask makes it, at `dpi`) holds inside `regionMm`, in
 // millimetres of the page; empty when there is none. A page read once answers many regions.
 QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi = 600);

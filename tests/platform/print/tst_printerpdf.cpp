@@ -7,8 +7,10 @@
 #include "tests/support/printersetup.h"
 
 #include <QDir>
+#include <QImage>
 #include <QRawFont>
 #include <QTest>
+#include <poppler-qt6.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -53,6 +55,7 @@ private slots:
     void textWidth();
     void textWidthIsThePrintedLength();
     void printMovesToTheNextLine();
+    void linesTakeTheirColour();
     void lineBreaksStartNewLines();
     void impossiblePaperIsAnError_data();
     void impossiblePaperIsAnError();
@@ -278,6 +281,46 @@ void TestPrinterPdf::printMovesToTheNextLine()
     QCOMPARE(run.size(), 2);
     QVERIFY(Near(run[0].box.left(), 100) && Near(run[0].box.top(), 20));
     QVERIFY(Near(run[1].box.left(), 0) && Near(run[1].box.top(), 20 + line));
+}
+
+// Each line is drawn in its own colour, black unless it asks for another, whatever the line
+// before it had. Read on the page rendered as drawn, in the middle of each 1 mm line.
+void TestPrinterPdf::linesTakeTheirColour()
+{
+    PrinterObject printer;
+    SetUpEnvelope(printer);
+    printer.ScaleMode = 6;
+    const QList<QPair<double, QRgb>> lines{
+        {10, qRgb(0, 0, 0)}, {20, qRgb(230, 0, 18)}, {30, qRgb(0, 0, 0)}, {40, qRgb(0, 0, 255)}};
+    for (const auto &[across, colour] : lines) {
+        if (across == 30)
+            printer.Line(20, float(across), 200, float(across), 1.0); // no colour asked
+        else
+            printer.Line(20, float(across), 200, float(across), 1.0, colour);
+    }
+    const QString path = PrintedFile(printer);
+    QVERIFY(!path.isEmpty());
+    const auto doc = Poppler::Document::load(path);
+    QVERIFY(doc);
+    const auto page = doc->page(0);
+    QVERIFY(page);
+    constexpr double dpi = 300;
+    const QImage image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, UndoRotation(*page));
+    for (const auto &[across, colour] : lines) {
+        const QRgb found =
+            image.pixel(QPoint(qRound(100 / 25.4 * dpi), qRound(across / 25.4 * dpi)));
+        const QString why = u"line at %1 mm: %2, %3, %4"_s.arg(across)
+                                .arg(qRed(found))
+                                .arg(qGreen(found))
+                                .arg(qBlue(found));
+        QVERIFY2(qAbs(qRed(found) - qRed(colour)) <= 2 &&
+                     qAbs(qGreen(found) - qGreen(colour)) <= 2 &&
+                     qAbs(qBlue(found) - qBlue(colour)) <= 2,
+                 qPrintable(why));
+    }
+    // Between the lines, paper.
+    QCOMPARE(image.pixel(QPoint(qRound(100 / 25.4 * dpi), qRound(15 / 25.4 * dpi))),
+             qRgb(255, 255, 255));
 }
 
 void TestPrinterPdf::lineBreaksStartNewLines()

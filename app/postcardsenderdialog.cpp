@@ -1,0 +1,165 @@
+#include "app/postcardsenderdialog.h"
+
+#include "app/dialogparts.h"
+#include "data/tablecolumns.h"
+#include "platform/dialogs.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The seven fields in the order the book's columns have them, each labelled as 列の割り当て
+// names it, so the form reads like the book.
+struct SenderField
+{
+    ColumnField field;
+    QString AddressRecord::*member;
+};
+constexpr std::array<SenderField, 7> SenderFields = {{
+    {ColumnField::PostalCode, &AddressRecord::PostalCode},
+    {ColumnField::Address1, &AddressRecord::Address1},
+    {ColumnField::Address2, &AddressRecord::Address2},
+    {ColumnField::Company, &AddressRecord::Company},
+    {ColumnField::Department, &AddressRecord::Department},
+    {ColumnField::Title, &AddressRecord::Title},
+    {ColumnField::Name, &AddressRecord::Name},
+}};
+
+QString FieldName(ColumnField field)
+{
+    for (const ColumnChoice &choice : ColumnChoices())
+        if (choice.field == field)
+            return choice.name;
+    return {};
+}
+
+} // namespace
+
+PostcardSenderDialog::PostcardSenderDialog(QWidget *parent, const Module1::PostcardSender &current,
+                                           std::optional<AddressRecord> selected,
+                                           const QString &noEntryReason)
+    : QDialog(parent), selected_(std::move(selected))
+{
+    setObjectName(u"PostcardSenderDialog"_s);
+    setWindowTitle(u"差出人の設定"_s);
+
+    auto *note = new QLabel(u"はがきの宛名面の左下に印刷する差出人です。すべての欄が空なら、"
+                            u"差出人は印刷しません。"_s,
+                            this);
+    note->setWordWrap(true);
+
+    auto *senderBox = new QGroupBox(u"差出人"_s, this);
+    auto *form = new QFormLayout(senderBox);
+    // Room for an address of twenty full-width characters, as a book's entries often have.
+    const int fieldWidth = QFontMetrics(font()).horizontalAdvance(QString(20, u'住'));
+    for (const SenderField &f : SenderFields) {
+        auto *edit = new QLineEdit(senderBox);
+        edit->setObjectName(u"Sender"_s + QString::number(Fields.size() + 1));
+        edit->setMinimumWidth(fieldWidth);
+        form->addRow(FieldName(f.field), edit);
+        Fields << edit;
+    }
+    Fill(current.Entry);
+
+    UseEntryButton = new QPushButton(u"この住所を使う"_s, senderBox);
+    UseEntryButton->setObjectName(u"UseEntryButton"_s);
+    ClearButton = new QPushButton(u"消去"_s, senderBox);
+    ClearButton->setObjectName(u"ClearButton"_s);
+    UseEntryNote = new QLabel(senderBox);
+    UseEntryNote->setObjectName(u"UseEntryNote"_s);
+    UseEntryNote->setWordWrap(true);
+    // Without an entry to copy the button stays in its place, greyed, and says why both
+    // beside it and when the pointer rests on it.
+    const bool canUse = selected_.has_value();
+    UseEntryButton->setEnabled(canUse);
+    UseEntryButton->setToolTip(canUse ? u"住所録で選んでいる宛先を差出人の欄に写します。"_s
+                                      : noEntryReason);
+    UseEntryNote->setText(canUse ? QString() : noEntryReason);
+    UseEntryNote->setVisible(!canUse);
+    auto *entryRow = new QHBoxLayout;
+    entryRow->addWidget(UseEntryButton);
+    entryRow->addWidget(ClearButton);
+    entryRow->addStretch(1);
+    form->addRow(entryRow);
+    form->addRow(UseEntryNote);
+    connect(UseEntryButton, &QPushButton::clicked, this, [this] {
+        if (selected_)
+            Fill(*selected_);
+    });
+    connect(ClearButton, &QPushButton::clicked, this, [this] { Fill(AddressRecord()); });
+
+    auto *kindBox = new QGroupBox(u"はがきの種類"_s, this);
+    auto *kindLayout = new QVBoxLayout(kindBox);
+    const QStringList kindNames = Module1::PostcardKindNames();
+    for (qsizetype k = 0; k < kindNames.size(); ++k) {
+        auto *kind = new QRadioButton(kindNames[k], kindBox);
+        kind->setObjectName(u"Kind%1"_s.arg(k));
+        kind->setChecked(Module1::PostcardKind(k) == current.Kind);
+        kindLayout->addWidget(kind);
+        Kinds << kind;
+    }
+    PrintFrames = new QCheckBox(u"郵便番号枠を印刷する（私製はがき）"_s, kindBox);
+    PrintFrames->setObjectName(u"PrintFrames"_s);
+    PrintFrames->setChecked(current.PrintFrames);
+    kindLayout->addWidget(PrintFrames);
+    for (QRadioButton *kind : Kinds)
+        connect(kind, &QRadioButton::toggled, this, &PostcardSenderDialog::KindChanged);
+    KindChanged();
+
+    QHBoxLayout *buttons = NewButtonRow(*this, u"OK"_s, u"OkButton"_s, OkButton, CancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(senderBox);
+    layout->addWidget(kindBox);
+    layout->addLayout(buttons);
+}
+
+void PostcardSenderDialog::Fill(const AddressRecord &entry)
+{
+    for (std::size_t i = 0; i < SenderFields.size(); ++i)
+        Fields[qsizetype(i)]->setText(entry.*SenderFields[i].member);
+}
+
+void PostcardSenderDialog::KindChanged()
+{
+    // The other cards have the frames printed on them already; the box keeps its mark so a
+    // return to 私製はがき finds it as it was.
+    PrintFrames->setEnabled(Chosen().Kind == Module1::PostcardKind::Plain);
+}
+
+Module1::PostcardSender PostcardSenderDialog::Chosen() const
+{
+    Module1::PostcardSender sender;
+    for (std::size_t i = 0; i < SenderFields.size(); ++i)
+        sender.Entry.*SenderFields[i].member = Fields[qsizetype(i)]->text();
+    for (qsizetype k = 0; k < Kinds.size(); ++k)
+        if (Kinds[k]->isChecked())
+            sender.Kind = Module1::PostcardKind(k);
+    sender.PrintFrames = PrintFrames->isChecked();
+    return sender;
+}
+
+void PostcardSenderDialog::accept()
+{
+    const Module1::PostcardSender sender = Chosen();
+    QString problem;
+    if (!Module1::StorePostcardSender(sender, problem)) {
+        MsgBox(problem + u"\n差出人の設定は変えていません。"_s, vbExclamation);
+        return;
+    }
+    Module1::SetCurrentPostcardSender(sender);
+    QDialog::accept();
+}

@@ -1,0 +1,97 @@
+#include "envelope/postcardsender.h"
+
+#include "data/userconfig.h"
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Module1 {
+
+namespace {
+
+constexpr std::array<const char16_t *, 3> KindNames = {u"年賀はがき", u"通常はがき", u"私製はがき"};
+// What the file keeps for each kind: words that stay readable in the INI file and do not move
+// when the captions are reworded.
+constexpr std::array<const char *, 3> KindKeys = {"nenga", "ordinary", "plain"};
+
+// The seven fields under the names the CSV's columns are known by.
+struct FieldKey
+{
+    const char *key;
+    QString AddressRecord::*field;
+};
+const std::array<FieldKey, 7> Fields = {{
+    {"Postcard/PostalCode", &AddressRecord::PostalCode},
+    {"Postcard/Address1", &AddressRecord::Address1},
+    {"Postcard/Address2", &AddressRecord::Address2},
+    {"Postcard/Company", &AddressRecord::Company},
+    {"Postcard/Department", &AddressRecord::Department},
+    {"Postcard/Title", &AddressRecord::Title},
+    {"Postcard/Name", &AddressRecord::Name},
+}};
+
+PostcardSender current;
+
+} // namespace
+
+QStringList PostcardKindNames()
+{
+    QStringList names;
+    for (const char16_t *name : KindNames)
+        names << QString::fromUtf16(name);
+    return names;
+}
+
+bool PostcardSender::IsChosen() const
+{
+    for (const FieldKey &f : Fields)
+        if (!(Entry.*f.field).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+bool operator==(const PostcardSender &a, const PostcardSender &b)
+{
+    for (const FieldKey &f : Fields)
+        if (a.Entry.*f.field != b.Entry.*f.field)
+            return false;
+    return a.Kind == b.Kind && a.PrintFrames == b.PrintFrames;
+}
+
+const PostcardSender &CurrentPostcardSender()
+{
+    return current;
+}
+
+void SetCurrentPostcardSender(const PostcardSender &sender)
+{
+    current = sender;
+    current.Entry.Table.reset();
+}
+
+PostcardSender ReadStoredPostcardSender()
+{
+    const auto config = OpenUserConfig();
+    PostcardSender sender;
+    for (const FieldKey &f : Fields)
+        sender.Entry.*f.field = config->value(QLatin1StringView(f.key)).toString();
+    const QString kind = config->value(u"Postcard/Kind"_s).toString();
+    for (std::size_t k = 0; k < KindKeys.size(); ++k)
+        if (kind == QLatin1StringView(KindKeys[k]))
+            sender.Kind = PostcardKind(k);
+    sender.PrintFrames = config->value(u"Postcard/PrintFrames"_s).toBool();
+    return sender;
+}
+
+bool StorePostcardSender(const PostcardSender &sender, QString &problem)
+{
+    const auto config = OpenUserConfig();
+    for (const FieldKey &f : Fields)
+        config->setValue(QLatin1StringView(f.key), sender.Entry.*f.field);
+    config->setValue(u"Postcard/Kind"_s, QLatin1StringView(KindKeys[std::size_t(sender.Kind)]));
+    config->setValue(u"Postcard/PrintFrames"_s, sender.PrintFrames);
+    return SaveUserConfig(*config, problem);
+}
+
+} // namespace Module1
