@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -222,7 +223,8 @@ private:
     std::vector<CellSpan> spans_;
     qsizetype rowUnits_ = 0;
     bool rowHasText_ = false;
-    // Below this the room of rowText_ never falls: lines longer than it are read value by value.
+    // The room rowText_ starts with. A line longer than the room is read value by value, which
+    // makes the room large enough for it.
     static constexpr std::size_t LineRoom = 4096;
     std::size_t maxEntries_;
     bool utf8_;
