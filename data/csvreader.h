@@ -111,6 +111,7 @@ public:
 
 private:
     friend class CsvSplitter<AddressCsvStream>;
+    static constexpr bool TakesLines = false;
     bool stopped() const { return read_.refused; }
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype line);

@@ -27,6 +27,13 @@
 //   void encoding(bool mark);              // once, before any value: the mark was there
 //   void blankLine(qsizetype line);        // a line end where a line begins, at line
 //   void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end); // a value ends
+//   static constexpr bool TakesLines;      // reads lines of plain values itself:
+//   const char *line(const char *p, const char *end, qsizetype line);
+// At the start of a line that is not blank, a sink that takes lines may read the line from p
+// at once, taking its values as they would be handed over one by one: it returns where the
+// line's line end stands (before end), or null to have the line read value by value. Every
+// line it does not read (quotes, a line over two pieces, anything it would refuse) comes value
+// by value.
 enum class CsvValueEnd {
     Comma,
     LineEnd,
@@ -34,21 +41,25 @@ enum class CsvValueEnd {
     FileEndInQuotes, // the file ended inside the value's quotes
 };
 
+#if defined(__SSE2__)
+// Which of the sixteen bytes from p are a comma, a CR or an LF: bit i for p[i].
+inline unsigned CsvSeparatorMask(const char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+#endif
+
 // The first comma, CR or LF from p on, or end. Most values are a few bytes long, so they are
 // looked at sixteen bytes at a time: one test a value instead of one a byte.
 inline const char *CsvPlainEnd(const char *p, const char *const end)
 {
 #if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)));
-        if (hits != 0)
-            return p + __builtin_ctz(unsigned(hits));
-    }
+    for (; end - p >= 16; p += 16)
+        if (const unsigned hits = CsvSeparatorMask(p); hits != 0)
+            return p + __builtin_ctz(hits);
 #endif
     while (p < end && *p != ',' && *p != '\r' && *p != '\n')
         ++p;
@@ -161,6 +172,53 @@ private:
         afterCr_ = c == '\r';
     }
 
+    // Values without quotes, from p on: most of a book is made of them. One after another on a
+    // line, and from one line to the next, they are read here without going back to the states
+    // between them. Returns where reading stopped: the end of the piece, or a place that needs
+    // the states (a quote, a blank line, the reader stopping).
+    const char *plainValues(const char *p, const char *const end)
+    {
+        for (;;) {
+            const char *const stop = CsvPlainEnd(p, end);
+            if (stop != p)
+                afterCr_ = false;
+            if (stop == end) {
+                value_.append(p, std::size_t(stop - p));
+                return stop;
+            }
+            // A value whose bytes all lie in this piece is handed over where it stands; one
+            // begun in an earlier piece, or in quotes, is completed where it is kept.
+            QByteArrayView whole(p, stop - p);
+            if (!value_.empty()) {
+                value_.append(p, std::size_t(stop - p));
+                whole = value_;
+            }
+            p = stop;
+            const char separator = *p++;
+            if (separator == ',') {
+                afterCr_ = false;
+                state_ = State::ValueStart;
+                endValue(whole, CsvValueEnd::Comma);
+            } else {
+                lineEnd(separator);
+                state_ = State::LineStart;
+                endValue(whole, CsvValueEnd::LineEnd);
+                // The LF of a CR LF ends no further line.
+                if (separator == '\r' && p != end && *p == '\n')
+                    lineEnd(*p++);
+                // The next line may be one the sink reads itself.
+                if constexpr (Sink::TakesLines)
+                    return p;
+            }
+            // A line end here is a blank line (or, after a comma, an empty value): the states
+            // tell which.
+            if (p == end || *p == '"' || *p == '\r' || *p == '\n' || sink_.stopped())
+                return p;
+            valueLine_ = line_;
+            state_ = State::Plain;
+        }
+    }
+
     void feedBody(QByteArrayView bytes)
     {
         const char *p = bytes.data();
@@ -174,6 +232,18 @@ private:
                     lineEnd(*p++);
                     break;
                 }
+                if constexpr (Sink::TakesLines) {
+                    if (const char *const lineEndAt = sink_.line(p, end, line_)) {
+                        afterCr_ = false;
+                        p = lineEndAt;
+                        const char c = *p++;
+                        lineEnd(c);
+                        // The LF of a CR LF ends no further line.
+                        if (c == '\r' && p != end && *p == '\n')
+                            lineEnd(*p++);
+                        break;
+                    }
+                }
                 [[fallthrough]];
             case State::ValueStart:
                 valueLine_ = line_;
@@ -185,35 +255,9 @@ private:
                     state_ = State::Plain;
                 }
                 break;
-            case State::Plain: {
-                const char *const stop = CsvPlainEnd(p, end);
-                if (stop != p)
-                    afterCr_ = false;
-                if (stop == end) {
-                    value_.append(p, std::size_t(stop - p));
-                    p = stop;
-                    break;
-                }
-                // A value whose bytes all lie in this piece is handed over where it stands;
-                // one begun in an earlier piece, or in quotes, is completed where it is kept.
-                QByteArrayView whole(p, stop - p);
-                if (!value_.empty()) {
-                    value_.append(p, std::size_t(stop - p));
-                    whole = value_;
-                }
-                p = stop;
-                const char separator = *p++;
-                if (separator == ',') {
-                    afterCr_ = false;
-                    state_ = State::ValueStart;
-                    endValue(whole, CsvValueEnd::Comma);
-                } else {
-                    lineEnd(separator);
-                    state_ = State::LineStart;
-                    endValue(whole, CsvValueEnd::LineEnd);
-                }
+            case State::Plain:
+                p = plainValues(p, end);
                 break;
-            }
             case State::Quoted: {
                 // Line ends inside quotes are part of the value, but still lines of the file.
                 const char *stop = p;

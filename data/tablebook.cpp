@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,6 +44,7 @@ bool IsJointSeparator(QChar c)
 // The cells of the header row, split as every row is.
 struct HeaderCells
 {
+    static constexpr bool TakesLines = false;
     QList<QByteArray> cells;
     bool stopped() const { return false; }
     void encoding(bool) {}
@@ -71,47 +73,13 @@ std::optional<QString> Decoded(QByteArrayView bytes, bool utf8)
     return text;
 }
 
-// The parts one after another, with one space between them when spaced, after prefix: in the
-// store's blocks when there is one, else in a string of its own. Null when there is nothing.
-QString Joined(const QStringView *parts, qsizetype count, bool spaced, TableStore *store,
-               QStringView prefix = {})
-{
-    qsizetype units = prefix.size();
-    int present = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        units += parts[i].size();
-        present += !parts[i].isEmpty();
-    }
-    if (spaced && present > 1)
-        units += present - 1;
-    if (units == 0)
-        return QString();
-    QString heap;
-    char16_t *const start =
-        store ? store->text.reserve(units)
-              : reinterpret_cast<char16_t *>((heap = QString(units, Qt::Uninitialized)).data());
-    char16_t *const first = std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), start);
-    char16_t *out = first;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (parts[i].isEmpty())
-            continue;
-        if (spaced && out != first)
-            *out++ = u' ';
-        out = std::copy(parts[i].utf16(), parts[i].utf16() + parts[i].size(), out);
-    }
-    return store ? store->text.take(units) : heap;
-}
-
-QString Text(QStringView view, TableStore *store)
-{
-    return Joined(&view, 1, false, store);
-}
-
 // A part of a name as the cell holds it, without the spaces around.
-QStringView Trimmed(QStringView cell)
+inline QStringView Trimmed(QStringView cell)
 {
     // No character past the ideographic space is a space: kana and kanji, nearly every
     // character of a name, need not be looked up.
+    if (cell.front().unicode() > u'\u3000' && cell.back().unicode() > u'\u3000')
+        return cell;
     const auto space = [](QChar c) { return c.unicode() <= u'\u3000' && c.isSpace(); };
     return space(cell.front()) || space(cell.back()) ? cell.trimmed() : cell;
 }
@@ -226,15 +194,98 @@ std::optional<TableHeader> TableHeaderOf(QByteArrayView firstRow, bool utf8)
     return header;
 }
 
-std::shared_ptr<const TableFields> TableStore::add(TableFields &&fields)
+TableFields &TableStore::next()
 {
     // A block is never grown past the room made for it, so the entries never move.
     if (!block_ || block_->size() == block_->capacity()) {
         block_ = std::make_shared<std::vector<TableFields>>();
-        block_->reserve(BlockEntries);
+        block_->reserve(nextBlockEntries_);
+        nextBlockEntries_ = std::min(nextBlockEntries_ * 2, LargestBlockEntries);
     }
-    block_->push_back(std::move(fields));
+    return block_->emplace_back();
+}
+
+std::shared_ptr<const TableFields> TableStore::last() const
+{
     return std::shared_ptr<const TableFields>(block_, &block_->back());
+}
+
+TablePlan::TablePlan(const std::vector<ColumnRole> &roles)
+{
+    // The numbered joint names by their number, each kept if some column gives it.
+    std::array<Joint, MaxJointNames> numbered;
+    std::array<bool, MaxJointNames> present{};
+    const auto joint = [&](int k) -> Joint & {
+        present[std::size_t(k)] = true;
+        return numbered[std::size_t(k)];
+    };
+    for (std::uint32_t i = 0; i < roles.size(); ++i) {
+        const ColumnRole role = roles[i];
+        switch (role.field) {
+        case ColumnField::PostalCode:
+            postal.push_back(i);
+            break;
+        case ColumnField::Prefecture:
+        case ColumnField::City:
+        case ColumnField::Address1:
+        case ColumnField::Street:
+            break; // below, in the order an address is written
+        case ColumnField::Address2:
+            building.push_back(i);
+            break;
+        case ColumnField::Company:
+            company.push_back(i);
+            break;
+        case ColumnField::Department:
+            department.push_back(i);
+            break;
+        case ColumnField::Title:
+            title.push_back(i);
+            break;
+        case ColumnField::Name:
+            name.push_back(i);
+            break;
+        case ColumnField::FamilyName:
+            family.push_back(i);
+            break;
+        case ColumnField::GivenName:
+            given.push_back(i);
+            break;
+        case ColumnField::MiddleName:
+            middle.push_back(i);
+            break;
+        case ColumnField::Honorific:
+            honorific.push_back(i);
+            break;
+        case ColumnField::JointNames:
+            jointCells.push_back(i);
+            break;
+        case ColumnField::Mark:
+            marks.push_back(i);
+            break;
+        case ColumnField::JointWhole:
+            joint(role.joint).whole.push_back(i);
+            break;
+        case ColumnField::JointFamily:
+            joint(role.joint).family.push_back(i);
+            break;
+        case ColumnField::JointGiven:
+            joint(role.joint).given.push_back(i);
+            break;
+        case ColumnField::JointHonorific:
+            joint(role.joint).honorific.push_back(i);
+            break;
+        case ColumnField::Unused:
+            break;
+        }
+    }
+    for (int rank = 0; rank < AddressRanks; ++rank)
+        for (std::uint32_t i = 0; i < roles.size(); ++i)
+            if (AddressRank(roles[i].field) == rank)
+                address.push_back(i);
+    for (int k = 0; k < MaxJointNames; ++k)
+        if (present[std::size_t(k)])
+            joints.push_back(std::move(numbered[std::size_t(k)]));
 }
 
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
@@ -253,175 +304,206 @@ AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRo
 
 namespace {
 
-// The entry of a row; with label, also its text of List1 for entry number, of which the name of
-// an entry without a mark is the tail (as in the seven-value book), so it is stored once.
-AddressRecord RecordOf(const char16_t *text, const CellSpan *cells, std::size_t count,
-                       const std::vector<ColumnRole> &roles, bool &jointOverflow, TableStore *store,
-                       std::int32_t number, QString *label)
+// The cells of a row as a plan looks at them: a column the row does not reach is empty.
+class RowCells
 {
-    // The cells are looked at where they stand; only what the entry keeps is copied, once.
-    QStringView postal, company, department, title, name, family, given, middle, honorific;
-    QVarLengthArray<std::pair<int, QStringView>, 8> address; // (rank, part)
-    QVarLengthArray<QStringView, 4> building;
-    struct JointCells
+public:
+    // units: how many the cells hold in all.
+    RowCells(const char16_t *text, const CellSpan *cells, std::size_t count, qsizetype units)
+        : text_(text), cells_(cells), count_(count), units_(units)
+    {}
+    qsizetype units() const { return units_; }
+    QStringView operator[](std::uint32_t column) const
     {
-        QStringView whole, family, given, honorific;
-    };
-    // Made as their columns come, not five on every row: clearing room for all of them cost
-    // more than the rest of a row's fields.
-    QVarLengthArray<JointCells, MaxJointNames> numbered;
-    std::array<std::int8_t, MaxJointNames> numberedAt;
-    numberedAt.fill(-1);
-    const auto jointCells = [&](int k) -> JointCells & {
-        if (numberedAt[std::size_t(k)] < 0) {
-            numberedAt[std::size_t(k)] = std::int8_t(numbered.size());
-            numbered.push_back(JointCells{});
-        }
-        return numbered[numberedAt[std::size_t(k)]];
-    };
-    std::vector<JointName> joints;
-    bool marked = false;
-    const auto first = [](QStringView &field, QStringView value) {
-        if (field.isEmpty())
-            field = value;
-    };
-    const std::size_t n = std::min(count, roles.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cells[i].units == 0)
-            continue;
-        const QStringView cell(text + cells[i].at, cells[i].units);
-        const ColumnRole role = roles[i];
-        const int rank = AddressRank(role.field);
-        if (rank >= 0) {
-            address.push_back({rank, cell});
-            continue;
-        }
-        switch (role.field) {
-        case ColumnField::PostalCode:
-            first(postal, cell);
-            break;
-        case ColumnField::Address2:
-            building.push_back(cell);
-            break;
-        case ColumnField::Company:
-            first(company, cell);
-            break;
-        case ColumnField::Department:
-            first(department, cell);
-            break;
-        case ColumnField::Title:
-            first(title, cell);
-            break;
-        case ColumnField::Name:
-            first(name, cell);
-            break;
-        case ColumnField::FamilyName:
-            first(family, Trimmed(cell));
-            break;
-        case ColumnField::GivenName:
-            first(given, Trimmed(cell));
-            break;
-        case ColumnField::MiddleName:
-            first(middle, Trimmed(cell));
-            break;
-        case ColumnField::Honorific:
-            first(honorific, Trimmed(cell));
-            break;
-        case ColumnField::JointNames: {
-            qsizetype start = 0;
-            for (qsizetype j = 0; j <= cell.size(); ++j) {
-                if (j < cell.size() && !IsJointSeparator(cell[j]))
-                    continue;
-                const QStringView one = cell.sliced(start, j - start).trimmed();
-                if (!one.isEmpty())
-                    joints.push_back(JointName{QString(), Text(one, store), QString()});
-                start = j + 1;
-            }
-            break;
-        }
-        case ColumnField::Mark:
-            marked = marked || IsDoNotPrintMark(cell);
-            break;
-        case ColumnField::JointWhole:
-            first(jointCells(role.joint).whole, Trimmed(cell));
-            break;
-        case ColumnField::JointFamily:
-            first(jointCells(role.joint).family, Trimmed(cell));
-            break;
-        case ColumnField::JointGiven:
-            first(jointCells(role.joint).given, Trimmed(cell));
-            break;
-        case ColumnField::JointHonorific:
-            first(jointCells(role.joint).honorific, Trimmed(cell));
-            break;
-        default:
-            break;
-        }
+        if (column >= count_)
+            return {};
+        return QStringView(text_ + cells_[column].at, cells_[column].units);
+    }
+    // The first of the columns that holds something.
+    QStringView first(const TablePlan::Columns &columns) const
+    {
+        for (const std::uint32_t column : columns)
+            if (const QStringView cell = (*this)[column]; !cell.isEmpty())
+                return cell;
+        return {};
+    }
+    // The same for a part of a name, without the spaces around.
+    QStringView firstTrimmed(const TablePlan::Columns &columns) const
+    {
+        for (const std::uint32_t column : columns)
+            if (const QStringView cell = (*this)[column]; !cell.isEmpty())
+                if (const QStringView part = Trimmed(cell); !part.isEmpty())
+                    return part;
+        return {};
     }
 
-    AddressRecord record;
-    record.PostalCode = Text(postal, store);
-    // The parts in the order an address is written; two columns of one part in the file's order.
-    QVarLengthArray<QStringView, 8> parts;
-    for (int rank = 0; rank < AddressRanks; ++rank)
-        for (const auto &part : address)
-            if (part.first == rank)
-                parts.push_back(part.second);
-    record.Address1 = Joined(parts.data(), parts.size(), false, store);
-    record.Address2 = Joined(building.data(), building.size(), false, store);
-    record.Company = Text(company, store);
-    record.Department = Text(department, store);
-    record.Title = Text(title, store);
+private:
+    const char16_t *text_;
+    const CellSpan *cells_;
+    std::size_t count_;
+    qsizetype units_;
+};
 
-    TableFields table;
-    table.FamilyName = Text(family, store);
+// The texts of one entry, written one after another in one room of the store as they come and
+// made into slices at once: one count of references changed for the whole entry, not one for
+// each text.
+class EntryTexts
+{
+public:
+    // room: at least all the entry's texts take, a NUL after each included.
+    EntryTexts(TextArena &arena, qsizetype room) : arena_(arena), start_(arena.reserve(room)) {}
+    // The texts added are set in their places.
+    void finish() { arena_.take(parts_.data(), std::size_t(parts_.size()), at_); }
+
+    // A text joined of parts, one space between them when spaced, after prefix.
+    void add(QString &target, const QStringView *parts, qsizetype count, bool spaced = false,
+             QStringView prefix = {})
+    {
+        char16_t *const begin = start_ + at_;
+        char16_t *out = Copy(prefix, begin);
+        char16_t *const first = out;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (parts[i].isEmpty())
+                continue;
+            if (spaced && out != first)
+                *out++ = u' ';
+            out = Copy(parts[i], out);
+        }
+        push(target, out - begin);
+    }
+    void add(QString &target, QStringView text)
+    {
+        push(target, Copy(text, start_ + at_) - (start_ + at_));
+    }
+    // The end of the text added last, from its unit at from: it shares that text and its NUL.
+    void addTail(QString &target, qsizetype from)
+    {
+        const TextArena::Part &last = parts_.back();
+        parts_.push_back(
+            TextArena::Part{&target, last.at + from, std::max<qsizetype>(last.units - from, 0)});
+    }
+
+private:
+    // Most texts are a few units long: copied here, not handed to the library's copy.
+    static char16_t *Copy(QStringView text, char16_t *out)
+    {
+        const char16_t *in = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = in[i];
+        return out + text.size();
+    }
+    void push(QString &target, qsizetype units)
+    {
+        parts_.push_back(TextArena::Part{&target, at_, units});
+        if (units > 0)
+            at_ += units + 1;
+    }
+
+    TextArena &arena_;
+    char16_t *const start_;
+    qsizetype at_ = 0;
+    QVarLengthArray<TextArena::Part, 24> parts_;
+};
+
+// The entry of a row, made in record; with label, also its text of List1 for entry number, of
+// which the name of an entry without a mark is the tail (as in the seven-value book), so it is
+// stored once.
+void RecordOf(const TablePlan &plan, const RowCells &row, TableStore &store, std::int32_t number,
+              QString *label, AddressRecord &record, bool &jointOverflow)
+{
+    // The cells are looked at where they stand; only what the entry keeps is copied, once. No
+    // cell is copied more than twice (the family name: in the name and on its own).
+    EntryTexts texts(store.text, 2 * row.units() + 64);
+    texts.add(record.PostalCode, row.first(plan.postal));
+    // The parts in the order an address is written; two columns of one part in the file's order.
+    QVarLengthArray<QStringView, 8> address;
+    for (const std::uint32_t column : plan.address)
+        address.push_back(row[column]);
+    texts.add(record.Address1, address.data(), address.size());
+    QVarLengthArray<QStringView, 4> building;
+    for (const std::uint32_t column : plan.building)
+        building.push_back(row[column]);
+    texts.add(record.Address2, building.data(), building.size());
+    texts.add(record.Company, row.first(plan.company));
+    texts.add(record.Department, row.first(plan.department));
+    texts.add(record.Title, row.first(plan.title));
+
+    const QStringView name = row.first(plan.name);
+    const QStringView family = row.firstTrimmed(plan.family);
+    const QStringView given = row.firstTrimmed(plan.given);
+    const QStringView middle = row.firstTrimmed(plan.middle);
+    const QStringView honorific = row.firstTrimmed(plan.honorific);
+    bool marked = false;
+    for (const std::uint32_t column : plan.marks)
+        marked = marked || (!row[column].isEmpty() && IsDoNotPrintMark(row[column]));
+
+    // The joint names' parts: family, given and honorific.
+    QVarLengthArray<std::array<QStringView, 3>, MaxJointNames> jointParts;
+    for (const std::uint32_t column : plan.jointCells) {
+        const QStringView cell = row[column];
+        qsizetype start = 0;
+        for (qsizetype j = 0; j <= cell.size(); ++j) {
+            if (j < cell.size() && !IsJointSeparator(cell[j]))
+                continue;
+            const QStringView one = cell.sliced(start, j - start).trimmed();
+            if (!one.isEmpty())
+                jointParts.push_back({QStringView(), one, QStringView()});
+            start = j + 1;
+        }
+    }
+    for (const TablePlan::Joint &joint : plan.joints) {
+        const QStringView jointFamily = row.firstTrimmed(joint.family);
+        QStringView jointGiven = row.firstTrimmed(joint.given);
+        if (jointGiven.isEmpty())
+            jointGiven = row.firstTrimmed(joint.whole);
+        if (!jointFamily.isEmpty() || !jointGiven.isEmpty())
+            jointParts.push_back({jointFamily, jointGiven, row.firstTrimmed(joint.honorific)});
+    }
+    jointOverflow = jointParts.size() > MaxJointNames;
+    if (jointOverflow)
+        jointParts.resize(MaxJointNames);
+
     const QStringView nameParts[] = {family, given, middle};
     const bool joinedName = name.isEmpty();
     const QStringView *nameOf = joinedName ? nameParts : &name;
     const qsizetype partCount = joinedName ? 3 : 1;
+    char16_t prefix[Module1::RecordNumberUnits];
     if (label && !marked) {
-        char16_t prefix[Module1::RecordNumberUnits];
         const qsizetype prefixUnits = Module1::WriteRecordNumber(number, prefix);
-        *label = Joined(nameOf, partCount, joinedName, store, QStringView(prefix, prefixUnits));
-        record.Name = TextArena::Tail(*label, prefixUnits);
+        texts.add(*label, nameOf, partCount, joinedName, QStringView(prefix, prefixUnits));
+        texts.addTail(record.Name, prefixUnits);
     } else {
-        record.Name = Joined(nameOf, partCount, joinedName, store);
+        texts.add(record.Name, nameOf, partCount, joinedName);
     }
-    // The given name (and a middle one) closes a name joined from its parts: it is the name's
-    // tail, kept once.
-    if (joinedName && (!given.isEmpty() || !middle.isEmpty())) {
-        table.GivenName =
-            family.isEmpty() ? record.Name : TextArena::Tail(record.Name, family.size() + 1);
-    } else {
-        const QStringView givenParts[] = {given, middle};
-        table.GivenName = Joined(givenParts, 2, true, store);
-    }
-    table.Honorific = Text(honorific, store);
-    for (const std::int8_t at : numberedAt) {
-        if (at < 0)
-            continue;
-        const JointCells &joint = numbered[at];
-        const QStringView jointGiven = joint.given.isEmpty() ? joint.whole : joint.given;
-        if (!joint.family.isEmpty() || !jointGiven.isEmpty())
-            joints.push_back(JointName{Text(joint.family, store), Text(jointGiven, store),
-                                       Text(joint.honorific, store)});
-    }
-    jointOverflow = joints.size() > std::size_t(MaxJointNames);
-    if (jointOverflow)
-        joints.resize(MaxJointNames);
-    table.JointNames = std::move(joints);
-    table.DoNotPrint = marked;
 
-    if (table.FamilyName.isEmpty() && table.GivenName.isEmpty() && table.Honorific.isEmpty() &&
-        table.JointNames.empty() && !table.DoNotPrint)
+    if (family.isEmpty() && given.isEmpty() && middle.isEmpty() && honorific.isEmpty() &&
+        jointParts.empty() && !marked) {
+        // Most entries of a book written by hand have no table field: they share one.
         record.Table = NoTableFields();
-    else if (store)
-        record.Table = store->add(std::move(table));
-    else
-        record.Table = std::make_shared<const TableFields>(std::move(table));
+    } else {
+        TableFields &table = store.next();
+        // The given name (and a middle one) closes a name joined from its parts: it is the
+        // name's tail, kept once.
+        const QStringView givenParts[] = {given, middle};
+        if (joinedName && (!given.isEmpty() || !middle.isEmpty()))
+            texts.addTail(table.GivenName, family.isEmpty() ? 0 : family.size() + 1);
+        else
+            texts.add(table.GivenName, givenParts, 2, true);
+        texts.add(table.FamilyName, family);
+        texts.add(table.Honorific, honorific);
+        table.JointNames.resize(std::size_t(jointParts.size()));
+        for (qsizetype k = 0; k < jointParts.size(); ++k) {
+            JointName &joint = table.JointNames[std::size_t(k)];
+            texts.add(joint.Family, jointParts[k][0]);
+            texts.add(joint.Given, jointParts[k][1]);
+            texts.add(joint.Honorific, jointParts[k][2]);
+        }
+        table.DoNotPrint = marked;
+        record.Table = store.last();
+    }
+    texts.finish();
     if (label && marked)
         *label = TableRecordLabel(number, record);
-    return record;
 }
 
 } // namespace
@@ -430,7 +512,14 @@ AddressRecord TableRecordOf(const char16_t *text, const CellSpan *cells, std::si
                             const std::vector<ColumnRole> &roles, bool &jointOverflow,
                             TableStore *store)
 {
-    return RecordOf(text, cells, count, roles, jointOverflow, store, 0, nullptr);
+    AddressRecord record;
+    TableStore own;
+    qsizetype units = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        units += cells[i].units;
+    RecordOf(TablePlan(roles), RowCells(text, cells, count, units), store ? *store : own, 0,
+             nullptr, record, jointOverflow);
+    return record;
 }
 
 QString TableRecordLabel(std::int32_t n, const AddressRecord &record)
@@ -443,7 +532,7 @@ QString TableRecordLabel(std::int32_t n, const AddressRecord &record)
 
 TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &prescan,
                                std::size_t maxEntries)
-    : header_(header), maxEntries_(maxEntries), utf8_(prescan.utf8()),
+    : header_(header), plan_(header.roles), maxEntries_(maxEntries), utf8_(prescan.utf8()),
       sampleOnly_(!HasNameColumn(header.roles) || !HasAddressColumn(header.roles))
 {
     const std::size_t columns = std::max<std::size_t>(std::size_t(header.cells.size()), 1);
@@ -453,7 +542,11 @@ TableCsvStream::TableCsvStream(const TableHeader &header, const CsvPrescan &pres
         read_.csv.records.reserve(likely);
         read_.csv.labels.reserve(qsizetype(likely));
     }
-    spans_.reserve(std::size_t(header.cells.size()));
+    spans_.resize(std::size_t(header.cells.size()));
+    rowText_.resize(LineRoom);
+    rawCells_.reserve(std::size_t(header.cells.size()));
+    for (const ColumnRole role : header.roles)
+        wanted_.push_back(role.field != ColumnField::Unused ? 1 : 0);
     // Two cells of one name: which of them holds the field cannot be told.
     for (qsizetype i = 0; i < header.cells.size(); ++i) {
         if (header.roles[std::size_t(i)].field == ColumnField::Unused)
@@ -503,59 +596,143 @@ void TableCsvStream::tell(TableProblemKind kind, qsizetype line)
 
 void TableCsvStream::value(QByteArrayView raw, qsizetype line, CsvValueEnd end)
 {
-    const std::size_t column = spans_.size();
-    if (column == 0)
+    if (rawCells_.empty())
         rowLine_ = line;
     if (end == CsvValueEnd::FileEndInQuotes)
         read_.csv.problems.push_back(CsvProblem{CsvProblemKind::UnclosedQuote, line});
-    const qsizetype at = rowUnits_;
+    rawCells_.push_back(RawCell{qsizetype(rowBytes_.size()), raw.size(), line});
+    if (!raw.isEmpty())
+        rowBytes_.append(raw.data(), std::size_t(raw.size()));
+    if (end == CsvValueEnd::Comma)
+        return;
+    endRow();
+    // The buffers keep their room from row to row.
+    rawCells_.clear();
+    rowBytes_.clear();
+}
+
+const char *TableCsvStream::line(const char *p, const char *const end, qsizetype line)
+{
+    // The body of a code page 932 book; the header, the rows the dialog shows (decoded whole)
+    // and the lines of a UTF-8 book come value by value.
+    if (utf8_ || !headerPassed_ || read_.sample.size() < std::size_t(SampleRows) || *p == '"')
+        return nullptr;
+    const AnsiTable &table = TheAnsiTable();
+    // No character is more UTF-16 units than it has bytes: the walk goes no further than the
+    // row's text has room for, and a longer line is read value by value.
+    const auto *b = reinterpret_cast<const unsigned char *>(p);
+    const auto *const stop = b + std::min<std::ptrdiff_t>(end - p, std::ptrdiff_t(rowText_.size()));
+    char16_t *const out = rowText_.data();
+    const std::uint8_t *const wanted = wanted_.data();
+    const std::size_t columns = wanted_.size();
     qsizetype units = 0;
-    if (!raw.isEmpty()) {
-        // The header and the rows the dialog shows are wanted whole; of the others only the
-        // cells some field takes. The rest are checked, so that a bad byte anywhere still
-        // refuses the file, and cost no decoding.
-        const bool wanted =
-            !headerPassed_ || read_.sample.size() < std::size_t(SampleRows) ||
-            (column < header_.roles.size() && header_.roles[column].field != ColumnField::Unused);
-        if (wanted) {
-            // No character of either encoding is more UTF-16 units than it has bytes.
-            if (rowText_.size() < std::size_t(at + raw.size()))
-                rowText_.resize(std::max(2 * rowText_.size(), std::size_t(at + raw.size())));
-            if (const std::optional<CsvProblem> problem =
-                    DecodeCsvValue(raw, utf8_, line, rowText_.data() + at, units))
-                return refuse(problem->kind, problem->line);
-            rowUnits_ = at + units;
-        } else if (const std::optional<CsvProblem> problem = CheckCsvValue(raw, utf8_, line)) {
-            return refuse(problem->kind, problem->line);
+    qsizetype cellAt = 0;
+    const unsigned char *cellStart = b;
+    std::size_t column = 0;
+    bool hasText = false;
+    bool beyond = false;
+    while (b != stop) {
+        const unsigned byte = *b;
+        char16_t c = table.single[byte];
+        // Only the bytes below 0x2D decode to the characters up to the comma.
+        if (c <= u',') {
+            if (byte == ',' || byte == '\r' || byte == '\n') {
+                // The cell ends. A cell no field takes was decoded only to be checked.
+                const bool text = b != cellStart;
+                hasText = hasText || text;
+                beyond = beyond || (text && column >= columns);
+                if (column == spans_.size())
+                    spans_.resize(2 * spans_.size() + 1);
+                const bool kept = column < columns && wanted[column];
+                spans_[column] = CellSpan{cellAt, kept ? units - cellAt : 0};
+                if (!kept)
+                    units = cellAt;
+                ++column;
+                if (byte != ',') {
+                    rowLine_ = line;
+                    rowHasText_ = hasText;
+                    rowUnits_ = units;
+                    takeRow(column, beyond);
+                    return reinterpret_cast<const char *>(b);
+                }
+                cellStart = ++b;
+                cellAt = units;
+                // A value in quotes follows the comma: the states read it.
+                if (b != stop && *b == '"')
+                    return nullptr;
+                continue;
+            }
+            // A NUL refuses the file: the line is read value by value to tell it.
+            if (byte == 0)
+                return nullptr;
         }
+        if (c == AnsiTable::Invalid) {
+            // A bad byte (or a lead byte the walk cannot see past) is told value by value too.
+            if (stop - b < 2)
+                return nullptr;
+            c = table.pair[std::size_t(byte * 256 + b[1])];
+            if (c == AnsiTable::Invalid)
+                return nullptr;
+            ++b;
+        }
+        out[units++] = c;
+        ++b;
+    }
+    return nullptr;
+}
+
+bool TableCsvStream::decodeRow()
+{
+    // The header and the rows the dialog shows are wanted whole; of the others only the cells
+    // some field takes. The rest are checked, so that a bad byte anywhere still refuses the
+    // file, and cost no decoding.
+    const bool whole = !headerPassed_ || read_.sample.size() < std::size_t(SampleRows);
+    const std::size_t count = rawCells_.size();
+    if (spans_.size() < count)
+        spans_.resize(count);
+    // No character of either encoding is more UTF-16 units than it has bytes.
+    if (rowText_.size() < rowBytes_.size())
+        rowText_.resize(std::max(2 * rowText_.size(), rowBytes_.size()));
+    qsizetype units = 0;
+    rowHasText_ = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RawCell &cell = rawCells_[i];
+        const QByteArrayView bytes(rowBytes_.data() + cell.kept, cell.size);
+        CellSpan &span = spans_[i];
+        span.at = units;
+        span.units = 0;
+        if (bytes.isEmpty())
+            continue;
         // Bytes that decode without fault are never no text.
         rowHasText_ = true;
-        textBeyondHeader_ = textBeyondHeader_ || column >= std::size_t(header_.cells.size());
+        // Each cell is told as read alone: the first fault of the row, on the line where it
+        // stands, refuses the file.
+        const std::optional<CsvProblem> problem =
+            whole || (i < wanted_.size() && wanted_[i])
+                ? DecodeCsvValue(bytes, utf8_, cell.line, rowText_.data() + units, span.units)
+                : CheckCsvValue(bytes, utf8_, cell.line);
+        if (problem) {
+            refuse(problem->kind, problem->line);
+            return false;
+        }
+        units += span.units;
     }
-    // Written member by member: a pair built aside and copied in stalls on every cell.
-    CellSpan &span = spans_.emplace_back();
-    span.at = at;
-    span.units = units;
-    if (end != CsvValueEnd::Comma)
-        endRow();
+    rowUnits_ = units;
+    return true;
 }
 
 void TableCsvStream::endRow()
 {
-    if (read_.csv.refused)
+    if (read_.csv.refused || !decodeRow())
         return;
-    // The buffers keep their room from row to row.
-    struct Clear
-    {
-        TableCsvStream &stream;
-        ~Clear()
-        {
-            stream.rowUnits_ = 0;
-            stream.spans_.clear();
-            stream.rowHasText_ = false;
-            stream.textBeyondHeader_ = false;
-        }
-    } clear{*this};
+    bool beyond = false;
+    for (std::size_t i = std::size_t(header_.cells.size()); i < rawCells_.size(); ++i)
+        beyond = beyond || rawCells_[i].size > 0;
+    takeRow(rawCells_.size(), beyond);
+}
+
+void TableCsvStream::takeRow(std::size_t count, bool beyond)
+{
     if (!headerPassed_) {
         headerPassed_ = true;
         return;
@@ -566,8 +743,8 @@ void TableCsvStream::endRow()
     const char16_t *text = rowText_.data();
     if (read_.sample.size() < std::size_t(SampleRows)) {
         QStringList sample;
-        for (const CellSpan &cell : spans_)
-            sample << QStringView(text + cell.at, cell.units).toString();
+        for (std::size_t i = 0; i < count; ++i)
+            sample << QStringView(text + spans_[i].at, spans_[i].units).toString();
         read_.sample.push_back(sample);
     }
     if (sampleOnly_) {
@@ -577,18 +754,16 @@ void TableCsvStream::endRow()
     }
     if (read_.csv.records.size() >= maxEntries_)
         return refuse(CsvProblemKind::TooManyEntries, rowLine_, std::int64_t(maxEntries_));
-    const std::size_t columns = std::size_t(header_.cells.size());
-    if (spans_.size() < columns) {
+    if (count < std::size_t(header_.cells.size()))
         tell(TableProblemKind::ShortRow, rowLine_);
-    } else if (textBeyondHeader_) {
+    else if (beyond)
         tell(TableProblemKind::LongRow, rowLine_);
-    }
     bool overflow = false;
     const std::int32_t n =
         std::int32_t(std::min<std::size_t>(read_.csv.records.size() + 1, INT32_MAX));
     QString label;
-    read_.csv.records.push_back(
-        RecordOf(text, spans_.data(), spans_.size(), header_.roles, overflow, &store_, n, &label));
+    RecordOf(plan_, RowCells(text, spans_.data(), count, rowUnits_), store_, n, &label,
+             read_.csv.records.emplace_back(), overflow);
     read_.csv.labels.push_back(std::move(label));
     if (overflow)
         tell(TableProblemKind::TooManyJointNames, rowLine_);

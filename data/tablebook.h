@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,16 +112,42 @@ class TableStore
 {
 public:
     TextArena text;
-    std::shared_ptr<const TableFields> add(TableFields &&fields);
+    // The fields of one more entry, made where they are kept, and then the pointer that holds
+    // them.
+    TableFields &next();
+    std::shared_ptr<const TableFields> last() const;
 
 private:
-    static constexpr std::size_t BlockEntries = 1024;
+    // Blocks start small, so that one entry made alone (the column dialog's) holds no large
+    // block, and grow to this many entries.
+    static constexpr std::size_t LargestBlockEntries = 1024;
     std::shared_ptr<std::vector<TableFields>> block_;
+    std::size_t nextBlockEntries_ = 4;
+};
+
+// How a header's roles make an entry of a row's cells, worked out once for a whole book: for
+// each field, the columns that give it, in the order they are looked at. A row is then made
+// into an entry field by field, without asking each cell what it is.
+struct TablePlan
+{
+    explicit TablePlan(const std::vector<ColumnRole> &roles);
+    using Columns = std::vector<std::uint32_t>;
+    // The first of these columns that holds something gives the field.
+    Columns postal, company, department, title, name, family, given, middle, honorific;
+    Columns address;  // every part, in the order an address is written, then the file's order
+    Columns building; // every part, in the file's order
+    Columns jointCells, marks;
+    // The five numbered joint names that have columns, in their order.
+    struct Joint
+    {
+        Columns whole, family, given, honorific;
+    };
+    std::vector<Joint> joints;
 };
 
 // The entry a row of cells makes with these roles. jointOverflow is set when the row gives more
 // than five joint names (the first five are kept). store: where a book's entries keep their
-// texts and fields (none: each entry its own).
+// texts and fields (none: the entry its own).
 AddressRecord TableRecordOf(const QStringList &cells, const std::vector<ColumnRole> &roles,
                             bool &jointOverflow);
 
@@ -159,21 +187,45 @@ private:
     void encoding(bool mark) { utf8_ = utf8_ || mark; }
     void blankLine(qsizetype) {}
     void value(QByteArrayView bytes, qsizetype line, CsvValueEnd end);
+    static constexpr bool TakesLines = true;
+    const char *line(const char *p, const char *end, qsizetype line);
+
+    // The lines of the book's body are read at once, split and decoded in one walk (line());
+    // the cells of any other row are kept as bytes until it ends, and decoded together then.
     void endRow();
+    bool decodeRow();
+    // The entry of the row whose cells stand in rowText_ and spans_; beyond: it has text in
+    // cells past the header.
+    void takeRow(std::size_t count, bool beyond);
     void refuse(CsvProblemKind kind, qsizetype line, std::int64_t record = 0);
     void tell(TableProblemKind kind, qsizetype line);
 
+    struct RawCell
+    {
+        qsizetype kept; // where its bytes begin in rowBytes_
+        qsizetype size;
+        qsizetype line; // where the value begins
+    };
+
     TableHeader header_;
+    TablePlan plan_;
     TableRead read_;
     TableStore store_;
-    // The row being read: its cells' text one after another, and where each cell stands. Only
-    // the cells some field takes are decoded (all of them for the header and the sample); the
-    // others are checked and stand as empty. The buffer keeps its room from row to row.
+    // Columns some field takes: their cells are decoded; the others are checked and stand as
+    // empty (all are decoded for the header and the sample).
+    std::vector<std::uint8_t> wanted_;
+    std::vector<RawCell> rawCells_;
+    std::string rowBytes_;
+    // The row's text, its cells one after another, and where each cell stands in it (the
+    // first of spans_, as many as the row has cells). The buffers keep their room from row to
+    // row.
     std::vector<char16_t> rowText_;
-    qsizetype rowUnits_ = 0;
     std::vector<CellSpan> spans_;
+    qsizetype rowUnits_ = 0;
     bool rowHasText_ = false;
-    bool textBeyondHeader_ = false;
+    // The room rowText_ starts with. A line longer than the room is read value by value, which
+    // makes the room large enough for it.
+    static constexpr std::size_t LineRoom = 4096;
     std::size_t maxEntries_;
     bool utf8_;
     bool sampleOnly_;

@@ -38,12 +38,34 @@ QString TextArena::take(qsizetype units)
     return Slice(block, start, units);
 }
 
+void TextArena::take(const Part *parts, std::size_t count, qsizetype used)
+{
+    QString::DataPointer &block = block_.data_ptr();
+    char16_t *const start = block.data() + used_;
+    int slices = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Part &part = parts[i];
+        if (part.units == 0) {
+            *part.target = QString();
+            continue;
+        }
+        start[part.at + part.units] = 0;
+        // The references are counted below, all at once.
+        *part.target = QString(QString::DataPointer(block.d_ptr(), start + part.at, part.units));
+        ++slices;
+    }
+    if (slices > 0)
+        block.d_ptr()->ref_.fetchAndAddRelaxed(slices);
+    used_ += used;
+}
+
 QString TextArena::Tail(const QString &text, qsizetype from)
 {
     if (from >= text.size())
         return QString();
-    QString owner = text;
-    QString::DataPointer &d = owner.data_ptr();
+    // The buffer's header is only given one more reference, as copying text would give it; the
+    // text itself is not touched.
+    QString::DataPointer &d = const_cast<QString &>(text).data_ptr();
     if (!d.d_ptr()) // a literal's static text: nothing to share
         return text.sliced(from);
     return Slice(d, d.data() + from, d.size - from);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 
 // Many short texts kept in a few large blocks. A book of 100,000 entries holds 700,000 values
 // and 100,000 row labels; as separate strings each would cost a heap block of its own (a
@@ -24,6 +25,18 @@ public:
     // The first units code units written at the reserved place, as a slice; a null QString
     // when units is 0. The NUL is written after them.
     QString take(qsizetype units);
+
+    // Several texts written one after another at the reserved place (the room reserved counts
+    // a NUL after each): made into slices at once, with one change of the block's count of
+    // references instead of one for each. A text may also be the end of another one, sharing
+    // its NUL. used: how many units of the room they take in all, NULs included.
+    struct Part
+    {
+        QString *target; // set to the slice; a null QString when units is 0
+        qsizetype at;    // from the reserved place
+        qsizetype units;
+    };
+    void take(const Part *parts, std::size_t count, qsizetype used);
 
     // The part of text from the code unit at from to its end, sharing text's buffer when it
     // has one of its own (a copy otherwise); null when nothing is left.

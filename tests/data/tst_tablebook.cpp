@@ -5,6 +5,7 @@
 #include "data/csvmessages.h"
 #include "data/tablebook.h"
 #include "data/tablecolumns.h"
+#include "platform/files/ansi.h"
 
 #include <QFile>
 #include <QTest>
@@ -65,6 +66,37 @@ private:
     qint64 at_ = 0;
 };
 
+// Text in code page 932, with raw bytes where the text holds {hex}.
+QByteArray Cp932(const QString &text)
+{
+    QByteArray bytes;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(u'{', at);
+        const qsizetype upTo = open < 0 ? text.size() : open;
+        bytes += UnicodeToAnsi(QStringView(text).sliced(at, upTo - at)).value();
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u'}', open);
+        bytes += QByteArray::fromHex(text.sliced(open + 1, close - open - 1).toLatin1());
+        at = close + 1;
+    }
+    return bytes;
+}
+
+// The book read in pieces of each size the tests use: the whole file at once, and pieces so
+// small that every row lies over several of them.
+std::vector<AddressFileRead> ReadInPieces(const QByteArray &bytes)
+{
+    std::vector<AddressFileRead> reads;
+    for (qint64 chunk : {qint64(1) << 20, qint64(1), qint64(2), qint64(7)}) {
+        BufferSource source(bytes);
+        reads.push_back(
+            ReadAddressSource(source, MaxAddressFileBytes, MaxAddressBookEntries, chunk));
+    }
+    return reads;
+}
+
 } // namespace
 
 class TableBookTest : public QObject
@@ -82,6 +114,10 @@ private slots:
     void chosenColumns();
     void choiceKeepsFinerRoles();
     void sevenValueFileUntouched();
+    void refusedRows_data();
+    void refusedRows();
+    void rowsAsWritten_data();
+    void rowsAsWritten();
 };
 
 void TableBookTest::columnNames_data()
@@ -330,6 +366,149 @@ void TableBookTest::sevenValueFileUntouched()
     QCOMPARE(read.csv.records[0].Address1, u"住所"_s);
     QVERIFY(!read.csv.records[0].Table);
     QCOMPARE(read.csv.labels[0], u"  1 山田 太郎"_s);
+}
+
+void TableBookTest::refusedRows_data()
+{
+    QTest::addColumn<QString>("rows"); // after the header 氏名,住所,フリガナ on line 1
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("line");
+    const int bad = int(CsvProblemKind::NotCodePage932);
+    const int nul = int(CsvProblemKind::NulByte);
+    const QString sample = u"山田 太郎,東京都1-1,ヤマダ\r\n"_s.repeated(3);
+    QTest::newRow("a taken cell, after the sample")
+        << sample + u"鈴木,大阪{817f}府,スズキ\r\n"_s << bad << 5;
+    QTest::newRow("a cell no field takes") << sample + u"鈴木,大阪府,ス{817f}\r\n"_s << bad << 5;
+    QTest::newRow("a cell beyond the header")
+        << sample + u"鈴木,大阪府,スズキ,{817f}\r\n"_s << bad << 5;
+    QTest::newRow("in the sample") << u"山田,東京都,ヤマダ\r\n山{817f},東京都,\r\n"_s << bad << 3;
+    QTest::newRow("a lead byte cut off by the comma")
+        << sample + u"鈴木{82},大阪府,スズキ\r\n"_s << bad << 5;
+    QTest::newRow("a lead byte cut off by the line end")
+        << sample + u"鈴木,大阪府,スズキ{82}\r\n佐藤,福岡県,サトウ\r\n"_s << bad << 5;
+    QTest::newRow("NUL in a taken cell") << sample + u"鈴木,大阪{00}府,スズキ\r\n"_s << nul << 5;
+    QTest::newRow("NUL in a cell no field takes")
+        << sample + u"鈴木,大阪府,ス{00}ズキ\r\n"_s << nul << 5;
+    QTest::newRow("the first cell's fault is told: a bad byte")
+        << sample + u"鈴{817f}木,大阪府,ス{00}\r\n"_s << bad << 5;
+    QTest::newRow("the first cell's fault is told: NUL")
+        << sample + u"鈴{00}木,大阪府,ス{817f}\r\n"_s << nul << 5;
+    QTest::newRow("in quotes, on the value's second line")
+        << sample + u"\"鈴木\r\n次{817f}郎\",大阪府,スズキ\r\n"_s << bad << 6;
+    QTest::newRow("after a value in quotes over two lines")
+        << sample + u"\"鈴木\r\n次郎\",大阪府,スズキ\r\n佐藤,福{817f}岡県,\r\n"_s << bad << 7;
+    QTest::newRow("after blank lines and lone CRs")
+        << sample + u"\r\n\r\n鈴木,大阪府,\r佐藤,福岡県,\r伊{817f}藤,愛知県,\r\n"_s << bad << 9;
+    QTest::newRow("in the last row, without a line end")
+        << sample + u"鈴木,大阪府,スズキ\r\n佐藤,福岡{817f}"_s << bad << 6;
+}
+
+void TableBookTest::refusedRows()
+{
+    // A fault anywhere in a row refuses the file, named on the line where it stands, whether
+    // the row is read where it stands or over several pieces.
+    QFETCH(QString, rows);
+    QFETCH(int, kind);
+    QFETCH(int, line);
+    const QByteArray bytes = Cp932(u"氏名,住所,フリガナ\r\n"_s + rows);
+    for (const AddressFileRead &read : ReadInPieces(bytes)) {
+        QVERIFY(read.table.has_value());
+        QVERIFY(read.csv.refused);
+        QVERIFY(read.csv.records.empty());
+        QCOMPARE(read.csv.problems.size(), std::size_t(1));
+        QCOMPARE(int(read.csv.problems[0].kind), kind);
+        QCOMPARE(read.csv.problems[0].line, qsizetype(line));
+    }
+}
+
+namespace {
+
+// The header and the three rows the column dialog shows, which are always read value by value:
+// the rows after them are those the reader may take a whole line at a time.
+const QString RowsHeader =
+    u"氏名(姓),氏名(名),フリガナ,自宅住所(都道府県),自宅住所(番地等),連名1,備考\r\n"_s
+    u"伊藤,一,イトウ,愛知県,1-1,,\r\n伊藤,二,イトウ,愛知県,2-2,,\r\n伊藤,三,イトウ,愛知県,3-3,,\r\n"_s;
+const QStringList RowsHeaderEntries{u"|愛知県1-1|||||伊藤 一#伊藤|一|##-"_s,
+                                    u"|愛知県2-2|||||伊藤 二#伊藤|二|##-"_s,
+                                    u"|愛知県3-3|||||伊藤 三#伊藤|三|##-"_s};
+
+} // namespace
+
+void TableBookTest::rowsAsWritten_data()
+{
+    QTest::addColumn<QString>("rows");         // after the header and the dialog's rows
+    QTest::addColumn<QStringList>("entries");  // Describe of each entry after those
+    QTest::addColumn<QStringList>("problems"); // kind, first line, count of each problem told
+
+    QTest::newRow("plain rows, CR LF")
+        << u"山田,太郎,ヤマダ,東京都,千代田1-1,花子,\r\n鈴木,次郎,,大阪府,北区2-2,,喪中\r\n"_s
+        << QStringList{u"|東京都千代田1-1|||||山田 太郎#山田|太郎|#/花子/#-"_s,
+                       u"|大阪府北区2-2|||||鈴木 次郎#鈴木|次郎|##marked"_s}
+        << QStringList();
+    QTest::newRow("LF and lone CR")
+        << u"山田,太郎,,東京都,1-1,,\n鈴木,次郎,,大阪府,2-2,,\r佐藤,三郎,,福岡県,3-3,,"_s
+        << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
+                       u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s,
+                       u"|福岡県3-3|||||佐藤 三郎#佐藤|三郎|##-"_s}
+        << QStringList();
+    QTest::newRow("quotes at a value's start, and inside one")
+        << u"\"山田\",太郎,,東京都,\"1-1,\r\n\"\"A\"\"棟\",,,\r\n鈴木,次\"郎,,大阪府,2-2,,\r\n"_s
+        << QStringList{u"|東京都1-1,\r\n\"A\"棟|||||山田 太郎#山田|太郎|##-"_s,
+                       u"|大阪府2-2|||||鈴木 次\"郎#鈴木|次\"郎|##-"_s}
+        << QStringList();
+    QTest::newRow("rows of commas and blank lines between entries")
+        << u"\r\n,,,,,,\r\n山田,太郎,,東京都,1-1,,\r\n\r\n,,,\r\n鈴木,次郎,,大阪府,2-2,,\r\n"_s
+        << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
+                       u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s}
+        << QStringList();
+    QTest::newRow("short and long rows among whole lines")
+        << u"山田,太郎,,東京都,1-1,,\r\n鈴木,次郎\r\n佐藤,三郎,,福岡県,3-3,,,余り\r\n"_s
+           u"渡辺,四郎,,京都府,4-4,,,,\r\n"_s
+        << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|##-"_s,
+                       u"||||||鈴木 次郎#鈴木|次郎|##-"_s,
+                       u"|福岡県3-3|||||佐藤 三郎#佐藤|三郎|##-"_s,
+                       u"|京都府4-4|||||渡辺 四郎#渡辺|四郎|##-"_s}
+        << QStringList{QString::number(int(TableProblemKind::ShortRow)) + u" 6 1"_s,
+                       QString::number(int(TableProblemKind::LongRow)) + u" 7 1"_s};
+    QTest::newRow("spaces around the parts of a name")
+        << u" 山田 ,　太郎,,東京都,1-1, 花子 ,\r\n"_s
+        << QStringList{u"|東京都1-1|||||山田 太郎#山田|太郎|#/花子/#-"_s} << QStringList();
+    QTest::newRow("half-width katakana and symbols")
+        << u"ﾔﾏﾀﾞ,ﾀﾛｳ,,東京都,1-1 ① Ⅱ ～ ＡＢ,,\r\n"_s
+        << QStringList{u"|東京都1-1 ① Ⅱ ～ ＡＢ|||||ﾔﾏﾀﾞ ﾀﾛｳ#ﾔﾏﾀﾞ|ﾀﾛｳ|##-"_s} << QStringList();
+    const QString longStreet(3000, u'住');
+    QTest::newRow("a line longer than the room of a row")
+        << u"山田,太郎,,東京都,"_s + longStreet + u",,\r\n鈴木,次郎,,大阪府,2-2,,\r\n"_s
+        << QStringList{u"|東京都"_s + longStreet + u"|||||山田 太郎#山田|太郎|##-"_s,
+                       u"|大阪府2-2|||||鈴木 次郎#鈴木|次郎|##-"_s}
+        << QStringList();
+}
+
+void TableBookTest::rowsAsWritten()
+{
+    // Each row is one entry, read the same whether the reader takes its line at once or value
+    // by value over pieces.
+    QFETCH(QString, rows);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, problems);
+    for (const AddressFileRead &read : ReadInPieces(Cp932(RowsHeader + rows))) {
+        QVERIFY(read.table.has_value());
+        QVERIFY(!read.csv.refused);
+        QStringList described;
+        for (const AddressRecord &record : read.csv.records)
+            described << Describe(record);
+        QCOMPARE(described, RowsHeaderEntries + entries);
+        QCOMPARE(read.csv.labels.size(), described.size());
+        for (qsizetype i = 0; i < read.csv.labels.size(); ++i)
+            QVERIFY(read.csv.labels[i].startsWith(QString::number(i + 1).rightJustified(3) + u' ' +
+                                                  read.csv.records[std::size_t(i)].Name));
+        QVERIFY(read.csv.problems.empty());
+        QStringList told;
+        for (const TableProblem &problem : read.tableProblems)
+            told << QString::number(int(problem.kind)) + u' ' + QString::number(problem.line) +
+                        u' ' + QString::number(problem.count);
+        QCOMPARE(told, problems);
+    }
 }
 
 QTEST_GUILESS_MAIN(TableBookTest)

@@ -38,6 +38,7 @@ private slots:
     void tail_data();
     void tail();
     void tailOfALiteral();
+    void partsTakenAtOnce();
 };
 
 void TextArenaTest::slicesReadBack()
@@ -188,6 +189,46 @@ void TextArenaTest::tailOfALiteral()
     const QString literal = u"123 名前"_s;
     QCOMPARE(TextArena::Tail(literal, 4), u"名前"_s);
     QCOMPARE(TextArena::Tail(QString(), 0), QString());
+}
+
+void TextArenaTest::partsTakenAtOnce()
+{
+    std::vector<QString> slices(4, u"old"_s);
+    QString name;
+    {
+        TextArena arena;
+        // Two texts, an empty one, and the end of the second, written one after another.
+        const QString written = u"山田\0  7 鈴木 次郎"_s;
+        char16_t *out = arena.reserve(written.size());
+        std::copy(written.utf16(), written.utf16() + written.size(), out);
+        const TextArena::Part parts[] = {{&slices[0], 0, 2},
+                                         {&slices[1], 3, written.size() - 3},
+                                         {&slices[2], written.size() + 1, 0},
+                                         {&slices[3], 7, written.size() - 7}};
+        arena.take(parts, 4, written.size() + 1);
+        QCOMPARE(slices[0], u"山田"_s);
+        QCOMPARE(slices[1], u"  7 鈴木 次郎"_s);
+        QVERIFY(slices[2].isNull());
+        QCOMPARE(slices[3], u"鈴木 次郎"_s);
+        QCOMPARE(slices[3].constData(), slices[1].constData() + 4);
+        QCOMPARE(slices[0].utf16()[2], u'\0');
+        QCOMPARE(slices[1].utf16()[slices[1].size()], u'\0');
+        // Each slice holds a reference of its own, besides the arena's: three slices, four.
+        QCOMPARE(slices[0].data_ptr().d_ptr()->ref_.loadRelaxed(), 4);
+        // The next text follows the room taken.
+        name = Put(arena, u"花子"_s);
+        QCOMPARE(name.constData(), slices[1].constData() + slices[1].size() + 1);
+    }
+    // With the arena gone, the slices still hold the block, and letting one go leaves the
+    // others whole.
+    QCOMPARE(slices[0].data_ptr().d_ptr()->ref_.loadRelaxed(), 4);
+    slices[1] = QString();
+    slices[0] = QString();
+    QCOMPARE(slices[3], u"鈴木 次郎"_s);
+    QCOMPARE(name, u"花子"_s);
+    QCOMPARE(slices[3].data_ptr().d_ptr()->ref_.loadRelaxed(), 2);
+    slices[3][0] = u'＃';
+    QCOMPARE(name, u"花子"_s);
 }
 
 QTEST_GUILESS_MAIN(TextArenaTest)
