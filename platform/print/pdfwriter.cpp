@@ -8,12 +8,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <libdeflate.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -436,6 +439,101 @@ bool IsOneCharacter(QStringView text)
            (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
 }
 
+// A page as it waits to be written: its operators, then deflated, and its page object's
+// entries.
+struct PendingPage
+{
+    int contents = 0;
+    int page = 0;
+    double width = 0;
+    double height = 0;
+    bool turned = false;
+    std::string operators;
+    std::vector<std::uint8_t> deflated;
+    std::size_t length = 0;
+};
+
+void DeflatePages(libdeflate_compressor *compressor, std::vector<PendingPage> &pages)
+{
+    for (PendingPage &page : pages) {
+        page.deflated.resize(libdeflate_zlib_compress_bound(compressor, page.operators.size()));
+        page.length =
+            libdeflate_zlib_compress(compressor, page.operators.data(), page.operators.size(),
+                                     page.deflated.data(), page.deflated.size());
+    }
+}
+
+// Deflates a batch's pages, a few dozen at a time, on a thread of its own while the next ones
+// are laid out: a page's few hundred bytes take libdeflate a cost of their own, the setting up
+// of each stream, that is a good part of writing the page. Handing over many pages at once
+// keeps the two threads from waiting on each other page by page.
+class PageDeflater
+{
+public:
+    PageDeflater() : compressor_(libdeflate_alloc_compressor(1)), thread_([this] { Work(); }) {}
+    ~PageDeflater()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+        libdeflate_free_compressor(compressor_);
+    }
+    PageDeflater(const PageDeflater &) = delete;
+    PageDeflater &operator=(const PageDeflater &) = delete;
+
+    // Takes the pages (leaving those given before, whose strings are worth keeping, in their
+    // place); what was given before must have been taken.
+    void Give(std::vector<PendingPage> &pages)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            pages_.swap(pages);
+            given_ = true;
+            done_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Waits for the pages given last, deflated.
+    std::vector<PendingPage> &Take()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+        return pages_;
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return given_ || stop_; });
+            if (stop_)
+                return;
+            given_ = false;
+            lock.unlock();
+            DeflatePages(compressor_, pages_);
+            lock.lock();
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    libdeflate_compressor *compressor_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<PendingPage> pages_;
+    bool given_ = false;
+    bool done_ = false;
+    bool stop_ = false;
+    std::thread thread_; // last, so that it starts once the rest is made
+};
+
+// How many pages go to the deflater at once.
+constexpr std::size_t PagesPerHandOver = 32;
+
 } // namespace
 
 struct PdfDocumentWriter::Data
@@ -463,6 +561,11 @@ struct PdfDocumentWriter::Data
     } state;
     std::vector<std::uint8_t> packed;
     bool failed = false;
+    // The pages not yet written, in order: those the deflater has, then those being gathered
+    // for it. A document of one hand-over or less is deflated at its end, without a thread.
+    std::unique_ptr<PageDeflater> deflater;
+    bool deflaterHasPages = false;
+    std::vector<PendingPage> gathered;
 
     explicit Data(QIODevice &d, const QString &t) : device(d), title(t)
     {
@@ -552,6 +655,36 @@ struct PdfDocumentWriter::Data
         fontsByFamily.emplace(family, use.get());
         fonts.push_back(std::move(use));
         return result;
+    }
+
+    void WritePages(std::vector<PendingPage> &written)
+    {
+        for (PendingPage &page : written) {
+            WriteDeflatedStream(page.contents, reinterpret_cast<const char *>(page.deflated.data()),
+                                page.length, std::string());
+            BeginObject(page.page);
+            out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+            AppendNumber(out, page.width);
+            out += ' ';
+            AppendNumber(out, page.height);
+            out += ']';
+            // The paper was turned to be drawn on: a viewer turns it back to show it upright.
+            if (page.turned)
+                out += " /Rotate 90";
+            out += " /Resources 4 0 R /Contents ";
+            AppendInteger(out, page.contents);
+            out += " 0 R >>";
+            EndObject();
+        }
+    }
+
+    // Writes what the deflater has, once it has deflated it.
+    void WriteDeflaterPages()
+    {
+        if (!deflaterHasPages)
+            return;
+        WritePages(deflater->Take());
+        deflaterHasPages = false;
     }
 
     void WriteRun(const PrintedRun &printed, double pageHeightPt);
@@ -1064,28 +1197,32 @@ void PdfDocumentWriter::AddPage(const PrintPage &page, const std::vector<Printed
             content += " l S\n";
         }
     }
-    const int contents = d.NewObject();
-    d.WriteStream(contents, content.data(), content.size(), std::string(), d.pageCompressor);
-    const int pageObject = d.NewObject();
-    d.BeginObject(pageObject);
-    d.out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-    AppendNumber(d.out, width);
-    d.out += ' ';
-    AppendNumber(d.out, height);
-    d.out += ']';
-    // The paper was turned to be drawn on: a viewer turns it back to show it standing upright.
-    if (page.turned)
-        d.out += " /Rotate 90";
-    d.out += " /Resources 4 0 R /Contents ";
-    AppendInteger(d.out, contents);
-    d.out += " 0 R >>";
-    d.EndObject();
-    d.pages.push_back(pageObject);
+    PendingPage pending;
+    pending.contents = d.NewObject();
+    pending.page = d.NewObject();
+    pending.width = width;
+    pending.height = height;
+    pending.turned = page.turned;
+    pending.operators.swap(content);
+    d.pages.push_back(pending.page);
+    d.gathered.push_back(std::move(pending));
+    if (d.gathered.size() < PagesPerHandOver)
+        return;
+    if (!d.deflater)
+        d.deflater = std::make_unique<PageDeflater>();
+    d.WriteDeflaterPages();
+    d.deflater->Give(d.gathered);
+    d.deflaterHasPages = true;
+    d.gathered.clear();
 }
 
 void PdfDocumentWriter::Finish()
 {
     Data &d = *d_;
+    d.WriteDeflaterPages();
+    DeflatePages(d.pageCompressor, d.gathered);
+    d.WritePages(d.gathered);
+    d.gathered.clear();
     for (const auto &font : d.fonts)
         d.WriteFont(*font);
 

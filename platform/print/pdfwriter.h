@@ -9,8 +9,10 @@
 #include <vector>
 
 // The program's one writer of PDF documents: the "PDF" printer, an output file and the
-// documents sent to CUPS are all written by it, page by page as the pages end, so that a
-// document of any length takes the memory of one page and of the glyphs its fonts use.
+// documents sent to CUPS are all written by it, the pages a few dozen at a time as they end
+// (a long document's are deflated on a thread of their own while the next are laid out), so
+// that a document of any length takes the memory of those pages and of the glyphs its fonts
+// use.
 //
 // Each face is one CIDFont (CIDFontType2), embedded once at the end as a HarfBuzz subset of the
 // glyphs used, tagged as a subset, under two Type0 fonts: Identity-H for rows and what lies

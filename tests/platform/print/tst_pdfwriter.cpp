@@ -107,6 +107,7 @@ private slots:
     void creationDate();
     void fontsAreTaggedEmbeddedSubsets();
     void pagesStreamedAndTurned();
+    void longDocumentKeepsItsPagesInOrder();
     void linesEndWhereAsked_data();
     void linesEndWhereAsked();
 };
@@ -329,7 +330,7 @@ void TestPdfWriter::pagesStreamedAndTurned()
     buffer.open(QIODevice::WriteOnly);
     PdfDocumentWriter writer(buffer, u"Emblaro"_s);
     writer.AddPage(Chou3Page, OneRun(u"一番"_s, u"@ＭＳ 明朝"_s, false));
-    // Written as it ends: the page is on its way to the device before the document ends.
+    // Counted as it ends, before the document ends.
     const PrintPage upright{QSizeF(120.02, 260.03), false};
     writer.AddPage(upright, {});
     writer.AddPage(PrintPage{QSizeF(300.04, 197.03), true},
@@ -351,6 +352,49 @@ void TestPdfWriter::pagesStreamedAndTurned()
     QCOMPARE(ReadPdfText(path, 0), u"一番"_s);
     QCOMPARE(ReadPdfText(path, 1), QString());
     QCOMPARE(ReadPdfText(path, 2), u"三番"_s);
+    const Run check = Tool(u"qpdf"_s, {u"--check"_s, path});
+    QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+}
+
+// A batch's pages are deflated a few dozen at a time while the next are laid out: every page
+// of a long document comes out in its place, with its own size and its own text, and the
+// document is the same bytes each time.
+void TestPdfWriter::longDocumentKeepsItsPagesInOrder()
+{
+    constexpr int Count = 150;
+    const PrintPage upright{QSizeF(120.02, 260.03), false};
+    const auto document = [&] {
+        std::vector<std::vector<PrintedRun>> pages;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        PdfDocumentWriter writer(buffer, u"Emblaro"_s);
+        for (int k = 0; k < Count; ++k)
+            writer.AddPage(k % 3 == 2 ? upright : Chou3Page,
+                           OneRun(u"第%1通"_s.arg(k + 1), u"@ＭＳ 明朝"_s, k % 2 == 0));
+        writer.Finish();
+        return bytes;
+    };
+    const QByteArray bytes = document();
+    QCOMPARE(document(), bytes);
+    const PdfObjects objects(bytes);
+    QVERIFY(objects.IsValid());
+    QCOMPARE(objects.Pages().size(), Count);
+    for (int k = 0; k < Count; ++k) {
+        const PrintPage &page = k % 3 == 2 ? upright : Chou3Page;
+        QString text;
+        for (const PdfGlyph &glyph :
+             ReadPdfGlyphs(objects, objects.Pages()[k], page.sizeMm.height() * PointsPerMm))
+            text += glyph.text;
+        QCOMPARE(text, u"第%1通"_s.arg(k + 1));
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = Save(dir, bytes);
+    QCOMPARE(PdfPageCount(path), Count);
+    // The last page is an upright one, the page before it turned.
+    QCOMPARE(ReadPdfPage(path, Count - 1).rotation, 0);
+    QCOMPARE(ReadPdfPage(path, Count - 2).rotation, 90);
     const Run check = Tool(u"qpdf"_s, {u"--check"_s, path});
     QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
 }
