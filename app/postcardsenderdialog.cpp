@@ -20,22 +20,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The seven fields in the order the book's columns have them, each labelled as 列の割り当て
-// names it, so the form reads like the book.
-struct SenderField
-{
-    ColumnField field;
-    QString AddressRecord::*member;
-};
-constexpr std::array<SenderField, 7> SenderFields = {{
-    {ColumnField::PostalCode, &AddressRecord::PostalCode},
-    {ColumnField::Address1, &AddressRecord::Address1},
-    {ColumnField::Address2, &AddressRecord::Address2},
-    {ColumnField::Company, &AddressRecord::Company},
-    {ColumnField::Department, &AddressRecord::Department},
-    {ColumnField::Title, &AddressRecord::Title},
-    {ColumnField::Name, &AddressRecord::Name},
-}};
+// The seven fields in the order of RecordFields, each labelled as 列の割り当て names it, so the
+// form reads like the book.
+constexpr std::array<ColumnField, RecordFields.size()> FieldColumns = {
+    ColumnField::PostalCode, ColumnField::Address1, ColumnField::Address2, ColumnField::Company,
+    ColumnField::Department, ColumnField::Title,    ColumnField::Name};
 
 QString FieldName(ColumnField field)
 {
@@ -64,11 +53,11 @@ PostcardSenderDialog::PostcardSenderDialog(QWidget *parent, const Module1::Postc
     auto *form = new QFormLayout(senderBox);
     // Room for an address of twenty full-width characters, as a book's entries often have.
     const int fieldWidth = QFontMetrics(font()).horizontalAdvance(QString(20, u'住'));
-    for (const SenderField &f : SenderFields) {
+    for (ColumnField column : FieldColumns) {
         auto *edit = new QLineEdit(senderBox);
         edit->setObjectName(u"Sender"_s + QString::number(Fields.size() + 1));
         edit->setMinimumWidth(fieldWidth);
-        form->addRow(FieldName(f.field), edit);
+        form->addRow(FieldName(column), edit);
         Fields << edit;
     }
     Fill(current.Entry);
@@ -129,8 +118,8 @@ PostcardSenderDialog::PostcardSenderDialog(QWidget *parent, const Module1::Postc
 
 void PostcardSenderDialog::Fill(const AddressRecord &entry)
 {
-    for (std::size_t i = 0; i < SenderFields.size(); ++i)
-        Fields[qsizetype(i)]->setText(entry.*SenderFields[i].member);
+    for (std::size_t i = 0; i < RecordFields.size(); ++i)
+        Fields[qsizetype(i)]->setText(entry.*RecordFields[i]);
 }
 
 void PostcardSenderDialog::KindChanged()
@@ -143,8 +132,8 @@ void PostcardSenderDialog::KindChanged()
 Module1::PostcardSender PostcardSenderDialog::Chosen() const
 {
     Module1::PostcardSender sender;
-    for (std::size_t i = 0; i < SenderFields.size(); ++i)
-        sender.Entry.*SenderFields[i].member = Fields[qsizetype(i)]->text();
+    for (std::size_t i = 0; i < RecordFields.size(); ++i)
+        sender.Entry.*RecordFields[i] = Fields[qsizetype(i)]->text();
     for (qsizetype k = 0; k < Kinds.size(); ++k)
         if (Kinds[k]->isChecked())
             sender.Kind = Module1::PostcardKind(k);

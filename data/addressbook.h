@@ -4,6 +4,7 @@
 // use Qt Core and platform/files; addressbookwindow and settings.cpp reach the window layer.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,6 +50,12 @@ struct AddressRecord
     // cheap to copy and to hold as before: a book may have half a million of them.
     std::shared_ptr<const TableFields> Table;
 };
+
+// The seven fields in the order of the CSV's columns, for code that treats them alike.
+inline constexpr std::array<QString AddressRecord::*, 7> RecordFields = {
+    &AddressRecord::PostalCode, &AddressRecord::Address1,   &AddressRecord::Address2,
+    &AddressRecord::Company,    &AddressRecord::Department, &AddressRecord::Title,
+    &AddressRecord::Name};
 
 // The entry's table fields, or empty ones for an entry of a seven-value book.
 const TableFields &TableFieldsOf(const AddressRecord &record);

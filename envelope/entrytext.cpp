@@ -43,9 +43,8 @@ QString OneColumn(const QString &value)
 AddressRecord EntryToSet(const AddressRecord &asRead)
 {
     AddressRecord entry = asRead;
-    for (QString *field : {&entry.PostalCode, &entry.Address1, &entry.Address2, &entry.Company,
-                           &entry.Department, &entry.Title, &entry.Name})
-        *field = OneColumn(*field);
+    for (QString AddressRecord::*field : RecordFields)
+        entry.*field = OneColumn(entry.*field);
     if (entry.Table) {
         auto table = std::make_shared<TableFields>(*entry.Table);
         for (QString *field : {&table->FamilyName, &table->GivenName, &table->Honorific})

@@ -15,21 +15,10 @@ constexpr std::array<const char16_t *, 3> KindNames = {u"年賀はがき", u"通
 // when the captions are reworded.
 constexpr std::array<const char *, 3> KindKeys = {"nenga", "ordinary", "plain"};
 
-// The seven fields under the names the CSV's columns are known by.
-struct FieldKey
-{
-    const char *key;
-    QString AddressRecord::*field;
-};
-const std::array<FieldKey, 7> Fields = {{
-    {"Postcard/PostalCode", &AddressRecord::PostalCode},
-    {"Postcard/Address1", &AddressRecord::Address1},
-    {"Postcard/Address2", &AddressRecord::Address2},
-    {"Postcard/Company", &AddressRecord::Company},
-    {"Postcard/Department", &AddressRecord::Department},
-    {"Postcard/Title", &AddressRecord::Title},
-    {"Postcard/Name", &AddressRecord::Name},
-}};
+// The seven fields, in the order of RecordFields, under the names the CSV's columns are known by.
+constexpr std::array<const char *, RecordFields.size()> FieldKeys = {
+    "Postcard/PostalCode", "Postcard/Address1", "Postcard/Address2", "Postcard/Company",
+    "Postcard/Department", "Postcard/Title",    "Postcard/Name"};
 
 PostcardSender current;
 
@@ -45,16 +34,16 @@ QStringList PostcardKindNames()
 
 bool PostcardSender::IsChosen() const
 {
-    for (const FieldKey &f : Fields)
-        if (!(Entry.*f.field).trimmed().isEmpty())
+    for (QString AddressRecord::*field : RecordFields)
+        if (!(Entry.*field).trimmed().isEmpty())
             return true;
     return false;
 }
 
 bool operator==(const PostcardSender &a, const PostcardSender &b)
 {
-    for (const FieldKey &f : Fields)
-        if (a.Entry.*f.field != b.Entry.*f.field)
+    for (QString AddressRecord::*field : RecordFields)
+        if (a.Entry.*field != b.Entry.*field)
             return false;
     return a.Kind == b.Kind && a.PrintFrames == b.PrintFrames;
 }
@@ -74,8 +63,8 @@ PostcardSender ReadStoredPostcardSender()
 {
     const auto config = OpenUserConfig();
     PostcardSender sender;
-    for (const FieldKey &f : Fields)
-        sender.Entry.*f.field = config->value(QLatin1StringView(f.key)).toString();
+    for (std::size_t k = 0; k < RecordFields.size(); ++k)
+        sender.Entry.*RecordFields[k] = config->value(QLatin1StringView(FieldKeys[k])).toString();
     const QString kind = config->value(u"Postcard/Kind"_s).toString();
     for (std::size_t k = 0; k < KindKeys.size(); ++k)
         if (kind == QLatin1StringView(KindKeys[k]))
@@ -87,8 +76,8 @@ PostcardSender ReadStoredPostcardSender()
 bool StorePostcardSender(const PostcardSender &sender, QString &problem)
 {
     const auto config = OpenUserConfig();
-    for (const FieldKey &f : Fields)
-        config->setValue(QLatin1StringView(f.key), sender.Entry.*f.field);
+    for (std::size_t k = 0; k < RecordFields.size(); ++k)
+        config->setValue(QLatin1StringView(FieldKeys[k]), sender.Entry.*RecordFields[k]);
     config->setValue(u"Postcard/Kind"_s, QLatin1StringView(KindKeys[std::size_t(sender.Kind)]));
     config->setValue(u"Postcard/PrintFrames"_s, sender.PrintFrames);
     return SaveUserConfig(*config, problem);
