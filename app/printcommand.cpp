@@ -23,6 +23,7 @@
 #include "platform/print/cups/job.h"
 #include "platform/print/printer.h"
 #include "platform/print/printers.h"
+#include "platform/type/fonts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -268,7 +269,7 @@ QString OutputProblem(const PrintOptions &options)
     return QString();
 }
 
-int Run(const PrintOptions &options)
+int Run(const PrintOptions &options, FontConfigurationAhead &fonts)
 {
     if (const QString problem = OutputProblem(options); !problem.isEmpty()) {
         Tell(problem);
@@ -284,6 +285,8 @@ int Run(const PrintOptions &options)
     }
     if (const std::optional<int> refused = ReadBook(options))
         return *refused;
+    // The printer's fonts are the first asked for, as the printer is chosen.
+    fonts.Wait();
 
     // One wait at most for a scheduler that does not answer, whatever is asked of it before
     // the envelopes are laid out: the default printer, the printers, the paper. The sending
@@ -441,6 +444,8 @@ int RunPrintCommand(int argc, char *argv[], const char *version)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQt);
+    // While Qt starts and the book is read.
+    FontConfigurationAhead fonts;
     // Qt reads no options of ours as its own: it gets the program's name alone.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
@@ -449,5 +454,5 @@ int RunPrintCommand(int argc, char *argv[], const char *version)
     // Ctrl+C or a termination ends the batch between pages, and nothing of it is left.
     std::signal(SIGINT, Interrupt);
     std::signal(SIGTERM, Interrupt);
-    return Run(options);
+    return Run(options, fonts);
 }

@@ -1,46 +1,18 @@
 #include "data/ansitable.h"
 
-#include <array>
-#include <memory>
-
 namespace {
 
-constexpr char16_t Invalid = AnsiTable::Invalid;
-
-// What the converter makes of exactly these bytes, when they are one whole character.
-char16_t DecodeOne(const char *bytes, qsizetype size)
-{
-    return AnsiCharacter(QByteArrayView(bytes, size)).value_or(Invalid);
-}
-
-std::unique_ptr<AnsiTable> BuildTable()
-{
-    auto table = std::make_unique<AnsiTable>();
-    table->pair.fill(Invalid);
-    for (int b = 0; b < 256; ++b) {
-        const char one = char(b);
-        table->single[std::size_t(b)] = DecodeOne(&one, 1);
-        table->lead[std::size_t(b)] = false;
-        if (table->single[std::size_t(b)] != Invalid)
-            continue;
-        // A byte that is no character alone may begin a double-byte one.
-        for (int t = 0; t < 256; ++t) {
-            const char two[2] = {char(b), char(t)};
-            const char16_t c = DecodeOne(two, 2);
-            table->pair[std::size_t(b * 256 + t)] = c;
-            if (c != Invalid)
-                table->lead[std::size_t(b)] = true;
-        }
-    }
-    return table;
-}
+// Filled at build time from the converter itself (ansitablegen.cpp), so the program starts
+// with it in place.
+constexpr AnsiTable Table =
+#include "ansitabledata.inc"
+    ;
 
 } // namespace
 
 const AnsiTable &TheAnsiTable()
 {
-    static const std::unique_ptr<AnsiTable> table = BuildTable();
-    return *table;
+    return Table;
 }
 
 AnsiDecoded AnsiToUnicodeByTable(QByteArrayView bytes)

@@ -6,9 +6,10 @@
 #include <array>
 
 // The same decoding as AnsiToUnicode (strict code page 932, the first bad byte reported), done
-// with a table. The table is filled once from AnsiToUnicode itself, one character at a time, so
-// the platform's converter stays the only authority on the code page; the loop over a large
-// file then runs several times faster than the converter's general path.
+// with a table. The table is filled at build time from AnsiToUnicode itself, one character at a
+// time, so the platform's converter stays the only authority on the code page (the tests hold
+// the two to each other for every sequence of one and two bytes); the loop over a large file
+// then runs several times faster than the converter's general path.
 AnsiDecoded AnsiToUnicodeByTable(QByteArrayView bytes);
 
 // The same decoding into a buffer of the caller's, which must have room for bytes.size() code

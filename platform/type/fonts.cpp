@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QSet>
+#include <fontconfig/fontconfig.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -155,4 +156,24 @@ QFont WidgetFont(const QString &faceName, qreal points)
     if (points > 0)
         font.setPointSizeF(points);
     return font;
+}
+
+FontConfigurationAhead::FontConfigurationAhead()
+    : thread_([] {
+          // Qt's font database and the mapped faces both take this configuration, the one
+          // fontconfig makes current; one that fails to load is met again, and told, where
+          // the fonts are looked up.
+          FcInit();
+      })
+{}
+
+FontConfigurationAhead::~FontConfigurationAhead()
+{
+    Wait();
+}
+
+void FontConfigurationAhead::Wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }

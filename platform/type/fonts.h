@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <thread>
 
 // Face names as the program and its settings know them ("ＭＳ 明朝", "@ＭＳ 明朝", "IPAexMincho")
 // resolved to installed families. An "@" before a name asks for the vertical use of the face
@@ -26,3 +27,20 @@ bool FaceCoversJapanese(const QString &faceName);
 
 // A widget font from a design face name and size in points ("ＭＳ Ｐゴシック", 9.75).
 QFont WidgetFont(const QString &faceName, qreal points);
+
+// Reads the system's font configuration (fontconfig's files and caches: several milliseconds)
+// on a thread of its own, while the caller starts Qt and reads its book. Wait() comes before
+// the first font is looked up; the destructor waits too, so nothing is ever left running.
+class FontConfigurationAhead
+{
+public:
+    FontConfigurationAhead();
+    ~FontConfigurationAhead();
+    FontConfigurationAhead(const FontConfigurationAhead &) = delete;
+    FontConfigurationAhead &operator=(const FontConfigurationAhead &) = delete;
+
+    void Wait();
+
+private:
+    std::thread thread_;
+};

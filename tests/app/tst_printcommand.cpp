@@ -118,6 +118,8 @@ private slots:
     void honorificFromOptionOrWindow();
     void postcardSenderFromTheWindow();
     void cupsQueueGetsOneJob();
+    void cupsOpenedOnlyWhenAsked_data();
+    void cupsOpenedOnlyWhenAsked();
     void queueWithoutTheEnvelopesPaper_data();
     void queueWithoutTheEnvelopesPaper();
     void progressOnATerminal();
@@ -605,6 +607,36 @@ void TestPrintCommand::cupsQueueGetsOneJob()
     QCOMPARE(refused.status, 3);
     QVERIFY2(HasJapanese(refused.err), qPrintable(refused.err));
     QCOMPARE(cups.CapturedJobs().size(), 1);
+}
+
+// libcups, with the libraries it brings, is opened only once a scheduler is asked something:
+// a print to a file never needs it. The dynamic loader's own log tells what was opened.
+void TestPrintCommand::cupsOpenedOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("to a file") << QStringList{u"book.csv"_s, u"--output"_s, u"out.pdf"_s} << false;
+    QTest::newRow("to the default printer, asked for") << QStringList{u"book.csv"_s} << true;
+}
+
+void TestPrintCommand::cupsOpenedOnlyWhenAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, opened);
+    const QString logs = Path(u"loader"_s);
+    QVERIFY(QDir().mkpath(logs));
+    const Run run =
+        Print(arguments, {u"LD_DEBUG=files"_s, u"LD_DEBUG_OUTPUT="_s + logs + u"/log"_s});
+    QCOMPARE(run.status, 0);
+    QByteArray log;
+    for (const QFileInfo &file : QDir(logs).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        log += f.readAll();
+    }
+    // The log is there, whatever it says: it names the program's own libraries.
+    QVERIFY2(log.contains("libQt6Core.so.6"), log.left(400).constData());
+    QCOMPARE(log.contains("libcups.so.2"), opened);
 }
 
 void TestPrintCommand::queueWithoutTheEnvelopesPaper_data()
