@@ -155,10 +155,15 @@ int main(int argc, char **argv)
         for (const Pair &p : pairs)
             out << "    {" << Hex(p.first) << ", " << Hex(p.mark) << ", " << Hex(p.to) << "},\n";
         out << "};\n";
-        if (!out.flush())
+        if (!out.flush()) {
+            std::remove(partial.c_str());
             return Fail("cannot write " + partial);
+        }
     }
-    if (std::rename(partial.c_str(), path.c_str()) != 0)
+    // Renamed into place, so that a build stopped half-way leaves no table cut short.
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::remove(partial.c_str());
         return Fail("cannot rename " + partial + " to " + path);
+    }
     return 0;
 }
