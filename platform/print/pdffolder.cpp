@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,7 +312,19 @@ void StagedFile::Discard()
 QString PublishInPdfFolder(StagedFile &file, const QString &folder, const QDateTime &when)
 {
     const QString stem = folder + u"/Emblaro-"_s + when.toString(u"yyyyMMdd-HHmmss"_s);
-    for (int n = 1; n <= MaxNamesPerSecond; ++n) {
+    // Prints in one second go on from the number the last of them took, rather than passing
+    // every name of that second again: a batch of single prints would otherwise look at a
+    // hundred names for its hundredth. Each name is still looked at and linked as below.
+    static std::mutex lastLock;
+    static QString lastStem;
+    static int lastNumber = 0;
+    int first = 1;
+    {
+        const std::lock_guard<std::mutex> lock(lastLock);
+        if (stem == lastStem && lastNumber < MaxNamesPerSecond)
+            first = lastNumber + 1;
+    }
+    for (int n = first; n <= MaxNamesPerSecond; ++n) {
         const QString path =
             n == 1 ? stem + u".pdf"_s : stem + u'-' + QString::number(n) + u".pdf"_s;
         // A name seen taken is passed over without trying it: linking through the descriptor
@@ -320,8 +333,12 @@ QString PublishInPdfFolder(StagedFile &file, const QString &folder, const QDateT
         struct stat taken = {};
         if (::lstat(FileNameBytes(path).constData(), &taken) == 0)
             continue;
-        if (file.Publish(path))
+        if (file.Publish(path)) {
+            const std::lock_guard<std::mutex> lock(lastLock);
+            lastStem = stem;
+            lastNumber = n;
             return path;
+        }
     }
     throw RuntimeError(
         u"フォルダー「%1」に新しい PDF ファイルの名前を付けられません。"_s.arg(Native(folder)));

@@ -1,5 +1,6 @@
 // Where the "PDF" printer keeps its documents: always a new file, never half a file.
 #include "platform/files/errors.h"
+#include "platform/print/pdffolder.h"
 #include "platform/print/printer.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/printersetup.h"
@@ -57,6 +58,7 @@ private slots:
     void cleanup();
     void endDocWithNothingPrintsNothing();
     void neverOverwrites();
+    void namesGoOnWithinASecond();
     void folderThatCannotBeMade();
     void fullDiskLeavesNoPartialFile();
     void fullDiskDuringTheDocumentNamesTheFolder();
@@ -127,6 +129,36 @@ void TestPrinterFolder::neverOverwrites()
         QVERIFY(!existing.contains(printed[k]));
         QCOMPARE(ReadPdfText(printed[k]), QStringList({u"一"_s, u"二"_s, u"三"_s}).at(k));
     }
+}
+
+// Within one second the next name follows the last one taken, whatever became of the names
+// before it; a name taken in the meantime is still passed over, and nothing is overwritten.
+void TestPrinterFolder::namesGoOnWithinASecond()
+{
+    QVERIFY(QDir().mkpath(Folder()));
+    const QDateTime when(QDate(2001, 2, 3), QTime(4, 5, 6));
+    const QString stem = Folder() + u"/Emblaro-20010203-040506"_s;
+    const auto publish = [&](const QDateTime &at, const QByteArray &bytes) {
+        StagedFile file(Folder());
+        file.Device().write(bytes);
+        file.Complete(Folder());
+        return PublishInPdfFolder(file, Folder(), at);
+    };
+    QCOMPARE(publish(when, "1"), stem + u".pdf"_s);
+    QCOMPARE(publish(when, "2"), stem + u"-2.pdf"_s);
+    QCOMPARE(publish(when, "3"), stem + u"-3.pdf"_s);
+    QVERIFY(QFile::remove(stem + u"-2.pdf"_s));
+    QVERIFY(WriteFile(stem + u"-4.pdf"_s, "keep me"));
+    QCOMPARE(publish(when, "5"), stem + u"-5.pdf"_s);
+    QCOMPARE(ReadFile(stem + u"-4.pdf"_s), QByteArray("keep me"));
+    // Another second starts from its first name; back in the first, the free name is taken.
+    QCOMPARE(publish(when.addSecs(1), "6"), Folder() + u"/Emblaro-20010203-040507.pdf"_s);
+    QCOMPARE(publish(when, "7"), stem + u"-2.pdf"_s);
+    QCOMPARE(ReadFile(stem + u".pdf"_s), QByteArray("1"));
+    QCOMPARE(ReadFile(stem + u"-2.pdf"_s), QByteArray("7"));
+    QCOMPARE(ReadFile(stem + u"-3.pdf"_s), QByteArray("3"));
+    QCOMPARE(ReadFile(stem + u"-5.pdf"_s), QByteArray("5"));
+    QCOMPARE(FilesIn(Folder()).size(), 6);
 }
 
 void TestPrinterFolder::folderThatCannotBeMade()
