@@ -21,8 +21,10 @@ std::atomic<int> lastTrouble{-1};
 // then never answered, or the user's cancel.
 CupsTrouble Silence(const CupsConnection &connection)
 {
+    // A connection tried once the print's deadline had passed was given a millisecond: that
+    // it failed says only that the time ran out, which an earlier question already met.
     if (!connection.Http())
-        return CupsTrouble::Unreachable;
+        return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
     if (connection.Cancelled())
         return CupsTrouble::Cancelled;
     return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
