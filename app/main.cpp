@@ -3,6 +3,7 @@
 #include "app/translations.h"
 #include "platform/files/filename.h"
 #include "platform/termination.h"
+#include "platform/type/fonts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Emblaro"));
     QApplication::setApplicationVersion(QStringLiteral(EMBLARO_VERSION));
     InstallQtTranslations(app);
+    RemoveOldBoldFaceCopies();
     Form1 form;
     CloseOnTerminationSignals(&form);
     form.show();

@@ -451,6 +451,7 @@ int RunPrintCommand(int argc, char *argv[], const char *version)
     char *qtArgv[] = {argv[0], nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(u"Emblaro"_s);
+    RemoveOldBoldFaceCopies();
     // Ctrl+C or a termination ends the batch between pages, and nothing of it is left.
     std::signal(SIGINT, Interrupt);
     std::signal(SIGTERM, Interrupt);

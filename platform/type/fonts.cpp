@@ -1,9 +1,13 @@
 #include "platform/type/fonts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <fontconfig/fontconfig.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,6 +160,26 @@ QFont WidgetFont(const QString &faceName, qreal points)
     if (points > 0)
         font.setPointSizeF(points);
     return font;
+}
+
+void RemoveOldBoldFaceCopies()
+{
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/fonts"_s;
+    const QFileInfo folder(path);
+    if (!folder.isDir() || folder.isSymLink())
+        return;
+    // KEY-SIZE-MTIME-INDEX-vN.ttf: the face file's hashed path, its size and time, the face.
+    static const QRegularExpression copyName(
+        u"^[0-9a-f]{16}-[0-9]+-[0-9]+-[0-9]+-v[0-9]+\\.ttf$"_s);
+    QDir dir(path);
+    for (const QFileInfo &file :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!file.isSymLink() && copyName.match(file.fileName()).hasMatch())
+            dir.remove(file.fileName());
+    }
+    // rmdir: refused while anything is left in it.
+    QDir().rmdir(path);
 }
 
 FontConfigurationAhead::FontConfigurationAhead()

@@ -28,6 +28,12 @@ bool FaceCoversJapanese(const QString &faceName);
 // A widget font from a design face name and size in points ("ＭＳ Ｐゴシック", 9.75).
 QFont WidgetFont(const QString &faceName, qreal points);
 
+// Earlier versions printed bold with emboldened copies of the faces, kept in the user's cache
+// folder (fonts/ under QStandardPaths::CacheLocation), 31 MB for IPAmj明朝 alone. Nothing uses
+// them any more: this removes those copies, by the names they were given, and the folder once
+// it is empty. Anything else in it stays, and a folder that is a link is not followed.
+void RemoveOldBoldFaceCopies();
+
 // Reads the system's font configuration (fontconfig's files and caches: several milliseconds)
 // on a thread of its own, while the caller starts Qt and reads its book. Wait() comes before
 // the first font is looked up; the destructor waits too, so nothing is ever left running.

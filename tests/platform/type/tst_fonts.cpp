@@ -1,8 +1,13 @@
 #include "platform/type/fonts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,6 +24,9 @@ private slots:
     void coverage_data();
     void coverage();
     void widgetFont();
+    void oldBoldFaceCopiesRemoved_data();
+    void oldBoldFaceCopiesRemoved();
+    void oldBoldFaceCopiesBehindALinkKept();
 };
 
 void TestFonts::resolve_data()
@@ -116,6 +124,72 @@ void TestFonts::widgetFont()
     QCOMPARE(font.family(), u"IPAPGothic"_s);
     QCOMPARE(font.pointSizeF(), 9.75);
     QCOMPARE(QFontInfo(font).family(), u"IPAPGothic"_s);
+}
+
+void TestFonts::oldBoldFaceCopiesRemoved_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<bool>("folderLeft");
+    const QString copy = u"0123456789abcdef-6066628-1588888888000-0-v2.ttf"_s;
+    const QString older = u"fedcba9876543210-31554388-1600000000000-0-v1.ttf"_s;
+    QTest::newRow("copies alone") << QStringList{copy, older} << QStringList{} << false;
+    QTest::newRow("with files of the user's")
+        << QStringList{copy, u"notes.txt"_s, copy + u".part"_s, u"IPAMincho.ttf"_s}
+        << QStringList{copy + u".part"_s, u"IPAMincho.ttf"_s, u"notes.txt"_s} << true;
+    QTest::newRow("empty") << QStringList{} << QStringList{} << false;
+}
+
+void TestFonts::oldBoldFaceCopiesRemoved()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, left);
+    QFETCH(bool, folderLeft);
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/fonts"_s;
+    QVERIFY2(folder.startsWith(cache.path()), qPrintable(folder));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &name : files) {
+        QFile file(folder + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("glyf");
+    }
+    RemoveOldBoldFaceCopies();
+    QCOMPARE(QFileInfo(folder).isDir(), folderLeft);
+    if (folderLeft)
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+    // Nothing beside the folder is touched.
+    QVERIFY(QFileInfo(QFileInfo(folder).path()).isDir());
+    qunsetenv("XDG_CACHE_HOME");
+}
+
+// A fonts folder that is a link: what it leads to is not the program's.
+void TestFonts::oldBoldFaceCopiesBehindALinkKept()
+{
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/fonts"_s;
+    const QString elsewhere = cache.filePath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    const QString copy = elsewhere + u"/0123456789abcdef-6066628-1588888888000-0-v2.ttf"_s;
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(elsewhere, folder));
+    RemoveOldBoldFaceCopies();
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QFileInfo(folder).isSymLink());
+    // And no folder at all is no trouble: nothing is made.
+    QVERIFY(QFile::remove(folder));
+    RemoveOldBoldFaceCopies();
+    QVERIFY(!QFileInfo::exists(folder));
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 QTEST_MAIN(TestFonts)
