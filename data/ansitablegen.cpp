@@ -2,7 +2,9 @@
 // character at a time: every single byte, and every pair that begins with a byte that is no
 // character alone. Run at build time, so that no run of the program pays for the 16,000 and
 // more conversions (a few milliseconds, longer than reading a book of a thousand entries).
+#include "data/ansitable.h"
 #include "platform/files/ansi.h"
+#include "platform/files/safefile.h"
 
 #include <cstdio>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr char16_t Invalid = 0xFFFF; // AnsiTable::Invalid
+constexpr char16_t Invalid = AnsiTable::Invalid;
 
 char16_t DecodeOne(const char *bytes, qsizetype size)
 {
@@ -61,19 +63,12 @@ int main(int argc, char **argv)
     AppendUnits(out, pair);
     out += "}}\n";
 
-    // Written beside and renamed into place, so that a build stopped half-way leaves no table
-    // cut short for the next one to take.
-    const std::string target = argv[1];
-    const std::string staged = target + ".part";
-    std::FILE *file = std::fopen(staged.c_str(), "wb");
-    if (!file) {
-        std::perror(staged.c_str());
-        return 1;
-    }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (std::fclose(file) != 0 || !written || std::rename(staged.c_str(), target.c_str()) != 0) {
-        std::perror(target.c_str());
-        std::remove(staged.c_str());
+    // In place as one step, so that a build stopped half-way leaves no table cut short for
+    // the next one to take.
+    const SafeFileReplace written =
+        ReplaceRegularFile(QString::fromLocal8Bit(argv[1]), QByteArrayView(out.data(), out.size()));
+    if (!written.ok) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], written.reason.toUtf8().constData());
         return 1;
     }
     return 0;

@@ -3,10 +3,12 @@
 // the program more than printing a few envelopes, while what the rules do fits in two short
 // tables: one character for one character, and a half-width kana followed by a half-width sound
 // mark for one precomposed kana. The build stops here if ICU ever has a rule of another kind.
+#include "platform/files/safefile.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unicode/translit.h>
 #include <unicode/uversion.h>
@@ -142,28 +144,22 @@ int main(int argc, char **argv)
         return a.first != b.first ? a.first < b.first : a.mark < b.mark;
     });
 
-    const std::string path = argv[1];
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        out << "// Made at build time from ICU " << U_ICU_VERSION
-            << "'s Halfwidth-Fullwidth transliterator by makefullwidthtable; do not edit.\n"
-            << "constexpr WidthMapping WidthMappings[] = {\n";
-        for (const Single &s : singles)
-            out << "    {" << Hex(s.from) << ", " << Hex(s.to) << "},\n";
-        out << "};\n\nconstexpr SoundMarkPair SoundMarkPairs[] = {\n";
-        for (const Pair &p : pairs)
-            out << "    {" << Hex(p.first) << ", " << Hex(p.mark) << ", " << Hex(p.to) << "},\n";
-        out << "};\n";
-        if (!out.flush()) {
-            std::remove(partial.c_str());
-            return Fail("cannot write " + partial);
-        }
-    }
-    // Renamed into place, so that a build stopped half-way leaves no table cut short.
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        return Fail("cannot rename " + partial + " to " + path);
-    }
+    std::ostringstream out;
+    out << "// Made at build time from ICU " << U_ICU_VERSION
+        << "'s Halfwidth-Fullwidth transliterator by makefullwidthtable; do not edit.\n"
+        << "constexpr WidthMapping WidthMappings[] = {\n";
+    for (const Single &s : singles)
+        out << "    {" << Hex(s.from) << ", " << Hex(s.to) << "},\n";
+    out << "};\n\nconstexpr SoundMarkPair SoundMarkPairs[] = {\n";
+    for (const Pair &p : pairs)
+        out << "    {" << Hex(p.first) << ", " << Hex(p.mark) << ", " << Hex(p.to) << "},\n";
+    out << "};\n";
+    // In place as one step, so that a build stopped half-way leaves no table cut short.
+    const std::string table = out.str();
+    const SafeFileReplace written = ReplaceRegularFile(QString::fromLocal8Bit(argv[1]),
+                                                       QByteArrayView(table.data(), table.size()));
+    if (!written.ok)
+        return Fail(std::string("cannot write ") + argv[1] + ": " +
+                    written.reason.toUtf8().constData());
     return 0;
 }
