@@ -1,6 +1,7 @@
 #include "platform/print/printers.h"
 
 #include "platform/print/cups/connection.h"
+#include "platform/print/cups/dest.h"
 #include "platform/print/cups/wait.h"
 #include "platform/print/printer.h"
 
@@ -16,19 +17,6 @@ namespace {
 std::atomic<bool> pdfForLackOfScheduler{false};
 // The trouble of the last time the printers or the default were asked; -1 when it answered.
 std::atomic<int> lastTrouble{-1};
-
-// Why nothing came back on `connection`: no scheduler at all, one that took the connection and
-// then never answered, or the user's cancel.
-CupsTrouble Silence(const CupsConnection &connection)
-{
-    // A connection tried once the print's deadline had passed was given a millisecond: that
-    // it failed says only that the time ran out, which an earlier question already met.
-    if (!connection.Http())
-        return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
-    if (connection.Cancelled())
-        return CupsTrouble::Cancelled;
-    return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
-}
 
 // Whether a scheduler answers a request within the deadline, asked off the GUI thread. Qt's
 // printer list asks on the thread's default connection, which waits a minute on a scheduler
@@ -47,7 +35,7 @@ bool SchedulerAnswers()
             ippDelete(response);
         }
         if (!answered)
-            trouble = Silence(connection);
+            trouble = CupsTroubleOf(connection);
     });
     lastTrouble.store(answered ? -1 : int(trouble));
     return answered;
@@ -134,7 +122,7 @@ DefaultAnswer AskDefaultPrinter(const std::atomic<bool> &cancel)
             !answer.name.isEmpty() || (!connection.TimedOut() && !connection.Cancelled());
     }
     if (!answer.reached)
-        answer.trouble = Silence(connection);
+        answer.trouble = CupsTroubleOf(connection);
     return answer;
 }
 

@@ -4,8 +4,10 @@
 
 CupsTrouble CupsTroubleOf(const CupsConnection &connection, ipp_status_t status)
 {
+    // A connection tried once the print's deadline had passed was given a millisecond: that
+    // it failed says only that the time ran out, which an earlier question already met.
     if (!connection.Http())
-        return CupsTrouble::Unreachable;
+        return connection.TimedOut() ? CupsTrouble::NoAnswer : CupsTrouble::Unreachable;
     if (connection.Cancelled())
         return CupsTrouble::Cancelled;
     if (connection.TimedOut())

@@ -9,8 +9,9 @@
 class CupsConnection;
 
 // Which trouble a failed call on `connection` was: no connection at all, cancelled, out of
-// time, or what the scheduler's IPP status says.
-CupsTrouble CupsTroubleOf(const CupsConnection &connection, ipp_status_t status);
+// time, or what the scheduler's IPP status says. Without a status, nothing came back at all.
+CupsTrouble CupsTroubleOf(const CupsConnection &connection,
+                          ipp_status_t status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
 
 // One destination and its information, asked on a connection of the caller's thread.
 class CupsDestination
