@@ -45,14 +45,8 @@ QStringList Texts(const PostcardSenderDialog &dialog)
 PostcardSender Sender(const QStringList &fields, PostcardKind kind, bool frames)
 {
     PostcardSender s;
-    AddressRecord &r = s.Entry;
-    r.PostalCode = fields.value(0);
-    r.Address1 = fields.value(1);
-    r.Address2 = fields.value(2);
-    r.Company = fields.value(3);
-    r.Department = fields.value(4);
-    r.Title = fields.value(5);
-    r.Name = fields.value(6);
+    for (std::size_t k = 0; k < RecordFields.size(); ++k)
+        s.Entry.*RecordFields[k] = fields.value(qsizetype(k));
     s.Kind = kind;
     s.PrintFrames = frames;
     return s;
