@@ -50,11 +50,26 @@ private slots:
     void feedAskedOnce();
     void missingDefaultIsRefused();
     void trayChosenInThePanel();
+    void driverlessTrays();
     void inkOutsideThePrintableArea_data();
     void inkOutsideThePrintableArea();
     void followsPastTheFirstMinute();
     void stoppedSchedulerCostsOneWait();
 };
+
+namespace {
+
+// The window shown with book3.csv open, printing on `queue` with the flap closed.
+void OpenOnClosedFeed(FormFixture &f, const QString &queue)
+{
+    QVERIFY(f.ShowAndWait());
+    QString problem;
+    QVERIFY2(Module1::StoreFlapClosed(queue, true, problem), qPrintable(problem));
+    Printer = PrinterItem{queue};
+    f.Open(AppFixture(u"book3.csv"_s));
+}
+
+} // namespace
 
 void TestPrinterStatus::pdfStandsInForAMissingScheduler()
 {
@@ -438,11 +453,9 @@ void TestPrinterStatus::trayChosenInThePanel()
         QSKIP(qPrintable(cups.Problem()));
     QVERIFY2(AddOfficeQueue(cups, u"Office"_s, 3), qPrintable(cups.Problem()));
     FormFixture f;
-    QVERIFY(f.ShowAndWait());
-    QString problem;
-    QVERIFY2(Module1::StoreFlapClosed(u"Office"_s, true, problem), qPrintable(problem));
-    Printer = PrinterItem{u"Office"_s};
-    f.Open(AppFixture(u"book3.csv"_s));
+    OpenOnClosedFeed(f, u"Office"_s);
+    if (QTest::currentTestFailed())
+        return;
     f.form().mnuSelectFutoSize->trigger();
     EnvelopeSizePanel *panel = f.form().Frame2;
     panel->Option1[2]->setChecked(true); // 角形４号
@@ -467,6 +480,56 @@ void TestPrinterStatus::trayChosenInThePanel()
     panel->Option1[1]->setChecked(true);
     QCOMPARE(panel->TrayList->currentIndex(), 0);
     PlatformScript::TakeMessages();
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = false;
+    settings.EnvelopeSize = 1;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+}
+
+// A driverless printer's trays are the media-source values it reports: 封筒の差し込み lists them
+// by our names, without "auto", and the one chosen goes with the envelope's job to the printer
+// as the media-source of its media-col.
+void TestPrinterStatus::driverlessTrays()
+{
+    const QString missing = CupsScheduler::DriverlessMissing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString queue = u"Driverless"_s;
+    QVERIFY2(cups.AddDriverlessQueue(queue, {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s},
+                                     {u"auto"_s, u"main"_s, u"manual"_s, u"envelope"_s}),
+             qPrintable(cups.Problem()));
+    FormFixture f;
+    OpenOnClosedFeed(f, queue);
+    if (QTest::currentTestFailed())
+        return;
+    f.form().mnuSelectFutoSize->trigger();
+    EnvelopeSizePanel *panel = f.form().Frame2;
+    panel->Option1[1]->setChecked(true); // 長形３号
+    QStringList offered;
+    for (int i = 0; i < panel->TrayList->count(); ++i)
+        offered << panel->TrayList->itemText(i) + u'=' +
+                       QString::fromUtf8(panel->TrayList->itemData(i).toByteArray());
+    QCOMPARE(offered, (QStringList{u"プリンターの設定どおり="_s, u"メイントレイ=main"_s,
+                                   u"手差し=manual"_s, u"封筒トレイ=envelope"_s}));
+    panel->TrayList->setCurrentIndex(panel->TrayList->findData(QByteArray("envelope")));
+    panel->Command4->click();
+    QCOMPARE(Module1::TrayFor(queue, 1), u"envelope"_s);
+    // ippeveprinter reports the 12.7 mm margins of its own kind of printer: the postal code
+    // is asked about, and printed all the same.
+    PlatformScript::QueueMsgBoxAnswer(vbYes);
+    f.form().mnuFilePrint->trigger();
+    const QStringList told = PlatformScript::TakeMessages();
+    QVERIFY2(told.size() == 1 && told[0].contains(u"印刷できない範囲"_s),
+             qPrintable(told.join(u'\n')));
+    QTRY_COMPARE_WITH_TIMEOUT(cups.LastJobAttribute(queue, "job-state"), u"completed"_s, 20000);
+    const QString asked = cups.DriverlessJobMedia();
+    QVERIFY2(asked.startsWith(u"media-col "_s) && asked.contains(u"media-source=envelope"_s) &&
+                 asked.contains(u"media-size={x-dimension=12000 y-dimension=23500}"_s),
+             qPrintable(asked));
     PrintSettings settings = Module1::GetSettings();
     settings.FlapClosed = false;
     settings.EnvelopeSize = 1;
@@ -510,11 +573,9 @@ void TestPrinterStatus::inkOutsideThePrintableArea()
     const bool near = qAbs(lengthMm - 267) > 0.3;
     const QString sheet = u"%1×%2 mm"_s.arg(197.0, 0, 'f', 1).arg(lengthMm, 0, 'f', 1);
     FormFixture f;
-    QVERIFY(f.ShowAndWait());
-    QString problem;
-    QVERIFY2(Module1::StoreFlapClosed(queue, true, problem), qPrintable(problem));
-    Printer = PrinterItem{queue};
-    f.Open(AppFixture(u"book3.csv"_s));
+    OpenOnClosedFeed(f, queue);
+    if (QTest::currentTestFailed())
+        return;
     PrintSettings settings = Module1::GetSettings();
     settings.EnvelopeSize = 2; // 角形４号
     Module1::PutSettings(settings);

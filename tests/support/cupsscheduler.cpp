@@ -619,7 +619,8 @@ QString CupsScheduler::StartPrivateBus()
     return address;
 }
 
-bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media)
+bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media,
+                                       const QStringList &sources)
 {
     const QString missing = DriverlessMissing();
     if (!missing.isEmpty()) {
@@ -658,11 +659,13 @@ bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &m
                  QByteArray::number(pwg->width) + " MEMBER integer y-dimension " +
                  QByteArray::number(pwg->length) + '}';
     }
-    const QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
-                                  "\nATTR keyword media-default " + media.value(0).toUtf8() +
-                                  "\nATTR collection media-size-supported " + sizes +
-                                  "\nATTR mimeMediaType document-format-supported "
-                                  "application/pdf\n";
+    QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
+                            "\nATTR keyword media-default " + media.value(0).toUtf8() +
+                            "\nATTR collection media-size-supported " + sizes +
+                            "\nATTR mimeMediaType document-format-supported "
+                            "application/pdf\n";
+    if (!sources.isEmpty())
+        attributes += "ATTR keyword media-source-supported " + sources.join(u',').toUtf8() + "\n";
     const QString attributesPath = dir_.filePath(u"driverless.conf"_s);
     if (!WriteWithPermissions(attributesPath, attributes, QFile::ReadOwner | QFile::WriteOwner))
         return false;
