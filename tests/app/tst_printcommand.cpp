@@ -1476,6 +1476,9 @@ void TestPrintCommand::tableBooks_data()
         << QStringList{u"unknown_header.csv"_s, out} << 2 << 0
         << u"氏名と住所の列が分かりません|見出し: お名前、ご住所、メモ欄|"
            u"--columns \"お名前=氏名,ご住所=住所１\""_s;
+    QTest::newRow("seven titles of unknown names")
+        << QStringList{u"all_unknown.csv"_s, out} << 2 << 0
+        << u"氏名と住所の列が分かりません|見出し: あ、い、う、え、お、か、き"_s;
     // The example chooses the column that looks like the name, not the first one not known.
     QTest::newRow("example of a name column")
         << QStringList{u"memo_first.csv"_s, out} << 2 << 0 << u"--columns \"お名前=氏名\""_s;
@@ -1521,7 +1524,7 @@ void TestPrintCommand::tableBooks()
     for (const QString &name :
          {u"postcardkit.csv"_s, u"no_name_column.csv"_s, u"unknown_header.csv"_s,
           u"memo_first.csv"_s, u"duplicate_column.csv"_s, u"duplicate_address.csv"_s,
-          u"book.xlsx"_s, u"contacts40.vcf"_s, u"unclosed.vcf"_s})
+          u"all_unknown.csv"_s, u"book.xlsx"_s, u"contacts40.vcf"_s, u"unclosed.vcf"_s})
         QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name, Path(name)));
 
     const Run run = Print(arguments);
