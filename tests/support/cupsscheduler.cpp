@@ -492,13 +492,15 @@ QString CupsScheduler::DriverlessJobMedia() const
                                    log.lastIndexOf(u"operation-id=Print-Job"_s));
     if (request < 0)
         return {};
+    // Each client is served on a thread of its own: lines of the requests the backend sends
+    // meanwhile (Get-Printer-Attributes, Get-Job-Attributes) and their responses may come
+    // between the job's lines. None of them holds a "media-col " or "media " line but the job's
+    // own, so the first such line after the request is the job's.
     const QStringList lines = log.mid(request).split(u'\n');
     for (const QString &line : lines) {
         const QString attribute = line.trimmed();
         if (attribute.startsWith(u"media-col "_s) || attribute.startsWith(u"media "_s))
             return attribute;
-        if (attribute.startsWith(u"Response:"_s))
-            break;
     }
     return {};
 }
