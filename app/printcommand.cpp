@@ -158,8 +158,8 @@ QString TwinColumnsHint(const TableHeader &header, const std::vector<ColumnRole>
     const ColumnField second = field == ColumnField::Address1 ? ColumnField::Address2
                                : field == ColumnField::Name   ? ColumnField::JointNames
                                                               : ColumnField::Unused;
-    return u"同じ見出しの列は、--columns \"%1列目=%2\" のように何列目かで指定して下さい。"_s.arg(
-        QString::number(twins->second + 1), ChoiceNameOf(ColumnRole{second}));
+    return u"または、--columns \"%1列目=%2\" のように、同じ見出しの列を何列目かで指定して下さい。"_s
+        .arg(QString::number(twins->second + 1), ChoiceNameOf(ColumnRole{second}));
 }
 
 // The book, read as the open command reads it, its columns as --columns gives them or as the

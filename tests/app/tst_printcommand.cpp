@@ -1487,7 +1487,7 @@ void TestPrintCommand::tableBooks_data()
         << 0 << 2 << u"2 通を印刷しました"_s;
     QTest::newRow("two columns of one name")
         << QStringList{u"duplicate_column.csv"_s, out} << 2 << 0
-        << u"「氏名」が2つあります（1列目と4列目）|--columns \"4列目=連名\" のように何列目かで"_s;
+        << u"「氏名」が2つあります（1列目と4列目）|--columns \"4列目=連名\" のように、同じ見出しの列を何列目かで"_s;
     QTest::newRow("two address columns")
         << QStringList{u"duplicate_address.csv"_s, out} << 2 << 0
         << u"「住所」が2つあります（3列目と4列目）|--columns \"4列目=住所２\""_s;
