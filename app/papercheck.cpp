@@ -176,19 +176,22 @@ void TakePrinterFlap()
 namespace {
 
 // Before the document goes: what falls outside the printable area is told, with the choice to
-// print it all the same.
-void AskAboutInk(const QString &printer, const QString &envelopeName)
+// print it all the same. `sheetNote` says the page is laid out on the driver's sheet of a near
+// size; it opens the question, since the margins are those of that sheet.
+void AskAboutInk(const QString &printer, const QString &envelopeName, const QString &sheetNote)
 {
-    Printer.BeforeSending = [printer, envelopeName](const DocumentInk &ink) {
+    Printer.BeforeSending = [printer, envelopeName, sheetNote](const DocumentInk &ink) {
         const QString outside = InkOutsideText(ink);
         if (outside.isEmpty())
             return true;
-        return MsgBox(u"プリンター「%1」は、%2の用紙の端から、上 %3 mm、下 %4 mm、左 %5 mm、"
-                      u"右 %6 mm には印刷できません。\n"_s.arg(
-                          printer, envelopeName, QString::number(lastCheck.marginsMm.top(), 'f', 1),
-                          QString::number(lastCheck.marginsMm.bottom(), 'f', 1),
-                          QString::number(lastCheck.marginsMm.left(), 'f', 1),
-                          QString::number(lastCheck.marginsMm.right(), 'f', 1)) +
+        return MsgBox((sheetNote.isEmpty() ? QString() : sheetNote + u"\n\n"_s) +
+                          u"プリンター「%1」は、%2の用紙の端から、上 %3 mm、下 %4 mm、左 %5 mm、"
+                          u"右 %6 mm には印刷できません。\n"_s.arg(
+                              printer, envelopeName,
+                              QString::number(lastCheck.marginsMm.top(), 'f', 1),
+                              QString::number(lastCheck.marginsMm.bottom(), 'f', 1),
+                              QString::number(lastCheck.marginsMm.left(), 'f', 1),
+                              QString::number(lastCheck.marginsMm.right(), 'f', 1)) +
                           outside + u"\n\nこのまま印刷しますか？"_s,
                       vbYesNo | vbQuestion) == vbYes;
     };
@@ -249,8 +252,7 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &asked)
     case PaperFit::Cancelled:
         return false;
     case PaperFit::Takes:
-        TakeDriverSheet();
-        AskAboutInk(printer, page->envelopeName);
+        AskAboutInk(printer, page->envelopeName, TakeDriverSheet());
         return true;
     case PaperFit::Unknown:
         // Sending would wait for the same scheduler again; a scheduler that cannot be reached
@@ -285,8 +287,7 @@ bool PaperAccepted(const std::optional<Module1::EnvelopePage> &asked)
         if (const std::optional<Module1::EnvelopePage> switched =
                 SidePage(side, page->envelopeSize, switchTo);
             switched && Check(printer, *switched).fit == PaperFit::Takes) {
-            TakeDriverSheet();
-            AskAboutInk(printer, page->envelopeName);
+            AskAboutInk(printer, page->envelopeName, TakeDriverSheet());
         }
         return true;
     }

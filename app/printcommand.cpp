@@ -144,6 +144,24 @@ QString ColumnsHint(const TableHeader &header)
                example.join(u','));
 }
 
+// What the refusal of a book with two cells of one name adds: how --columns names one of them
+// by its place. The example gives the later cell what such a second column most often holds
+// (the building after an address, joint names after a name), else nothing. Empty when
+// `roles` (the columns as the book was read) repeat no cell.
+QString TwinColumnsHint(const TableHeader &header, const std::vector<ColumnRole> &roles)
+{
+    const std::optional<std::pair<qsizetype, qsizetype>> twins =
+        RepeatedColumns(header.cells, roles);
+    if (!twins)
+        return QString();
+    const ColumnField field = roles[std::size_t(twins->first)].field;
+    const ColumnField second = field == ColumnField::Address1 ? ColumnField::Address2
+                               : field == ColumnField::Name   ? ColumnField::JointNames
+                                                              : ColumnField::Unused;
+    return u"または、--columns \"%1列目=%2\" のように、同じ見出しの列を何列目かで指定して下さい。"_s
+        .arg(QString::number(twins->second + 1), ChoiceNameOf(ColumnRole{second}));
+}
+
 // The book, read as the open command reads it, its columns as --columns gives them or as the
 // window last chose them. Returns the exit status when it is refused.
 std::optional<int> ReadBook(const PrintOptions &options)
@@ -159,15 +177,33 @@ std::optional<int> ReadBook(const PrintOptions &options)
     if (!remembered.isEmpty())
         Tell(u"警告: "_s + remembered);
     if (!unknown.isEmpty()) {
-        Tell(u"--columns の見出し%1は住所録にありません。見出し: %2"_s.arg(
-            QuotedArgument(unknown), book.table->cells.join(u"、"_s)));
+        if (ColumnPlaceOf(unknown))
+            Tell(u"--columns の%1は住所録にありません（%2 列までです）。見出し: %3"_s.arg(
+                QuotedArgument(unknown), QString::number(book.table->cells.size()),
+                book.table->cells.join(u"、"_s)));
+        else
+            Tell(u"--columns の見出し%1は住所録にありません。見出し: %2"_s.arg(
+                QuotedArgument(unknown), book.table->cells.join(u"、"_s)));
         return BadArguments;
     }
     if (options.columnsGiven && !book.table && book.loaded)
         Tell(u"警告: 「%1」には見出しの行がないため、--columns は使いませんでした。"_s.arg(
             ShownFileName(LastPartOfFileName(options.book))));
     if (!book.loaded) {
-        const QString hint = book.needsColumns ? ColumnsHint(*book.table) : QString();
+        QString hint;
+        if (book.needsColumns) {
+            // The roles the book was refused by, as the choice or the names gave them.
+            std::optional<std::vector<ColumnRole>> roles =
+                columns ? columns(*book.table) : std::nullopt;
+            if (!roles) {
+                roles.emplace();
+                for (const QString &cell : book.table->cells)
+                    roles->push_back(RoleOfColumn(cell));
+            }
+            hint = TwinColumnsHint(*book.table, *roles);
+            if (hint.isEmpty())
+                hint = ColumnsHint(*book.table);
+        }
         Tell(hint.isEmpty() ? book.message : book.message + u'\n' + hint);
         return BookRefused;
     }

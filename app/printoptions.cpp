@@ -8,6 +8,7 @@
 #include "platform/print/printer.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -120,7 +121,10 @@ bool ApplyColumns(PrintOptions &options, const QString &value, QString &problem)
         if (!field)
             return BadValue(u"--columns"_s, item, u"欄は次のどれかです: "_s + ChoiceNames(),
                             problem);
-        options.columns.emplace_back(item.left(equals).trimmed(), *field);
+        const QString cell = item.left(equals).trimmed();
+        if (const std::optional<qsizetype> place = ColumnPlaceOf(cell); place && *place < 1)
+            return BadValue(u"--columns"_s, item, u"列は 1列目 から数えて下さい。"_s, problem);
+        options.columns.emplace_back(cell, *field);
     }
     return true;
 }
@@ -367,6 +371,17 @@ PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings setti
     return settings;
 }
 
+std::optional<qsizetype> ColumnPlaceOf(const QString &name)
+{
+    static const QRegularExpression place(u"^([0-9]+)\\s*列目$"_s);
+    const QRegularExpressionMatch match = place.match(FoldedColumnName(name));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool number = false;
+    const qsizetype n = match.captured(1).toLongLong(&number);
+    return number ? std::optional(n) : std::nullopt;
+}
+
 std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
                                          QString &unknown)
 {
@@ -375,6 +390,13 @@ std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStr
         choice.push_back(ChoiceFieldOf(RoleOfColumn(cell)));
     unknown.clear();
     for (const auto &[name, field] : options.columns) {
+        if (const std::optional<qsizetype> place = ColumnPlaceOf(name)) {
+            if (*place <= cells.size())
+                choice[std::size_t(*place - 1)] = field;
+            else if (unknown.isEmpty())
+                unknown = name;
+            continue;
+        }
         bool found = false;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (FoldedColumnName(cells[i]) == FoldedColumnName(name)) {
@@ -433,7 +455,9 @@ QString CommandLineHelpText()
   --columns "見出し=欄,…"   見出しの行がある住所録で、列に入っているものを指定します
                             （欄: 郵便番号、住所１、住所２（建物名）、会社名、部署名、役職、氏名、
                             姓、名、敬称、連名、印刷しない印、都道府県、市区町村、番地、
-                            自宅/会社、連名の敬称、国、書式、使わない）
+                            自宅/会社、連名の敬称、国、書式、使わない）。見出しの代わりに
+                            "4列目=住所２" のように何列目かでも指定できます（同じ見出しの
+                            列が２つあるときなど）
   --remember-columns        --columns の割り当てを覚え、同じ見出しの住所録を次からその
                             割り当てで読みます（画面の「列の割り当て」と同じです）
   --include-marked          印刷しない印のある宛先も印刷します（既定は除きます）

@@ -36,7 +36,8 @@ struct PrintOptions
     std::optional<bool> airMail;          // --air-mail, --no-air-mail; the user configuration's
     bool barcode = false; // --barcode: the customer barcode, else as the window is set up
     // --columns "見出し=欄,…": the field of each header cell named, for a book with a header
-    // row; cells not named keep the field their name gives them.
+    // row; cells not named keep the field their name gives them. A cell may be named by its
+    // place instead ("4列目=住所２"), which tells apart two cells of one name.
     std::vector<std::pair<QString, ColumnField>> columns;
     bool columnsGiven = false;
     bool rememberColumns = false; // keep the --columns choice for the header, as the window does
@@ -62,8 +63,13 @@ QString QuotedArgument(const QString &value);
 // The settings the run prints with: `stored` (from redo.dat) with the options laid over it.
 PrintSettings ApplyPrintOptions(const PrintOptions &options, PrintSettings stored);
 
-// The choice --columns gives for these header cells, one field per cell; a header name it
-// gives that is not among the cells is set in unknown.
+// The place from 1 of the cell that a --columns name gives by its place (「4列目」, 「４列目」);
+// nullopt for a header name.
+std::optional<qsizetype> ColumnPlaceOf(const QString &name);
+
+// The choice --columns gives for these header cells, one field per cell, in the order the
+// option names them; a header name it gives that is not among the cells, or a place beyond
+// the last cell, is set in unknown.
 std::vector<ColumnField> ColumnsOfOption(const PrintOptions &options, const QStringList &cells,
                                          QString &unknown);
 

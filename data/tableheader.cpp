@@ -2,6 +2,7 @@
 
 #include "data/csvreader.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -173,6 +174,46 @@ std::optional<RowLook> LookAt(QByteArrayView row, bool utf8)
     return look;
 }
 
+// The longest cell a column title is taken to be; an entry's address is most often longer.
+constexpr qsizetype MaxTitleLength = 16;
+
+// Whether an address is written in the text: it starts with a prefecture (北海道, 東京都, 京都府,
+// 大阪府, or a name of two or three characters and 県).
+bool StartsWithPrefecture(const QString &text)
+{
+    static const QRegularExpression prefecture(
+        QStringLiteral(u"^(北海道|東京都|京都府|大阪府|[^\\s,]{2,3}県)"));
+    return prefecture.match(text.trimmed()).hasMatch();
+}
+
+// Whether a first row of seven cells (no digit, no known name) is the titles of seven columns
+// rather than an entry of seven values: every cell filled and short, as titles are, while an
+// entry leaves a value empty or writes an address at length; no numeral written in kanji (一丁目,
+// 三郎) and no prefecture starting the second cell, where an entry's address stands; and the
+// rows below, when there are any, of another kind: one of them holds a digit (a postal code, a
+// house number), which the first row, with a postal code in its first value, would hold too if
+// it were an entry.
+template <typename Look> bool SevenTitles(const RowLook &first, qsizetype rows, Look look)
+{
+    if (first.filled != 7 || StartsWithPrefecture(first.header.cells[1]))
+        return false;
+    for (const QString &cell : first.header.cells)
+        if (cell.trimmed().size() > MaxTitleLength ||
+            std::any_of(cell.begin(), cell.end(),
+                        [](QChar c) { return QStringView(u"〇一二三四五六七八九十").contains(c); }))
+            return false;
+    bool below = false;
+    for (qsizetype i = 1; i < rows && i < HeaderSearchRows; ++i) {
+        const std::optional<RowLook> row = look(i);
+        if (!row)
+            break;
+        if (row->digits)
+            return true;
+        below = below || row->filled > 0;
+    }
+    return !below;
+}
+
 // The header among rows rows, look(i) telling what row i is (nullopt: it cannot be read).
 template <typename Look> std::optional<TableHeader> FindHeader(qsizetype rows, Look look)
 {
@@ -192,9 +233,10 @@ template <typename Look> std::optional<TableHeader> FindHeader(qsizetype rows, L
             break;
     }
     // A first row of names the table does not hold: no digit, as names have none, and not
-    // seven cells, which would be an entry of a book without a header.
+    // seven cells, which would be an entry of a book without a header, unless all seven read
+    // as titles.
     if (first && first->filled >= 2 && !first->digits &&
-        (first->known >= 1 || first->header.cells.size() != 7))
+        (first->known >= 1 || first->header.cells.size() != 7 || SevenTitles(*first, rows, look)))
         return std::move(first->header);
     return std::nullopt;
 }

@@ -71,7 +71,8 @@ private:
 
 // The file's header, when one of its first rows makes it a table book (rows above it hold no
 // more than two cells: a title, a date); the roles by the names alone. A first row that has no
-// digit and is no row of seven values is a header too, one whose columns are to be chosen.
+// digit and is no row of seven values is a header too, one whose columns are to be chosen; so
+// is a row of seven that all read as titles (filled, short, with rows below that hold digits).
 std::optional<TableHeader> TableHeaderOf(const QList<QByteArray> &rows, bool utf8);
 // The same for rows read whole as text by a reader of another format (data/tablerows.h), whose
 // first row is always a header: that row when none other is found.

@@ -235,6 +235,13 @@ void TestColumns::unknownHeaderAndTwinColumnsAsk()
     f.Open(TableFixture(u"duplicate_column.csv"_s));
     QCOMPARE(asked, 2);
     QCOMPARE(Rows(*form.List1), (QStringList{u"  1 山田 太郎"_s, u"  2 鈴木 次郎"_s}));
+
+    // Seven titles above an entry are a header too, not an entry of seven values.
+    AnswerColumns(asked, {{0, u"郵便番号"_s}, {1, u"住所１"_s}, {6, u"氏名"_s}});
+    f.Open(TableFixture(u"all_unknown.csv"_s));
+    QCOMPARE(asked, 3);
+    QCOMPARE(Rows(*form.List1), QStringList{u"  1 山田 太郎"_s});
+    QCOMPARE(Module1::BookEntry(1)->PostalCode, u"100-0001"_s);
 }
 
 void TestColumns::cancelKeepsFormerBook()

@@ -160,6 +160,7 @@ private slots:
     void correctionKeptForThePrinterAndSize();
     void tableBooks_data();
     void tableBooks();
+    void columnByItsPlace();
     void columnsChoices_data();
     void columnsChoices();
     void columnsExample_data();
@@ -1475,14 +1476,37 @@ void TestPrintCommand::tableBooks_data()
         << QStringList{u"unknown_header.csv"_s, out} << 2 << 0
         << u"氏名と住所の列が分かりません|見出し: お名前、ご住所、メモ欄|"
            u"--columns \"お名前=氏名,ご住所=住所１\""_s;
+    QTest::newRow("seven titles of unknown names")
+        << QStringList{u"all_unknown.csv"_s, out} << 2 << 0
+        << u"氏名と住所の列が分かりません|見出し: あ、い、う、え、お、か、き"_s;
     // The example chooses the column that looks like the name, not the first one not known.
     QTest::newRow("example of a name column")
         << QStringList{u"memo_first.csv"_s, out} << 2 << 0 << u"--columns \"お名前=氏名\""_s;
     QTest::newRow("unknown names chosen")
         << QStringList{u"unknown_header.csv"_s, out, u"--columns"_s, u"お名前=氏名,ご住所=住所１"_s}
         << 0 << 2 << u"2 通を印刷しました"_s;
-    QTest::newRow("two columns of one name") << QStringList{u"duplicate_column.csv"_s, out} << 2
-                                             << 0 << u"「氏名」が2つあります（1列目と4列目）"_s;
+    QTest::newRow("two columns of one name")
+        << QStringList{u"duplicate_column.csv"_s, out} << 2 << 0
+        << u"「氏名」が2つあります（1列目と4列目）|--columns \"4列目=連名\" のように、同じ見出しの列を何列目かで"_s;
+    QTest::newRow("two address columns")
+        << QStringList{u"duplicate_address.csv"_s, out} << 2 << 0
+        << u"「住所」が2つあります（3列目と4列目）|--columns \"4列目=住所２\""_s;
+    // Named by their header, both are still the address.
+    QTest::newRow("two address columns, named alike")
+        << QStringList{u"duplicate_address.csv"_s, out, u"--columns=住所=住所１"_s} << 2 << 0
+        << u"「住所」が2つあります|--columns \"4列目=住所２\""_s;
+    QTest::newRow("two address columns, one by its place")
+        << QStringList{u"duplicate_address.csv"_s, out, u"--columns=4列目=住所２"_s} << 0 << 2
+        << u"2 通を印刷しました"_s;
+    QTest::newRow("full-width place")
+        << QStringList{u"duplicate_address.csv"_s, out, u"--columns=４列目=使わない"_s} << 0 << 2
+        << u"2 通を印刷しました"_s;
+    QTest::newRow("a place beyond the last column")
+        << QStringList{u"duplicate_address.csv"_s, out, u"--columns=6列目=住所２"_s} << 1 << 0
+        << u"--columns の「6列目」は住所録にありません（5 列までです）"_s;
+    QTest::newRow("no column 0") << QStringList{u"duplicate_address.csv"_s, out,
+                                                u"--columns=0列目=住所２"_s}
+                                 << 1 << 0 << u"列は 1列目 から数えて下さい"_s;
     QTest::newRow("a spreadsheet") << QStringList{u"book.xlsx"_s, out} << 0 << 2
                                    << u"郵便番号が6桁の宛先が 1 件あります|2 通を印刷しました"_s;
     QTest::newRow("a vCard") << QStringList{u"contacts40.vcf"_s, out} << 0 << 2
@@ -1499,8 +1523,8 @@ void TestPrintCommand::tableBooks()
     QFETCH(QString, told);
     for (const QString &name :
          {u"postcardkit.csv"_s, u"no_name_column.csv"_s, u"unknown_header.csv"_s,
-          u"memo_first.csv"_s, u"duplicate_column.csv"_s, u"book.xlsx"_s, u"contacts40.vcf"_s,
-          u"unclosed.vcf"_s})
+          u"memo_first.csv"_s, u"duplicate_column.csv"_s, u"duplicate_address.csv"_s,
+          u"all_unknown.csv"_s, u"book.xlsx"_s, u"contacts40.vcf"_s, u"unclosed.vcf"_s})
         QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + name, Path(name)));
 
     const Run run = Print(arguments);
@@ -1511,6 +1535,21 @@ void TestPrintCommand::tableBooks()
         QCOMPARE(PdfPageCount(Path(u"out.pdf"_s)), pages);
     else
         QVERIFY(!QFile::exists(Path(u"out.pdf"_s)));
+}
+
+// Of two columns named 住所, the one named by its place is the building: it follows the address
+// on the envelope, and the other is the address.
+void TestPrintCommand::columnByItsPlace()
+{
+    QVERIFY(QFile::copy(QStringLiteral(EMBLARO_FIXTURES "/data/tables/duplicate_address.csv"),
+                        Path(u"twins.csv"_s)));
+    const Run run =
+        Print({u"twins.csv"_s, u"--output=out.pdf"_s, u"--columns"_s, u"4列目=住所２"_s});
+    QCOMPARE(run.status, 0);
+    const QString text = ReadPdfText(Path(u"out.pdf"_s), 0).remove(u' ').remove(u'\n');
+    const qsizetype address = text.indexOf(u"東京都千代田区"_s);
+    const qsizetype building = text.indexOf(u"千代田ハイツ"_s);
+    QVERIFY2(address >= 0 && building > address, qPrintable(text));
 }
 
 // A book of an address abroad and a Japanese one, printed with the writing and the air-mail

@@ -50,11 +50,26 @@ private slots:
     void feedAskedOnce();
     void missingDefaultIsRefused();
     void trayChosenInThePanel();
+    void driverlessTrays();
     void inkOutsideThePrintableArea_data();
     void inkOutsideThePrintableArea();
     void followsPastTheFirstMinute();
     void stoppedSchedulerCostsOneWait();
 };
+
+namespace {
+
+// The window shown with book3.csv open, printing on `queue` with the flap closed.
+void OpenOnClosedFeed(FormFixture &f, const QString &queue)
+{
+    QVERIFY(f.ShowAndWait());
+    QString problem;
+    QVERIFY2(Module1::StoreFlapClosed(queue, true, problem), qPrintable(problem));
+    Printer = PrinterItem{queue};
+    f.Open(AppFixture(u"book3.csv"_s));
+}
+
+} // namespace
 
 void TestPrinterStatus::pdfStandsInForAMissingScheduler()
 {
@@ -438,11 +453,9 @@ void TestPrinterStatus::trayChosenInThePanel()
         QSKIP(qPrintable(cups.Problem()));
     QVERIFY2(AddOfficeQueue(cups, u"Office"_s, 3), qPrintable(cups.Problem()));
     FormFixture f;
-    QVERIFY(f.ShowAndWait());
-    QString problem;
-    QVERIFY2(Module1::StoreFlapClosed(u"Office"_s, true, problem), qPrintable(problem));
-    Printer = PrinterItem{u"Office"_s};
-    f.Open(AppFixture(u"book3.csv"_s));
+    OpenOnClosedFeed(f, u"Office"_s);
+    if (QTest::currentTestFailed())
+        return;
     f.form().mnuSelectFutoSize->trigger();
     EnvelopeSizePanel *panel = f.form().Frame2;
     panel->Option1[2]->setChecked(true); // 角形４号
@@ -474,35 +487,95 @@ void TestPrinterStatus::trayChosenInThePanel()
     Printer = PrinterItem{PdfPrinterName};
 }
 
+// A driverless printer's trays are the media-source values it reports: 封筒の差し込み lists them
+// by our names, without "auto", and the one chosen goes with the envelope's job to the printer
+// as the media-source of its media-col.
+void TestPrinterStatus::driverlessTrays()
+{
+    const QString missing = CupsScheduler::DriverlessMissing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    const QString queue = u"Driverless"_s;
+    QVERIFY2(cups.AddDriverlessQueue(queue, {u"iso_a4_210x297mm"_s, u"jpn_chou3_120x235mm"_s},
+                                     {u"auto"_s, u"main"_s, u"manual"_s, u"envelope"_s}),
+             qPrintable(cups.Problem()));
+    FormFixture f;
+    OpenOnClosedFeed(f, queue);
+    if (QTest::currentTestFailed())
+        return;
+    f.form().mnuSelectFutoSize->trigger();
+    EnvelopeSizePanel *panel = f.form().Frame2;
+    panel->Option1[1]->setChecked(true); // 長形３号
+    QStringList offered;
+    for (int i = 0; i < panel->TrayList->count(); ++i)
+        offered << panel->TrayList->itemText(i) + u'=' +
+                       QString::fromUtf8(panel->TrayList->itemData(i).toByteArray());
+    QCOMPARE(offered, (QStringList{u"プリンターの設定どおり="_s, u"メイントレイ=main"_s,
+                                   u"手差し=manual"_s, u"封筒トレイ=envelope"_s}));
+    panel->TrayList->setCurrentIndex(panel->TrayList->findData(QByteArray("envelope")));
+    panel->Command4->click();
+    QCOMPARE(Module1::TrayFor(queue, 1), u"envelope"_s);
+    // ippeveprinter reports the 12.7 mm margins of its own kind of printer: the postal code
+    // is asked about, and printed all the same.
+    PlatformScript::QueueMsgBoxAnswer(vbYes);
+    f.form().mnuFilePrint->trigger();
+    const QStringList told = PlatformScript::TakeMessages();
+    QVERIFY2(told.size() == 1 && told[0].contains(u"印刷できない範囲"_s),
+             qPrintable(told.join(u'\n')));
+    QTRY_COMPARE_WITH_TIMEOUT(cups.LastJobAttribute(queue, "job-state"), u"completed"_s, 20000);
+    const QString asked = cups.DriverlessJobMedia();
+    QVERIFY2(asked.startsWith(u"media-col "_s) && asked.contains(u"media-source=envelope"_s) &&
+                 asked.contains(u"media-size={x-dimension=12000 y-dimension=23500}"_s),
+             qPrintable(asked));
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = false;
+    settings.EnvelopeSize = 1;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+}
+
 void TestPrinterStatus::inkOutsideThePrintableArea_data()
 {
     QTest::addColumn<double>("topMm");
+    QTest::addColumn<double>("lengthMm"); // the driver's 角形４号
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("jobs");
-    QTest::newRow("12.7 mm, printed anyway") << 12.7 << vbYes << true << 1;
-    QTest::newRow("12.7 mm, not printed") << 12.7 << vbNo << true << 0;
-    QTest::newRow("3 mm") << 3.0 << vbNo << false << 1;
+    QTest::newRow("12.7 mm, printed anyway") << 12.7 << 267.0 << vbYes << true << 1;
+    QTest::newRow("12.7 mm, not printed") << 12.7 << 267.0 << vbNo << true << 0;
+    QTest::newRow("3 mm") << 3.0 << 267.0 << vbNo << false << 1;
+    QTest::newRow("12.7 mm on a sheet 0.6 mm short") << 12.7 << 266.4 << vbYes << true << 1;
+    QTest::newRow("3 mm on a sheet 0.6 mm short") << 3.0 << 266.4 << vbNo << false << 1;
+    QTest::newRow("12.7 mm on a sheet 0.2 mm short") << 12.7 << 266.8 << vbNo << true << 0;
 }
 
 // Before the envelope goes, what the printer cannot reach is told, by how much, with the
-// choice to print it all the same; a printer that reaches it all is not asked.
+// choice to print it all the same; a printer that reaches it all is not asked. A driver's sheet
+// more than 0.3 mm off the envelope is named in that question, and on the status line with the
+// job.
 void TestPrinterStatus::inkOutsideThePrintableArea()
 {
     QFETCH(double, topMm);
+    QFETCH(double, lengthMm);
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(int, jobs);
     CupsScheduler cups;
     if (!cups.Start())
         QSKIP(qPrintable(cups.Problem()));
-    QVERIFY2(AddOfficeQueue(cups, u"Office"_s, topMm), qPrintable(cups.Problem()));
+    // A queue of its own for each row: job numbers start again with each scheduler, and the
+    // window takes a job of the last one's name for no new print.
+    const QString queue = u"Office%1x%2"_s.arg(qRound(topMm * 10)).arg(qRound(lengthMm * 10));
+    QVERIFY2(AddOfficeQueue(cups, queue, topMm, lengthMm), qPrintable(cups.Problem()));
+    const bool near = qAbs(lengthMm - 267) > 0.3;
+    const QString sheet = u"%1×%2 mm"_s.arg(197.0, 0, 'f', 1).arg(lengthMm, 0, 'f', 1);
     FormFixture f;
-    QVERIFY(f.ShowAndWait());
-    QString problem;
-    QVERIFY2(Module1::StoreFlapClosed(u"Office"_s, true, problem), qPrintable(problem));
-    Printer = PrinterItem{u"Office"_s};
-    f.Open(AppFixture(u"book3.csv"_s));
+    OpenOnClosedFeed(f, queue);
+    if (QTest::currentTestFailed())
+        return;
     PrintSettings settings = Module1::GetSettings();
     settings.EnvelopeSize = 2; // 角形４号
     Module1::PutSettings(settings);
@@ -514,9 +587,19 @@ void TestPrinterStatus::inkOutsideThePrintableArea()
         QVERIFY2(told[0].contains(u"郵便番号の上 "_s) && told[0].contains(u"上 12.7 mm"_s) &&
                      told[0].contains(u"印刷しますか"_s),
                  qPrintable(told[0]));
+        // The near sheet first: the margins told after it are that sheet's.
+        const QString note = u"プリンター「%1」の用紙（%2）は角形４号（197.0×267.0 mm）と"
+                             u"少し違うため、プリンターの用紙の大きさで、上の端と右の端にそろえて"
+                             u"印刷します。\n\n"_s.arg(queue, sheet);
+        QVERIFY2(told[0].startsWith(note) == near, qPrintable(told[0]));
+        QVERIFY2(told[0].contains(u"少し違う"_s) == near, qPrintable(told[0]));
     } else {
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
     }
+    if (jobs)
+        QVERIFY2(f.form().statusBar()->currentMessage().contains(u"プリンターの用紙 "_s + sheet) ==
+                     near,
+                 qPrintable(f.form().statusBar()->currentMessage()));
     QCOMPARE(cups.WaitForJobs(jobs, jobs ? 10000 : 300).size(), jobs);
     if (!jobs)
         QVERIFY(!f.form().statusBar()->currentMessage().contains(u"送りました"_s));

@@ -411,8 +411,37 @@ void TableBookTest::headerRows_data()
     // An entry of seven values holds more than a title: no header is looked for below it.
     QTest::newRow("seven values, then names")
         << u"100-0001,東京都,,,,,山田\r\n氏名,住所,,,,,\r\n"_s << false << 0;
+    // Seven cells that all read as titles, above rows of another kind, are a header whose
+    // columns are to be chosen; a first row of seven that reads as an entry stays one.
     QTest::newRow("seven unknown names")
-        << u"あ,い,う,え,お,か,き\r\n1,2,3,4,5,6,7\r\n"_s << false << 0;
+        << u"あ,い,う,え,お,か,き\r\n1,2,3,4,5,6,7\r\n"_s << true << 0;
+    QTest::newRow("seven titles above entries")
+        << u"〒番号,ところ,たてもの,つとめ先,所属,肩書き,おなまえ\r\n"
+           u"100-0001,東京都千代田区千代田1-1,,,,,山田 太郎\r\n"_s
+        << true << 0;
+    QTest::newRow("seven titles, digits only further down")
+        << u"あ,い,う,え,お,か,き\r\nさ,し,す,せ,そ,た,ち\r\n,東京都港区芝公園4-2-8,,,,,森\r\n"_s
+        << true << 0;
+    QTest::newRow("seven titles alone") << u"あ,い,う,え,お,か,き\r\n"_s << true << 0;
+    QTest::newRow("seven values, no postal code")
+        << u",東京都千代田区丸の内,,,,,山田 太郎\r\n530-0001,大阪府,,,,,鈴木 花子\r\n"_s << false
+        << 0;
+    QTest::newRow("seven values, every one filled, no digit")
+        << u"なし,東京都千代田区丸の内一丁目,丸の内ビル,山田商事,営業部,部長,山田 太郎\r\n"
+           u"530-0001,大阪府,,,,,鈴木 花子\r\n"_s
+        << false << 0;
+    QTest::newRow("seven values, a house number in kanji")
+        << u"なし,千代田区丸の内一丁目,丸の内ビル,山田商事,営業部,部長,山田\r\n"
+           u"530-0001,大阪府,,,,,鈴木\r\n"_s
+        << false << 0;
+    QTest::newRow("seven values, an address at length")
+        << u"不明,千代田区丸の内の駅前通りを北へ入った角,丸の内ビル,山田商事,営業部,部長,山田\r\n"
+           u"530-0001,大阪府,,,,,鈴木\r\n"_s
+        << false << 0;
+    QTest::newRow("seven short values, no digit below either")
+        << u"不明,千代田区丸の内,丸の内ビル,山田商事,営業部,部長,山田\r\n"
+           u"不明,大阪府,,,,,鈴木\r\n"_s
+        << false << 0;
     QTest::newRow("three unknown names") << u"お名前,ご住所,メモ欄\r\n森,東京,\r\n"_s << true << 0;
     QTest::newRow("one known name of seven")
         << u"氏名,ふりがな,〒番号,所在地,建物,勤め先,メール\r\n山田,やまだ,1,2,3,4,5\r\n"_s << true
@@ -555,9 +584,9 @@ void TableBookTest::fixtures_data()
         << u"row_lengths.csv"_s << true << false << u"100-0001||||||山田 太郎#||##-"_s
         << u"530-0001|大阪府大阪市北区2-2|||||鈴木 次郎#||##-"_s << u"  2 鈴木 次郎"_s
         << u"2行目など2件|項目が少ない|3行目|項目が多い|読み込みませんでした"_s;
-    QTest::newRow("all names unknown: seven values")
-        << u"all_unknown.csv"_s << true << false << u"あ|い|う|え|お|か|き#||##-"_s
-        << u"100-0001|東京都千代田区1-1|||||山田 太郎#||##-"_s << u"  2 山田 太郎"_s << QString();
+    QTest::newRow("seven names unknown: columns to choose")
+        << u"all_unknown.csv"_s << false << true << QString() << QString() << QString()
+        << u"氏名と住所の列が分かりません"_s;
     QTest::newRow("more than five joint names")
         << u"too_many_joints.csv"_s << true << false
         << u"|東京都千代田区1-1|||||山田 太郎#||#/一/;/二/;/三/;/四/;/五/#-"_s

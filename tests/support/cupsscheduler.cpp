@@ -492,13 +492,15 @@ QString CupsScheduler::DriverlessJobMedia() const
                                    log.lastIndexOf(u"operation-id=Print-Job"_s));
     if (request < 0)
         return {};
+    // Each client is served on a thread of its own: lines of the requests the backend sends
+    // meanwhile (Get-Printer-Attributes, Get-Job-Attributes) and their responses may come
+    // between the job's lines. None of them holds a "media-col " or "media " line but the job's
+    // own, so the first such line after the request is the job's.
     const QStringList lines = log.mid(request).split(u'\n');
     for (const QString &line : lines) {
         const QString attribute = line.trimmed();
         if (attribute.startsWith(u"media-col "_s) || attribute.startsWith(u"media "_s))
             return attribute;
-        if (attribute.startsWith(u"Response:"_s))
-            break;
     }
     return {};
 }
@@ -619,7 +621,8 @@ QString CupsScheduler::StartPrivateBus()
     return address;
 }
 
-bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media)
+bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &media,
+                                       const QStringList &sources)
 {
     const QString missing = DriverlessMissing();
     if (!missing.isEmpty()) {
@@ -658,11 +661,13 @@ bool CupsScheduler::AddDriverlessQueue(const QString &name, const QStringList &m
                  QByteArray::number(pwg->width) + " MEMBER integer y-dimension " +
                  QByteArray::number(pwg->length) + '}';
     }
-    const QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
-                                  "\nATTR keyword media-default " + media.value(0).toUtf8() +
-                                  "\nATTR collection media-size-supported " + sizes +
-                                  "\nATTR mimeMediaType document-format-supported "
-                                  "application/pdf\n";
+    QByteArray attributes = "ATTR keyword media-supported " + media.join(u',').toUtf8() +
+                            "\nATTR keyword media-default " + media.value(0).toUtf8() +
+                            "\nATTR collection media-size-supported " + sizes +
+                            "\nATTR mimeMediaType document-format-supported "
+                            "application/pdf\n";
+    if (!sources.isEmpty())
+        attributes += "ATTR keyword media-source-supported " + sources.join(u',').toUtf8() + "\n";
     const QString attributesPath = dir_.filePath(u"driverless.conf"_s);
     if (!WriteWithPermissions(attributesPath, attributes, QFile::ReadOwner | QFile::WriteOwner))
         return false;

@@ -62,8 +62,9 @@ public:
     // off, though it runs without Avahi on that bus: it gets a bus of its own, a dbus-daemon
     // with its socket in the scheduler's folder, and never the machine's. False, with the
     // reason in Problem(), when a program does not come up or the scheduler makes no driver
-    // for the queue.
-    bool AddDriverlessQueue(const QString &name, const QStringList &media);
+    // for the queue. `sources`, when given, are the trays it reports (media-source-supported).
+    bool AddDriverlessQueue(const QString &name, const QStringList &media,
+                            const QStringList &sources = {});
     // Why a driverless queue cannot be had on this machine (ippeveprinter or dbus-daemon is not
     // installed; callers QSKIP with it), or empty.
     static QString DriverlessMissing();
