@@ -26,10 +26,33 @@ constexpr int FormatVersion = 1;
 
 QString recordFolderForTest;
 
+// A book's texts are slices of large shared blocks (TextArena), and a copy of a slice that
+// grows or changes gets room for as much of its block as lies before its end: texts made from
+// them start as strings of their own size.
+QString Trimmed(QStringView text)
+{
+    return text.trimmed().toString();
+}
+
+// Two trimmed texts with a space between, trimmed.
+QString Joined(QStringView first, QStringView second)
+{
+    first = first.trimmed();
+    second = second.trimmed();
+    if (first.isEmpty() || second.isEmpty())
+        return (first.isEmpty() ? second : first).toString();
+    QString joined;
+    joined.reserve(first.size() + 1 + second.size());
+    joined.append(first).append(u' ').append(second);
+    return joined;
+}
+
 // Full-width and half-width alike, no spaces of any kind, case folded.
 QString Normalised(const QString &text)
 {
-    QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString folded = QString(text.constData(), text.size())
+                         .normalized(QString::NormalizationForm_KC)
+                         .toCaseFolded();
     folded.removeIf([](QChar c) { return c.isSpace(); });
     return folded;
 }
@@ -50,16 +73,16 @@ bool PersonRecord::HasMarks() const
 PersonIdentity IdentityOf(const AddressRecord &entry)
 {
     PersonIdentity identity;
-    identity.name = entry.Name.trimmed();
+    identity.name = Trimmed(entry.Name);
     if (Normalised(identity.name).isEmpty())
-        identity.name = (entry.Company.trimmed() + u' ' + entry.Department.trimmed()).trimmed();
+        identity.name = Joined(entry.Company, entry.Department);
     for (const JointName &joint : TableFieldsOf(entry).JointNames) {
-        const QString name = (joint.Family.trimmed() + u' ' + joint.Given.trimmed()).trimmed();
+        const QString name = Joined(joint.Family, joint.Given);
         if (!name.isEmpty())
             identity.joints << name;
     }
-    identity.postalCode = entry.PostalCode.trimmed();
-    identity.address = (entry.Address1.trimmed() + u' ' + entry.Address2.trimmed()).trimmed();
+    identity.postalCode = Trimmed(entry.PostalCode);
+    identity.address = Joined(entry.Address1, entry.Address2);
     return identity;
 }
 
