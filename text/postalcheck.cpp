@@ -840,6 +840,14 @@ PostalIndex::PostalIndex(std::shared_ptr<const PostalCodeList> list)
 
 PostalIndex::~PostalIndex() = default;
 
+void PostalIndex::GiveBackPages() const
+{
+    // Only a mapping of the cache's file: the pages are read again from the file. The image
+    // made in this process has no file behind it.
+    if (d->mapped)
+        madvise(d->mapped, d->mappedBytes, MADV_DONTNEED);
+}
+
 QByteArrayView PostalIndex::Image() const
 {
     return QByteArrayView(d->bytes, qsizetype(d->size));

@@ -63,6 +63,11 @@ public:
     // business code's address. Empty for a code the list does not have.
     QString PlaceOfCode(quint32 code) const;
 
+    // After a pass over many entries: the pages of a mapped image that the look-ups brought
+    // in are given back (the system keeps them at hand; a later look-up reads them again), so
+    // that they do not count in the process's memory while it goes on to other work.
+    void GiveBackPages() const;
+
     // The list the index was made from, when it was kept; null for an index read from a cache.
     const PostalCodeList *List() const { return list_.get(); }
     // The image's bytes, as a cache keeps them.

@@ -564,6 +564,12 @@ void PostalCheckTest::cacheMadeThenUsed()
     QCOMPARE(ReadFile(copy.cacheFile), image);
     QCOMPARE(AnswersOf(*second), AnswersOf(*own_));
     QCOMPARE(AnswersOf(*first), AnswersOf(*own_));
+    // Pages given back, of a mapping and of an image of this process's own, come back as
+    // they were.
+    second->GiveBackPages();
+    first->GiveBackPages();
+    QCOMPARE(AnswersOf(*second), AnswersOf(*own_));
+    QCOMPARE(AnswersOf(*first), AnswersOf(*own_));
     // Nothing else is left in the cache folder (no temporary).
     QCOMPARE(QDir(copy.cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QFileInfo(copy.cacheFile).fileName()});
