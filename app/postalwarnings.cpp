@@ -73,6 +73,7 @@ std::vector<SuspiciousEntry> SuspiciousEntries(const RecordList &records)
                 found.push_back({n, entry.name, std::move(finding)});
         }
     }
+    index->GiveBackPages();
     return found;
 }
 

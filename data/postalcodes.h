@@ -41,6 +41,8 @@ public:
     {
         return QStringView(text_).mid(place.begin, place.length);
     }
+    // The text every place's text is a part of.
+    QStringView AllText() const { return text_; }
     QStringView Name(const PostalPlace &place) const
     {
         return QStringView(text_).mid(place.nameBegin, place.nameLength);

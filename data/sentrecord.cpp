@@ -26,10 +26,33 @@ constexpr int FormatVersion = 1;
 
 QString recordFolderForTest;
 
+// A book's texts are slices of large shared blocks (TextArena), and a copy of a slice that
+// grows or changes gets room for as much of its block as lies before its end: texts made from
+// them start as strings of their own size.
+QString Trimmed(QStringView text)
+{
+    return text.trimmed().toString();
+}
+
+// Two trimmed texts with a space between, trimmed.
+QString Joined(QStringView first, QStringView second)
+{
+    first = first.trimmed();
+    second = second.trimmed();
+    if (first.isEmpty() || second.isEmpty())
+        return (first.isEmpty() ? second : first).toString();
+    QString joined;
+    joined.reserve(first.size() + 1 + second.size());
+    joined.append(first).append(u' ').append(second);
+    return joined;
+}
+
 // Full-width and half-width alike, no spaces of any kind, case folded.
 QString Normalised(const QString &text)
 {
-    QString folded = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString folded = QString(text.constData(), text.size())
+                         .normalized(QString::NormalizationForm_KC)
+                         .toCaseFolded();
     folded.removeIf([](QChar c) { return c.isSpace(); });
     return folded;
 }
@@ -50,16 +73,16 @@ bool PersonRecord::HasMarks() const
 PersonIdentity IdentityOf(const AddressRecord &entry)
 {
     PersonIdentity identity;
-    identity.name = entry.Name.trimmed();
+    identity.name = Trimmed(entry.Name);
     if (Normalised(identity.name).isEmpty())
-        identity.name = (entry.Company.trimmed() + u' ' + entry.Department.trimmed()).trimmed();
+        identity.name = Joined(entry.Company, entry.Department);
     for (const JointName &joint : TableFieldsOf(entry).JointNames) {
-        const QString name = (joint.Family.trimmed() + u' ' + joint.Given.trimmed()).trimmed();
+        const QString name = Joined(joint.Family, joint.Given);
         if (!name.isEmpty())
             identity.joints << name;
     }
-    identity.postalCode = entry.PostalCode.trimmed();
-    identity.address = (entry.Address1.trimmed() + u' ' + entry.Address2.trimmed()).trimmed();
+    identity.postalCode = Trimmed(entry.PostalCode);
+    identity.address = Joined(entry.Address1, entry.Address2);
     return identity;
 }
 
@@ -162,42 +185,157 @@ std::vector<int> MatchPersons(const std::vector<PersonIdentity> &entries,
     return match;
 }
 
+namespace {
+
+// JSON written straight into bytes, as QJsonDocument writes it compact (an object's keys in
+// their sorted order), without a document made first: the document of a record of 10,000
+// persons added 19 MB to the print's peak memory, and a tenth of its time.
+void AppendJsonString(QByteArray &out, QStringView text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        switch (ch) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (uchar(ch) < 0x20) {
+                out += "\\u00";
+                out += Hex[uchar(ch) >> 4];
+                out += Hex[uchar(ch) & 15];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void AppendJsonStrings(QByteArray &out, const QStringList &texts)
+{
+    out += '[';
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += ',';
+        AppendJsonString(out, texts[i]);
+    }
+    out += ']';
+}
+
+void AppendYears(QByteArray &out, const std::map<int, YearMarks> &years)
+{
+    // The keys as texts, in the order of the texts ("999" after "2027").
+    std::vector<std::pair<QString, const YearMarks *>> kept;
+    for (const auto &[year, marks] : years)
+        if (!marks.Empty())
+            kept.emplace_back(QString::number(year), &marks);
+    std::sort(kept.begin(), kept.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    out += '{';
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const YearMarks &marks = *kept[i].second;
+        if (i)
+            out += ',';
+        AppendJsonString(out, kept[i].first);
+        out += ":{";
+        bool first = true;
+        const auto key = [&](const char *name) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += '"';
+            out += name;
+            out += "\":";
+        };
+        if (marks.mourning) {
+            key("mourning");
+            out += "true";
+        }
+        if (marks.received) {
+            key("received");
+            out += "true";
+        }
+        if (!marks.sent.empty()) {
+            key("sent");
+            out += '[';
+            for (std::size_t c = 0; c < marks.sent.size(); ++c) {
+                const CardSent &card = marks.sent[c];
+                if (c)
+                    out += ',';
+                out += "{\"date\":";
+                AppendJsonString(out, card.date.toString(Qt::ISODate));
+                out += ",\"side\":";
+                AppendJsonString(out, SideName(card.side));
+                out += ",\"size\":";
+                const double size = double(card.envelopeSize);
+                out += qIsFinite(size)
+                           ? QByteArray::number(size, 'g', QLocale::FloatingPointShortest)
+                           : QByteArray("null");
+                out += '}';
+            }
+            out += ']';
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
+} // namespace
+
 QByteArray SerializeBookRecord(const BookRecord &record)
 {
-    QJsonArray persons;
-    for (const PersonRecord &person : record.persons) {
-        QJsonObject years;
-        for (const auto &[year, marks] : person.years) {
-            if (marks.Empty())
-                continue;
-            QJsonArray sent;
-            for (const CardSent &card : marks.sent)
-                sent.append(QJsonObject{{u"date"_s, card.date.toString(Qt::ISODate)},
-                                        {u"size"_s, double(card.envelopeSize)},
-                                        {u"side"_s, SideName(card.side)}});
-            QJsonObject entry;
-            if (!sent.isEmpty())
-                entry[u"sent"_s] = sent;
-            if (marks.received)
-                entry[u"received"_s] = true;
-            if (marks.mourning)
-                entry[u"mourning"_s] = true;
-            years[QString::number(year)] = entry;
+    QByteArray out;
+    out.reserve(qsizetype(256 + record.persons.size() * 160 + record.fingerprint.size() * 20));
+    out += "{\"book\":";
+    AppendJsonString(out, record.bookPath);
+    out += ",\"emblaro-sent-record\":";
+    out += QByteArray::number(FormatVersion);
+    out += ",\"fingerprint\":";
+    AppendJsonStrings(out, record.fingerprint);
+    out += ",\"persons\":[";
+    for (std::size_t i = 0; i < record.persons.size(); ++i) {
+        const PersonRecord &person = record.persons[i];
+        if (i)
+            out += ',';
+        out += "{\"address\":";
+        AppendJsonString(out, person.identity.address);
+        if (!person.identity.joints.isEmpty()) {
+            out += ",\"joints\":";
+            AppendJsonStrings(out, person.identity.joints);
         }
-        QJsonObject item{{u"name"_s, person.identity.name},
-                         {u"postal"_s, person.identity.postalCode},
-                         {u"address"_s, person.identity.address}};
-        if (!person.identity.joints.isEmpty())
-            item[u"joints"_s] = QJsonArray::fromStringList(person.identity.joints);
-        if (!years.isEmpty())
-            item[u"years"_s] = years;
-        persons.append(item);
+        out += ",\"name\":";
+        AppendJsonString(out, person.identity.name);
+        out += ",\"postal\":";
+        AppendJsonString(out, person.identity.postalCode);
+        if (std::any_of(person.years.begin(), person.years.end(),
+                        [](const auto &year) { return !year.second.Empty(); })) {
+            out += ",\"years\":";
+            AppendYears(out, person.years);
+        }
+        out += '}';
     }
-    const QJsonObject root{{u"emblaro-sent-record"_s, FormatVersion},
-                           {u"book"_s, record.bookPath},
-                           {u"persons"_s, persons},
-                           {u"fingerprint"_s, QJsonArray::fromStringList(record.fingerprint)}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    out += "]}";
+    return out;
 }
 
 bool ParseBookRecord(const QByteArray &bytes, BookRecord &record, QString &problem)

@@ -42,9 +42,14 @@ struct PostalFinding
     QString suggestedPlace; // where the suggestion is, as the list writes it
 };
 
+// The index is one block of bytes, the image, that the look-ups read where it lies: made from a
+// list in memory, or mapped read-only from the image a run before kept in the user's cache
+// folder (PostalIndexCacheFile). A look-up reads only the parts of the image it needs, and
+// checks every offset it reads there against the image's size.
 class PostalIndex
 {
 public:
+    // Made from the list, which it keeps for List().
     explicit PostalIndex(std::shared_ptr<const PostalCodeList> list);
     ~PostalIndex();
     PostalIndex(const PostalIndex &) = delete;
@@ -58,12 +63,30 @@ public:
     // business code's address. Empty for a code the list does not have.
     QString PlaceOfCode(quint32 code) const;
 
-    const PostalCodeList &List() const { return *list_; }
+    // After a pass over many entries: the pages of a mapped image that the look-ups brought
+    // in are given back (the system keeps them at hand; a later look-up reads them again), so
+    // that they do not count in the process's memory while it goes on to other work.
+    void GiveBackPages() const;
+
+    // The list the index was made from, when it was kept; null for an index read from a cache.
+    const PostalCodeList *List() const { return list_.get(); }
+    // The image's bytes, as a cache keeps them.
+    QByteArrayView Image() const;
 
 private:
+    PostalIndex();
+    friend struct PostalIndexAccess;
     struct Data;
     std::shared_ptr<const PostalCodeList> list_;
     std::unique_ptr<Data> d;
+};
+
+// How a list's index was had.
+enum class PostalIndexOrigin {
+    None,      // no index: the check is off, or the list cannot be had
+    Cache,     // mapped from the cache, the list's files unread
+    Made,      // made from the list, and kept in the cache for the next runs
+    MadeAlone, // made from the list; the cache could not be written (a read-only home)
 };
 
 // The list of this machine, read and indexed on the first call; null with a message of why
@@ -72,7 +95,18 @@ private:
 struct PostalCheckSource
 {
     std::shared_ptr<const PostalIndex> index;
-    PostalListLoad load;
+    PostalListLoad load; // its list is given up once the index is made
     bool off = false;
+    PostalIndexOrigin origin = PostalIndexOrigin::None;
 };
 const PostalCheckSource &ThePostalCheck();
+
+// The index of the list in listFolder: the cache's image when it is sound and made from the
+// very files the folder holds now (each file's device, inode, size and time of last change: a
+// package's update replaces them), otherwise made from the list and written to the cache
+// (complete or not at all) for the next run. An empty cacheFolder uses no cache.
+PostalCheckSource LoadPostalCheck(const QString &listFolder, const QString &cacheFolder);
+// $XDG_CACHE_HOME/emblaro, or ~/.cache/emblaro; empty without a home folder.
+QString PostalIndexCacheFolder();
+// The image of one list folder's index in a cache folder.
+QString PostalIndexCacheFile(const QString &cacheFolder, const QString &listFolder);

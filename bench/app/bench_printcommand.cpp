@@ -4,7 +4,10 @@
 #include "bench/support/benchmain.h"
 #include "bench/support/realisticbook.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -50,6 +53,24 @@ bool RunProgram(const QStringList &arguments, long &peakKiB, const QString &outp
     return WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus;
 }
 
+// The folders a print keeps its record of what was sent in: beside the program when it runs
+// from its build folder, else in the home's data folder.
+QStringList SentRecordFolders()
+{
+    return {QFileInfo(QStringLiteral(EMBLARO_PROGRAM)).absolutePath() +
+                QStringLiteral("/sentrecords"),
+            QDir::homePath() + QStringLiteral("/.local/share/Emblaro/sentrecords")};
+}
+
+QSet<QString> SentRecordFiles()
+{
+    QSet<QString> files;
+    for (const QString &folder : SentRecordFolders())
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            files.insert(folder + u'/' + name);
+    return files;
+}
+
 // `distinct`: every entry of the book differs (DistinctBook); otherwise the realistic book,
 // whose entries repeat.
 void PrintCommand(benchmark::State &state, bool distinct)
@@ -68,6 +89,9 @@ void PrintCommand(benchmark::State &state, bool distinct)
         }
     }
     long peakKiB = 0;
+    // Every run is a book's first print: the record a run keeps of the envelopes it sent is
+    // removed before the next, so that the record does not grow from one run to the next.
+    const QSet<QString> recordsBefore = SentRecordFiles();
     for (auto _ : state) {
         if (!RunProgram({QStringLiteral("print"), book, QStringLiteral("--size"),
                          QStringLiteral("1"), QStringLiteral("--output"), output},
@@ -77,6 +101,8 @@ void PrintCommand(benchmark::State &state, bool distinct)
         }
         state.PauseTiming();
         QFile::remove(output);
+        for (const QString &made : SentRecordFiles() - recordsBefore)
+            QFile::remove(made);
         state.ResumeTiming();
     }
     state.counters["child_peak_rss_MiB"] = double(peakKiB) / 1024.0;

@@ -2,6 +2,7 @@
 #include "text/postalcheck.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,6 +48,25 @@ void LoadAndIndexList(benchmark::State &state)
     }
 }
 BENCHMARK(LoadAndIndexList)->Unit(benchmark::kMillisecond);
+
+// A run after the first: the index mapped from the cache the first made, its checksum checked.
+void LoadIndexFromCache(benchmark::State &state)
+{
+    QTemporaryDir cache;
+    if (!LoadPostalCheck(PostalCodeFolder(), cache.path()).index) {
+        state.SkipWithError("the postal code list (skkdic-extra) is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        const PostalCheckSource source = LoadPostalCheck(PostalCodeFolder(), cache.path());
+        if (source.origin != PostalIndexOrigin::Cache) {
+            state.SkipWithError("the cache was not used");
+            return;
+        }
+        benchmark::DoNotOptimize(source.index.get());
+    }
+}
+BENCHMARK(LoadIndexFromCache)->Unit(benchmark::kMillisecond);
 
 // The parts: decoding the bytes already read, and the index.
 void DecodeList(benchmark::State &state)
@@ -112,7 +132,12 @@ void CheckTenThousandEntries(benchmark::State &state)
         state.SkipWithError("the postal code list (skkdic-extra) is not installed");
         return;
     }
-    const std::vector<Entry> book = MakeBook(source.index->List());
+    const PostalListLoad load = LoadPostalCodeList(PostalCodeFolder());
+    if (!load.list) {
+        state.SkipWithError("the postal code list (skkdic-extra) is not installed");
+        return;
+    }
+    const std::vector<Entry> book = MakeBook(*load.list);
     std::size_t flagged = 0;
     for (auto _ : state) {
         flagged = 0;

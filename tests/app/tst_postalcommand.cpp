@@ -3,8 +3,10 @@
 #include "platform/files/ansi.h"
 #include "tests/support/pdfread.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,10 +50,12 @@ private slots:
     void printWarnsAndPrints();
     void printWithoutTheList();
     void oddLinesOfTheListAreCounted();
+    void theSameReportFromTheCache();
 
 private:
     QString Book(const QString &name, const QStringList &lines);
-    Run Emblaro(const QStringList &arguments, const QString &listFolder = OwnList);
+    Run Emblaro(const QStringList &arguments, const QString &listFolder = OwnList,
+                const QString &cacheHome = QString());
     QTemporaryDir dir_;
 };
 
@@ -70,10 +74,13 @@ QString TestPostalCommand::Book(const QString &name, const QStringList &lines)
     return path;
 }
 
-Run TestPostalCommand::Emblaro(const QStringList &arguments, const QString &listFolder)
+Run TestPostalCommand::Emblaro(const QStringList &arguments, const QString &listFolder,
+                               const QString &cacheHome)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!cacheHome.isEmpty())
+        environment.insert(u"XDG_CACHE_HOME"_s, cacheHome);
     environment.insert(u"EMBLARO_POSTAL_CHECK"_s, u"on"_s);
     environment.insert(u"EMBLARO_POSTAL_CODE_DIR"_s, listFolder);
     environment.insert(u"XDG_CONFIG_HOME"_s, dir_.filePath(u"config"_s));
@@ -221,6 +228,40 @@ void TestPostalCommand::oddLinesOfTheListAreCounted()
     QCOMPARE(run.status, 4);
     QCOMPARE(run.err, u"警告: 郵便番号簿の 2 行は読めない形だったため、使いませんでした。\n"_s);
     QCOMPARE(run.out.count(u'\n'), 4);
+}
+
+// The first run keeps the list's index in the user's cache folder, the next reads it from
+// there; where no cache can be kept, each run reads the list. Every run reports alike.
+void TestPostalCommand::theSameReportFromTheCache()
+{
+    const QString book = Book(u"cached.csv"_s, FaultyBook);
+    const QString cacheHome = dir_.filePath(u"cachehome"_s);
+    const QString cacheFolder = cacheHome + u"/emblaro"_s;
+    const Run first = Emblaro({u"check"_s, book}, OwnList, cacheHome);
+    QCOMPARE(first.status, 4);
+    QVERIFY(first.out.contains(u"4 件のうち 3 件"_s));
+    const QStringList made = QDir(cacheFolder).entryList(QDir::Files);
+    QCOMPARE(made.size(), 1);
+    const QFileInfo before(cacheFolder + u'/' + made.first());
+    const QDateTime madeAt = before.lastModified();
+
+    const Run second = Emblaro({u"check"_s, book}, OwnList, cacheHome);
+    QCOMPARE(second.status, first.status);
+    QCOMPARE(second.out, first.out);
+    QCOMPARE(second.err, first.err);
+    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files), made);
+    QCOMPARE(QFileInfo(before.filePath()).lastModified(), madeAt);
+
+    // A cache folder that cannot be made: its parent is a file.
+    const QString blocked = dir_.filePath(u"blockedcache"_s);
+    {
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const Run alone = Emblaro({u"check"_s, book}, OwnList, blocked);
+    QCOMPARE(alone.status, first.status);
+    QCOMPARE(alone.out, first.out);
+    QCOMPARE(alone.err, first.err);
 }
 
 QTEST_GUILESS_MAIN(TestPostalCommand)

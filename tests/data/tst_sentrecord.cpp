@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,8 @@ private slots:
     void bookHistory_data();
     void bookHistory();
     void bookHistoryStartsTheRecord();
+    void writtenAsJson_data();
+    void writtenAsJson();
 
 private:
     // A book file of the test's own (what it holds is not read), and where records go.
@@ -376,6 +379,76 @@ void SentRecordTest::killedSaveLeavesOldOrNew()
         }
     }
     QCOMPARE(kills, 12);
+}
+
+// The record's file is JSON as Qt writes it compact, whatever the texts hold, and reads back as
+// it was.
+void SentRecordTest::writtenAsJson_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << u"山田　太郎"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("quotes and backslashes") << u"\"株\" \\ C:\\本社\\"_s;
+    QTest::newRow("control characters") << u"a\tb\nc\rd\be\ff\x01g\x1fh\x7fi"_s;
+    QTest::newRow("beyond the BMP") << u"𠮷野家　髙橋"_s;
+    QTest::newRow("slash and unicode escapes as text") << u"/\\u0041/ü"_s;
+}
+
+void SentRecordTest::writtenAsJson()
+{
+    QFETCH(QString, text);
+    BookRecord record;
+    record.bookPath = u"/home/someone/"_s + text + u".csv"_s;
+    record.fingerprint = {u"abc"_s, text};
+    for (int k = 0; k < 3; ++k) {
+        PersonRecord person;
+        person.identity.name = text + QString::number(k);
+        person.identity.postalCode = k ? u"100-0001"_s : text;
+        person.identity.address = text;
+        if (k == 1)
+            person.identity.joints = {text, u"花子"_s};
+        if (k != 2) {
+            person.years[2026].sent.push_back(Card);
+            person.years[2026].sent.push_back({QDate(2027, 1, 3), 1.25f, CardSide::Sender});
+            person.years[999].received = true;
+            person.years[2027].mourning = true;
+            person.years[2027].received = true;
+            person.years[2030]; // nothing marked: not written
+        }
+        record.persons.push_back(person);
+    }
+    const QByteArray bytes = SerializeBookRecord(record);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document.toJson(QJsonDocument::Compact), bytes);
+
+    BookRecord read;
+    QString problem;
+    QVERIFY2(ParseBookRecord(bytes, read, problem), qPrintable(problem));
+    QCOMPARE(read.bookPath, record.bookPath);
+    QCOMPARE(read.fingerprint, record.fingerprint);
+    QCOMPARE(read.persons.size(), record.persons.size());
+    for (std::size_t i = 0; i < read.persons.size(); ++i) {
+        const PersonRecord &a = read.persons[i];
+        const PersonRecord &b = record.persons[i];
+        QCOMPARE(a.identity.name, b.identity.name);
+        QCOMPARE(a.identity.postalCode, b.identity.postalCode);
+        QCOMPARE(a.identity.address, b.identity.address);
+        QCOMPARE(a.identity.joints, b.identity.joints);
+        QCOMPARE(a.HasMarks(), b.HasMarks());
+        for (const auto &[year, marks] : b.years) {
+            const YearMarks got = a.years.count(year) ? a.years.at(year) : YearMarks{};
+            QCOMPARE(got.received, marks.received);
+            QCOMPARE(got.mourning, marks.mourning);
+            QCOMPARE(got.sent.size(), marks.sent.size());
+            for (std::size_t c = 0; c < got.sent.size(); ++c) {
+                QCOMPARE(got.sent[c].date, marks.sent[c].date);
+                QCOMPARE(got.sent[c].envelopeSize, marks.sent[c].envelopeSize);
+                QCOMPARE(int(got.sent[c].side), int(marks.sent[c].side));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(SentRecordTest)
