@@ -79,7 +79,6 @@ private slots:
     void missingCharacterInksAsOnScreen();
     void glyphsStandWhereTheyWereShaped_data();
     void glyphsStandWhereTheyWereShaped();
-    void everyReaderInksEachGlyphAlike_data();
     void everyReaderInksEachGlyphAlike();
     void sameInputSameBytes();
     void keptSubsetsServeOnlyTheirOwnGlyphs();
@@ -340,37 +339,42 @@ QImage ReaderInk(const QTemporaryDir &dir, const QString &pdf, const QString &re
 
 } // namespace
 
-void TestPdfWriter::everyReaderInksEachGlyphAlike_data()
-{
-    QTest::addColumn<QString>("face");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("bold");
-    QTest::newRow("column") << u"@ＭＳ 明朝"_s << u"東京都千代田区"_s << false;
-    // Vertical forms stand off the em's centre, each by its own amount.
-    QTest::newRow("brackets, comma and small kana")
-        << u"@ＭＳ 明朝"_s << u"「青空」（株）、ぁっゃ"_s << false;
-    QTest::newRow("letters lying in a column") << u"@IPAexMincho"_s << u"山AB田ー"_s << false;
-    QTest::newRow("bold column") << u"@ＭＳ ゴシック"_s << u"株式会社ミナト〜"_s << true;
-    QTest::newRow("fallback face in a column") << u"@ＭＳ 明朝"_s << u"𠮷野"_s << false;
-}
-
 // Poppler's renderer, Ghostscript, MuPDF and poppler's PostScript rendered by Ghostscript ink
 // every glyph at one place, the middle of its ink within 0.05 mm of where poppler's renderer
 // puts it at 1200 dpi. Poppler's PostScript ignores the vertical metrics (W2) of a column's
-// font and draws each glyph with its vertical origin on its horizontal one.
+// font and draws each glyph with its vertical origin on its horizontal one. The runs share one
+// page, which each reader renders once.
 void TestPdfWriter::everyReaderInksEachGlyphAlike()
 {
-    QFETCH(QString, face);
-    QFETCH(QString, text);
-    QFETCH(bool, bold);
+    struct Case
+    {
+        QString face, text;
+        bool bold;
+    };
+    const QList<Case> cases = {
+        {u"@ＭＳ 明朝"_s, u"東京都千代田区"_s, false},
+        // Vertical forms stand off the em's centre, each by its own amount.
+        {u"@ＭＳ 明朝"_s, u"「青空」（株）、ぁっゃ"_s, false},
+        {u"@IPAexMincho"_s, u"山AB田ー"_s, false},
+        {u"@ＭＳ ゴシック"_s, u"株式会社ミナト〜"_s, true},
+        {u"@ＭＳ 明朝"_s, u"𠮷野"_s, false},
+    };
+    std::vector<PrintedRun> runs;
+    QStringList texts; // each glyph's run, for the message
+    for (const Case &c : cases) {
+        const QPointF at(10, 8 + 12 * double(runs.size()));
+        runs.push_back({ShapeRun(c.text, RunFont{c.face, 8, c.bold}), at});
+        for (qsizetype k = 0; k < c.text.toUcs4().size(); ++k)
+            texts << c.text;
+    }
     // Whole points, as poppler's PostScript gives a page's size, so that its page is this one.
-    const PrintPage page{QSizeF(340, 142) / PointsPerMm, false};
-    const QByteArray bytes = Written({OneRun(text, face, bold)}, page);
+    const PrintPage page{QSizeF(320, 200) / PointsPerMm, false};
+    const QByteArray bytes = Written({runs}, page);
     const PdfObjects objects(bytes);
     QVERIFY(objects.IsValid());
     const QList<PdfGlyph> glyphs =
         ReadPdfGlyphs(objects, objects.Pages().constFirst(), page.sizeMm.height() * PointsPerMm);
-    QCOMPARE(glyphs.size(), text.toUcs4().size());
+    QCOMPARE(glyphs.size(), texts.size());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = Save(dir, bytes);
@@ -399,12 +403,13 @@ void TestPdfWriter::everyReaderInksEachGlyphAlike()
                       .normalized();
         const QRectF cell(cellPt.topLeft() * PdfMmPerPoint, cellPt.size() * PdfMmPerPoint);
         const QRectF reference = MaskInkBox(inks.first(), cell, Dpi);
-        QVERIFY2(!reference.isEmpty(), qPrintable(u"glyph %1 has no ink"_s.arg(g)));
+        QVERIFY2(!reference.isEmpty(),
+                 qPrintable(u"%1: glyph %2 has no ink"_s.arg(texts[g]).arg(g)));
         for (qsizetype r = 1; r < readers.size(); ++r) {
             const QRectF ink = MaskInkBox(inks[r], cell, Dpi);
             const QPointF off = ink.center() - reference.center();
             QVERIFY2(!ink.isEmpty() && qAbs(off.x()) <= 0.05 && qAbs(off.y()) <= 0.05,
-                     qPrintable(u"%1: glyph %2 off by %3, %4 mm"_s.arg(readers[r])
+                     qPrintable(u"%1, %2: glyph %3 off by %4, %5 mm"_s.arg(readers[r], texts[g])
                                     .arg(g)
                                     .arg(off.x())
                                     .arg(off.y())));
