@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
   libharfbuzz-dev libdeflate-dev libfontconfig-dev libicu-dev libcups2-dev libzip-dev
-  cups-daemon cups-client cups-filters cups-filters-core-drivers cups-ipp-utils dbus-daemon
+  cups-daemon cups-client cups-core-drivers cups-filters cups-filters-core-drivers cups-ipp-utils
+  dbus-daemon
   fonts-ipafont-mincho fonts-ipafont-gothic fonts-ipaexfont-mincho fonts-ipamj-mincho fontconfig
   poppler-utils libpoppler-qt6-dev qpdf mupdf-tools ghostscript
   libbenchmark-dev

@@ -3,6 +3,8 @@
 #include "data/addressbook.h"
 #include "data/csvreader.h"
 #include "data/settings.h"
+#include "envelope/addressee.h"
+#include "platform/print/printer.h"
 #include "text/normalise.h"
 
 #include <QDir>
@@ -37,6 +39,22 @@ void NormaliseBook()
 {
     for (std::int32_t n = 1; n <= Module1::BookCount(); ++n)
         Module1::NormaliseRecord(n);
+}
+
+QString PrintFrontOnPdfThenOn(const QString &queue, bool closed)
+{
+    PrintSettings settings = Module1::GetSettings();
+    settings.FlapClosed = closed;
+    Module1::PutSettings(settings);
+    Printer = PrinterItem{PdfPrinterName};
+    Module1::PrintFront(1);
+    const QString pdf = Printer.LastDocument();
+    Printer = PrinterItem{queue};
+    Module1::PrintFront(1);
+    Printer = PrinterItem{PdfPrinterName};
+    settings.FlapClosed = false;
+    Module1::PutSettings(settings);
+    return pdf;
 }
 
 int PdfFileCount()

@@ -14,6 +14,10 @@ void UseLayout(float envelopeSize, float shiftDown = 0, float shiftLeft = 0,
 // Normalises every entry of the book, as previewing each of them would.
 void NormaliseBook();
 
+// Entry 1's addressee side printed with the flap as `closed` says, first on "PDF" and then on
+// `queue`; the printer is "PDF" again and the flap open after it. The PDF's path.
+QString PrintFrontOnPdfThenOn(const QString &queue, bool closed);
+
 // The PDF files the "PDF" printer has written into the home folder so far.
 int PdfFileCount();
 

@@ -421,7 +421,9 @@ QList<PdfGlyph> ReadPdfGlyphs(const PdfObjects &objects, int pageObject, qreal p
             g.overstrike = marks.contains(true);
             g.code = code;
             g.text = gs.font.toUnicode.value(code);
-            glyphs.append(g);
+            // Render mode 3 paints nothing: such a glyph is no glyph on the page.
+            if (gs.renderMode != 3)
+                glyphs.append(g);
             tm = QTransform::fromTranslate(tx, ty) * tm;
         }
     };

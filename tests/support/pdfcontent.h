@@ -27,7 +27,8 @@ struct PdfGlyph
 };
 
 // Interprets the text operators of the page (q/Q/cm, BT/ET, Tf, Tm, Td, TD, T*, TL, Tc, Tw, Tz,
-// Ts, Tr, Tj, TJ, ', ", BDC/BMC/EMC, and Do of form XObjects) and, when `strokes` is given, the
+// Ts, Tr, Tj, TJ, ', ", BDC/BMC/EMC, and Do of form XObjects), leaving out the glyphs of render
+// mode 3, which paint nothing, and, when `strokes` is given, the
 // paths it strokes (m, l, c, v, y, h, re, then S, s, B, B*, b, b*): each stroked path's bounding
 // box goes there, in the glyphs' space, grown by half the line width; when `fills` is given, each
 // path filled and not stroked (f, F, f*) goes there as its bounding box. Shadings and images are

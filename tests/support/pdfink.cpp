@@ -58,6 +58,19 @@ bool IsMostlyRed(QRgb pixel)
     return qRed(pixel) >= 128 && qRed(pixel) - qMax(qGreen(pixel), qBlue(pixel)) >= 100;
 }
 
+QImage ImageInkMask(const QImage &page)
+{
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    QImage mask(gray.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *from = gray.constScanLine(y);
+        uchar *to = mask.scanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            to[x] = from[x] < 128 ? 0 : 255;
+    }
+    return mask;
+}
+
 QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi)
 {
     const double pixelsPerMm = dpi / 25.4;

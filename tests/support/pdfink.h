@@ -23,6 +23,10 @@ QImage PdfRedInkMask(const QString &path, QRectF regionMm, int page = 0, double 
                      PdfFrame frame = PdfFrame::AsDrawn);
 bool IsMostlyRed(QRgb pixel);
 
+// A whole page as another program rendered it (read from its PNG, say) as the same kind of mask:
+// ink 0 where a pixel is darker than mid-grey, paper 255, its offset the page's corner.
+QImage ImageInkMask(const QImage &page);
+
 // The box of the ink a mask (as PdfInkMask makes it, at `dpi`) holds inside `regionMm`, in
 // millimetres of the page; empty when there is none. A page read once answers many regions.
 QRectF MaskInkBox(const QImage &mask, QRectF regionMm, double dpi = 600);

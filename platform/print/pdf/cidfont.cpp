@@ -75,7 +75,8 @@ void AppendWidths(std::string &out, const FontUse &use)
     out += ']';
 }
 
-// In columns, each code's vertical advance and where its vertical origin lies.
+// In columns, each code's vertical advance, its vertical origin on its horizontal origin: every
+// reader then draws the glyph at the text position, those that honour W2 and those that do not.
 void AppendVerticalMetrics(std::string &out, FontUse &use)
 {
     if (use.verticalCodes.empty())
@@ -84,12 +85,8 @@ void AppendVerticalMetrics(std::string &out, FontUse &use)
     out += " /W2 [";
     AppendCodeRuns(out, use.verticalCodes, [&](quint32 code) {
         const FontUse::Vertical &vertical = use.VerticalOf(use.GlyphOf(code));
-        const QPointF v = vertical.origin;
         AppendNumber(out, vertical.advance * perUnit);
-        out += ' ';
-        AppendNumber(out, v.x() * perUnit);
-        out += ' ';
-        AppendNumber(out, v.y() * perUnit);
+        out += " 0 0";
     });
     out += ']';
 }

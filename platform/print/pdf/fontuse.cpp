@@ -5,24 +5,6 @@
 
 namespace Pdf {
 
-namespace {
-
-// Where a column's glyph is placed from, from its horizontal origin, in font units, y up. The
-// glyph is drawn where HarfBuzz put it whatever point is chosen, since the W2 metrics written
-// for it lead back from that point to its origin; the point is chosen for the readers. Poppler
-// boxes a vertical glyph as ending at that point and reaching half the em to one side of it:
-// at the foot of the glyph's em box, on the edge of the column, it boxes the em box itself, and
-// builds one line of a column's upright glyphs and the dashes lying between them.
-QPointF VerticalOrigin(const ShapingFont &font, quint32 glyph)
-{
-    hb_position_t x = 0, y = 0;
-    hb_font_get_glyph_v_origin(font.Font(), glyph, &x, &y);
-    const double halfEm = (font.Ascent() + font.Descent()) / 2.0;
-    return QPointF(x - halfEm, y + hb_font_get_glyph_v_advance(font.Font(), glyph));
-}
-
-} // namespace
-
 void FontUse::SetText(quint32 code, const QString &source)
 {
     const QString &kept = text.emplace(code, source).first->second;
@@ -55,8 +37,7 @@ quint32 FontUse::NewCodeFor(quint32 glyph, QStringView source, bool &actualText)
 const FontUse::Vertical &FontUse::NewVertical(quint32 glyph)
 {
     return vertical
-        .emplace(glyph, Vertical{VerticalOrigin(*font, glyph),
-                                 double(hb_font_get_glyph_v_advance(font->Font(), glyph))})
+        .emplace(glyph, Vertical{double(hb_font_get_glyph_v_advance(font->Font(), glyph))})
         .first->second;
 }
 

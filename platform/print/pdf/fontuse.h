@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointF>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -59,11 +58,11 @@ struct FontUse
         return mapped && *mapped == source ? glyph : NewCodeFor(glyph, source, actualText);
     }
 
-    // A column glyph's vertical origin and advance, asked of HarfBuzz once: without a VORG
-    // table it reads the glyph's outline for them.
+    // A column glyph's vertical advance, asked of HarfBuzz once. Its vertical origin is its
+    // horizontal one (W2 gives every column code the origin 0 0): a reader that ignores W2, as
+    // poppler's PostScript output does, then draws it where every other reader does.
     struct Vertical
     {
-        QPointF origin;
         double advance = 0;
     };
     const Vertical &VerticalOf(quint32 glyph)

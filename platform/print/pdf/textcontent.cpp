@@ -20,16 +20,14 @@ bool IsOneCharacter(QStringView text)
 }
 
 // Each glyph's origin on the page in points, y up. A turned column's text space is the column
-// itself; a column's glyph is placed by its vertical origin, which the viewer takes back to the
-// glyph's own by the W2 metrics written for it.
+// itself; a column's glyph is placed by its horizontal origin, which is its vertical origin too
+// (the W2 metrics written for it).
 class SegmentPlacement
 {
 public:
-    SegmentPlacement(const PrintedRun &printed, const GlyphSegment &segment, FontUse &font,
-                     double pageHeightPt)
-        : run_(printed.run), segment_(segment), font_(font), anchor_(printed.anchor),
-          across_(printed.across && !segment.upright), pageHeightPt_(pageHeightPt),
-          perUnit_(printed.run.EmSize() / font.font->UnitsPerEm())
+    SegmentPlacement(const PrintedRun &printed, const GlyphSegment &segment, double pageHeightPt)
+        : run_(printed.run), segment_(segment), anchor_(printed.anchor),
+          across_(printed.across && !segment.upright), pageHeightPt_(pageHeightPt)
     {}
 
     // Whether the glyphs stand turned on the page, as a column's upright glyphs and a row of
@@ -38,11 +36,7 @@ public:
 
     QPointF Origin(qsizetype g) const
     {
-        QPointF p = segment_.positions[g];
-        if (segment_.upright) {
-            const QPointF v = font_.VerticalOf(segment_.glyphIds[g]).origin;
-            p += QPointF(v.x() * perUnit_ * segment_.acrossScale, -v.y() * perUnit_);
-        }
+        const QPointF p = segment_.positions[g];
         const QPointF mm = segment_.upright ? QPointF(anchor_.x() + p.y(),
                                                       anchor_.y() + run_.Thickness() / 2 - p.x())
                            : across_        ? QPointF(anchor_.x() + p.y(), anchor_.y() - p.x())
@@ -53,11 +47,9 @@ public:
 private:
     const ShapedRun &run_;
     const GlyphSegment &segment_;
-    FontUse &font_;
     QPointF anchor_;
     bool across_;
     double pageHeightPt_;
-    double perUnit_;
 };
 
 // The strings of codes of one segment. A glyph follows the one before it in one string when it
@@ -245,14 +237,43 @@ void TextContent::AppendRun(const PrintedRun &printed, double pageHeightPt)
     const ShapedRun &run = printed.run;
     const long long size = Scaled(run.EmSize() * PointsPerMm);
     SetRenderMode(run);
+    const GlyphSegment *before = nullptr;
     for (const GlyphSegment &segment : run.Segments()) {
-        if (!segment.glyphIds.isEmpty())
-            AppendSegment(printed, segment, pageHeightPt, size);
+        if (segment.glyphIds.isEmpty())
+            continue;
+        AppendSegment(printed, segment, before, pageHeightPt, size);
+        before = &segment;
     }
 }
 
+bool TextContent::OpenSidewaysSpan(const PrintedRun &printed, const GlyphSegment &segment,
+                                   const GlyphSegment *before, double pageHeightPt,
+                                   SegmentGlyphs &glyphs)
+{
+    if (!before || !before->upright || segment.upright || segment.clusters.empty() ||
+        segment.clusters.front().firstGlyph != 0)
+        return false;
+    const GlyphCluster &first = segment.clusters.front();
+    const QStringView source = printed.run.Text().mid(first.textStart, first.textLength);
+    if (source.isEmpty())
+        return false;
+    // Along the column where the glyph before ends for poppler, across it on the stretch's
+    // baseline.
+    const QPointF end =
+        SegmentPlacement(printed, *before, pageHeightPt).Origin(before->glyphIds.size() - 1);
+    std::string &content = *content_;
+    glyphs.BeginActualText(source);
+    content += "3 Tr\n1 0 0 1 ";
+    AppendScaled(content, Scaled(end.x()));
+    content += ' ';
+    AppendScaled(content, Scaled(glyphs.First().y()));
+    content += " Tm\n<0000> Tj\n";
+    content += state_.renderMode == 2 ? "2 Tr\n" : "0 Tr\n";
+    return true;
+}
+
 void TextContent::AppendSegment(const PrintedRun &printed, const GlyphSegment &segment,
-                                double pageHeightPt, long long size)
+                                const GlyphSegment *before, double pageHeightPt, long long size)
 {
     const ShapedRun &run = printed.run;
     std::string &content = *content_;
@@ -263,8 +284,9 @@ void TextContent::AppendSegment(const PrintedRun &printed, const GlyphSegment &s
     if (type0 == 0)
         type0 = objects_.NewObject();
     SelectFont(font, segment.upright, size);
-    const SegmentPlacement placement(printed, segment, font, pageHeightPt);
+    const SegmentPlacement placement(printed, segment, pageHeightPt);
     SegmentGlyphs glyphs(content, font, segment, placement, size);
+    bool spanOpen = OpenSidewaysSpan(printed, segment, before, pageHeightPt, glyphs);
     // A narrowed stretch of a column (glyphs side by side in one cell) is narrowed across the
     // column, along the text space's x.
     if (segment.upright && segment.acrossScale != 1) {
@@ -279,14 +301,16 @@ void TextContent::AppendSegment(const PrintedRun &printed, const GlyphSegment &s
     AppendScaled(content, Scaled(glyphs.First().y()));
     content += " Tm\n";
     const QStringView text = run.Text();
-    for (const GlyphCluster &cluster : segment.clusters)
+    for (const GlyphCluster &cluster : segment.clusters) {
         AppendCluster(glyphs, font, segment, cluster,
-                      text.mid(cluster.textStart, cluster.textLength));
+                      text.mid(cluster.textStart, cluster.textLength), spanOpen);
+        spanOpen = false;
+    }
     glyphs.Close();
 }
 
 void TextContent::AppendCluster(SegmentGlyphs &glyphs, FontUse &font, const GlyphSegment &segment,
-                                const GlyphCluster &cluster, QStringView source)
+                                const GlyphCluster &cluster, QStringView source, bool spanOpen)
 {
     if (source.isEmpty())
         problems_.push_back(PdfProblem{PdfProblem::GlyphWithoutText, segment.family});
@@ -304,7 +328,7 @@ void TextContent::AppendCluster(SegmentGlyphs &glyphs, FontUse &font, const Glyp
     // the readers that go by the map alone.
     const QList<uint> characters = cluster.glyphCount > 1 ? source.toUcs4() : QList<uint>();
     const bool glyphEach = characters.size() == cluster.glyphCount;
-    const bool actualText = actual && !source.isEmpty();
+    const bool actualText = actual && !source.isEmpty() && !spanOpen;
     if (actualText)
         glyphs.BeginActualText(source);
     for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
@@ -320,7 +344,7 @@ void TextContent::AppendCluster(SegmentGlyphs &glyphs, FontUse &font, const Glyp
             font.Mark(code, FontUse::UsedInColumn);
         glyphs.Show(g, code);
     }
-    if (actualText)
+    if (actualText || spanOpen)
         glyphs.EndActualText();
 }
 

@@ -42,10 +42,20 @@ private:
     void AppendRun(const PrintedRun &printed, double pageHeightPt);
     void SetRenderMode(const ShapedRun &run);
     void SelectFont(const FontUse &font, bool vertical, long long size);
-    void AppendSegment(const PrintedRun &printed, const GlyphSegment &segment, double pageHeightPt,
-                       long long size);
+    // `before`: the segment of the run drawn before this one, if any.
+    void AppendSegment(const PrintedRun &printed, const GlyphSegment &segment,
+                       const GlyphSegment *before, double pageHeightPt, long long size);
+    // Poppler boxes a column's glyph as the em that ends at its origin, short of the foot of its
+    // cell by the face's descent, and a sideways stretch after it as starting at its own first
+    // origin, at that foot: it would read a space between them. The stretch's first cluster is
+    // then said with ActualText in a span that opens with an invisible mark where the glyph's
+    // box ends, so that poppler's box of the cluster starts there; readers that ignore
+    // ActualText skip the invisible mark. Whether the span was opened.
+    bool OpenSidewaysSpan(const PrintedRun &printed, const GlyphSegment &segment,
+                          const GlyphSegment *before, double pageHeightPt, SegmentGlyphs &glyphs);
+    // `spanOpen`: the cluster's text is said by a span already open, which it closes.
     void AppendCluster(SegmentGlyphs &glyphs, FontUse &font, const GlyphSegment &segment,
-                       const GlyphCluster &cluster, QStringView source);
+                       const GlyphCluster &cluster, QStringView source, bool spanOpen);
 
     DocumentFonts &fonts_;
     ObjectWriter &objects_;

@@ -2,7 +2,6 @@
 // scheduler, and what the capture backend receives is read back. A queue that offers the page
 // size or a custom range gets the envelope upright at full scale; one that offers neither is
 // found out before sending.
-#include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/geometry.h"
 #include "envelopebook.h"
@@ -256,18 +255,8 @@ void TestCupsPaper::faceQueues()
     }
 
     UseLayout(float(size));
-    PrintSettings settings = Module1::GetSettings();
-    settings.FlapClosed = closed;
-    Module1::PutSettings(settings);
-    Printer = PrinterItem{PdfPrinterName};
-    Module1::PrintFront(1);
-    const QList<PdfChar> laidOut = ReadPdfChars(Printer.LastDocument());
     const qsizetype before = cups_->CapturedJobs().size();
-    Printer = PrinterItem{queue};
-    Module1::PrintFront(1);
-    Printer = PrinterItem{PdfPrinterName};
-    settings.FlapClosed = false;
-    Module1::PutSettings(settings);
+    const QList<PdfChar> laidOut = ReadPdfChars(PrintFrontOnPdfThenOn(queue, closed));
     const QStringList jobs = cups_->WaitForJobs(int(before) + 1);
     QVERIFY2(jobs.size() == before + 1, qPrintable(cups_->ErrorLog()));
     const QString job = jobs.last();
@@ -311,17 +300,7 @@ void TestCupsPaper::driverlessQueue()
     QVERIFY(!closedCheck.takesOtherFeed);
 
     UseLayout(1);
-    PrintSettings settings = Module1::GetSettings();
-    settings.FlapClosed = true;
-    Module1::PutSettings(settings);
-    Printer = PrinterItem{PdfPrinterName};
-    Module1::PrintFront(1);
-    const QList<PdfChar> laidOut = ReadPdfChars(Printer.LastDocument());
-    Printer = PrinterItem{queue};
-    Module1::PrintFront(1);
-    Printer = PrinterItem{PdfPrinterName};
-    settings.FlapClosed = false;
-    Module1::PutSettings(settings);
+    const QList<PdfChar> laidOut = ReadPdfChars(PrintFrontOnPdfThenOn(queue, true));
     // The scheduler's job completes once the printer has printed it.
     QTRY_COMPARE_WITH_TIMEOUT(cups_->LastJobAttribute(queue, "job-state"), u"completed"_s, 20000);
     QCOMPARE(cups_->LastJobAttribute(queue, "media"), u"jpn_chou3_120x235mm"_s);

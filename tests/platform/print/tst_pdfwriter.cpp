@@ -1,8 +1,8 @@
 // The program's PDF writer as other programs read it: the text layer gives back exactly what was
 // shaped (vertical forms, the dash, small kana, brackets, characters beyond the BMP) to poppler,
 // to MuPDF and to pdftotext; qpdf finds nothing wrong; the fonts are tagged embedded subsets;
-// Ghostscript renders it; every glyph stands where it was shaped; and the same pages give the
-// same bytes.
+// Ghostscript renders it; every glyph stands where it was shaped, and poppler, Ghostscript,
+// MuPDF and poppler's PostScript ink it at one place; and the same pages give the same bytes.
 #include "platform/files/errors.h"
 #include "platform/print/pdfwriter.h"
 #include "platform/print/printer.h"
@@ -79,6 +79,7 @@ private slots:
     void missingCharacterInksAsOnScreen();
     void glyphsStandWhereTheyWereShaped_data();
     void glyphsStandWhereTheyWereShaped();
+    void everyReaderInksEachGlyphAlike();
     void sameInputSameBytes();
     void keptSubsetsServeOnlyTheirOwnGlyphs();
     void creationDate();
@@ -299,6 +300,120 @@ void TestPdfWriter::glyphsStandWhereTheyWereShaped()
                                 .arg(expected[g].x())
                                 .arg(expected[g].y())));
         QVERIFY(qAbs(glyphs[g].size - 8 * PointsPerMm) < 0.001);
+    }
+}
+
+namespace {
+
+// The page as a reader renders it at `dpi`, as a mask (ImageInkMask); null when the reader
+// fails. "pdftoppm" is poppler's renderer, "gs" Ghostscript, "mutool" MuPDF, and "pdftops"
+// poppler's PostScript, as the printer filters of many PostScript drivers send it, rendered by
+// Ghostscript.
+QImage ReaderInk(const QTemporaryDir &dir, const QString &pdf, const QString &reader, int dpi)
+{
+    const QString resolution = QString::number(dpi);
+    const QString png = dir.filePath(reader + u".png"_s);
+    const auto ghostscript = [&](const QString &input) {
+        return RunTool(u"gs"_s,
+                       {u"-q"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-dSAFER"_s, u"-sDEVICE=pnggray"_s,
+                        u"-dTextAlphaBits=4"_s, u"-dGraphicsAlphaBits=4"_s, u"-r"_s + resolution,
+                        u"-sOutputFile="_s + png, input});
+    };
+    ToolRun run;
+    if (reader == u"pdftoppm"_s) {
+        run = RunTool(u"pdftoppm"_s, {u"-r"_s, resolution, u"-gray"_s, u"-png"_s, u"-singlefile"_s,
+                                      pdf, png.chopped(4)});
+    } else if (reader == u"gs"_s) {
+        run = ghostscript(pdf);
+    } else if (reader == u"mutool"_s) {
+        run = RunTool(u"mutool"_s, {u"draw"_s, u"-q"_s, u"-r"_s, resolution, u"-c"_s, u"gray"_s,
+                                    u"-o"_s, png, pdf});
+    } else {
+        const QString ps = dir.filePath(u"page.ps"_s);
+        run = RunTool(u"pdftops"_s, {u"-origpagesizes"_s, pdf, ps});
+        if (run.ok())
+            run = ghostscript(ps);
+    }
+    return run.ok() ? ImageInkMask(QImage(png)) : QImage();
+}
+
+} // namespace
+
+// Poppler's renderer, Ghostscript, MuPDF and poppler's PostScript rendered by Ghostscript ink
+// every glyph at one place, the middle of its ink within 0.05 mm of where poppler's renderer
+// puts it at 1200 dpi. Poppler's PostScript ignores the vertical metrics (W2) of a column's
+// font and draws each glyph with its vertical origin on its horizontal one. The runs share one
+// page, which each reader renders once.
+void TestPdfWriter::everyReaderInksEachGlyphAlike()
+{
+    struct Case
+    {
+        QString face, text;
+        bool bold;
+    };
+    const QList<Case> cases = {
+        {u"@ＭＳ 明朝"_s, u"東京都千代田区"_s, false},
+        // Vertical forms stand off the em's centre, each by its own amount.
+        {u"@ＭＳ 明朝"_s, u"「青空」（株）、ぁっゃ"_s, false},
+        {u"@IPAexMincho"_s, u"山AB田ー"_s, false},
+        {u"@ＭＳ ゴシック"_s, u"株式会社ミナト〜"_s, true},
+        {u"@ＭＳ 明朝"_s, u"𠮷野"_s, false},
+    };
+    std::vector<PrintedRun> runs;
+    QStringList texts; // each glyph's run, for the message
+    for (const Case &c : cases) {
+        const QPointF at(10, 8 + 12 * double(runs.size()));
+        runs.push_back({ShapeRun(c.text, RunFont{c.face, 8, c.bold}), at});
+        for (qsizetype k = 0; k < c.text.toUcs4().size(); ++k)
+            texts << c.text;
+    }
+    // Whole points, as poppler's PostScript gives a page's size, so that its page is this one.
+    const PrintPage page{QSizeF(320, 200) / PointsPerMm, false};
+    const QByteArray bytes = Written({runs}, page);
+    const PdfObjects objects(bytes);
+    QVERIFY(objects.IsValid());
+    const QList<PdfGlyph> glyphs =
+        ReadPdfGlyphs(objects, objects.Pages().constFirst(), page.sizeMm.height() * PointsPerMm);
+    QCOMPARE(glyphs.size(), texts.size());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = Save(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    constexpr int Dpi = 1200;
+    const QStringList readers = {u"pdftoppm"_s, u"gs"_s, u"mutool"_s, u"pdftops"_s};
+    QList<QImage> inks;
+    for (const QString &reader : readers) {
+        inks << ReaderInk(dir, path, reader, Dpi);
+        QVERIFY2(!inks.last().isNull(), qPrintable(reader));
+        // The page's size, each reader rounding it to whole dots its own way.
+        const QSize size = inks.last().size(), first = inks.first().size();
+        QVERIFY2(qAbs(size.width() - first.width()) <= 1 &&
+                     qAbs(size.height() - first.height()) <= 1,
+                 qPrintable(u"%1: %2 x %3"_s.arg(reader).arg(size.width()).arg(size.height())));
+    }
+    for (qsizetype g = 0; g < glyphs.size(); ++g) {
+        // Where the glyph is drawn: its em along its advance, across from above its ascent to
+        // below its descent.
+        const PdfGlyph &glyph = glyphs[g];
+        const QRectF cellPt =
+            glyph.vertical
+                ? glyph.cell
+                : QRectF(QPointF(glyph.origin.x(), glyph.origin.y() - glyph.size),
+                         QPointF(glyph.advanceEnd.x(), glyph.origin.y() + glyph.size / 4))
+                      .normalized();
+        const QRectF cell(cellPt.topLeft() * PdfMmPerPoint, cellPt.size() * PdfMmPerPoint);
+        const QRectF reference = MaskInkBox(inks.first(), cell, Dpi);
+        QVERIFY2(!reference.isEmpty(),
+                 qPrintable(u"%1: glyph %2 has no ink"_s.arg(texts[g]).arg(g)));
+        for (qsizetype r = 1; r < readers.size(); ++r) {
+            const QRectF ink = MaskInkBox(inks[r], cell, Dpi);
+            const QPointF off = ink.center() - reference.center();
+            QVERIFY2(!ink.isEmpty() && qAbs(off.x()) <= 0.05 && qAbs(off.y()) <= 0.05,
+                     qPrintable(u"%1, %2: glyph %3 off by %4, %5 mm"_s.arg(readers[r], texts[g])
+                                    .arg(g)
+                                    .arg(off.x())
+                                    .arg(off.y())));
+        }
     }
 }
 
