@@ -69,12 +69,14 @@ int main(int argc, char *argv[])
 {
     steps = qEnvironmentVariableIsSet("EMBLARO_PROBE_STEPS");
     Step("main");
+    FontConfigurationAhead fontConfiguration;
     QApplication app(argc, argv);
     Step("application");
     QApplication::setApplicationName(QStringLiteral("Emblaro"));
     InstallQtTranslations(app);
     ShowWaitNotices();
     RemoveOldBoldFaceCopies();
+    fontConfiguration.Wait();
     Step("translations");
     Form1 form;
     Step("window made");
