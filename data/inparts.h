@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QThreadPool>
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,4 +37,12 @@ void ForEachPart(std::size_t count, std::size_t minPerThread, const Work &work)
     work(std::size_t(0), std::min(count, part));
     for (std::thread &helper : helpers)
         helper.join();
+}
+
+// Hands value to a thread of Qt's pool to be destroyed there: freeing what a large book held
+// takes milliseconds that nobody need wait for. The pool is waited for when the program ends.
+template <typename T> void DestroyElsewhere(T &&value)
+{
+    auto held = std::make_shared<T>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
 }
