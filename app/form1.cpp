@@ -157,6 +157,7 @@ void Form1::AfterFirstPaint()
     Client->removeEventFilter(this);
     if (printerLookup_)
         printerLookup_->Start();
+    Module1::PrepareFirstPrint();
     // The list is read once for the process; the first book opened or entry shown then finds
     // it read, or waits for the rest of the reading.
     try {

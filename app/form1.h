@@ -149,7 +149,8 @@ private:
     void Form_Load();
     void Form_Unload();
     // What the start-up does once the window is on screen, as its first paint shows none of
-    // it: the default printer asked for, the post office's list read on a thread. Once.
+    // it: the default printer asked for, what the first print would make on its way made,
+    // the post office's list read on a thread. Once.
     void AfterFirstPaint();
     // Runs one print command and tells the user where the page went, or why it did not.
     template <typename Command> void PrintAndReport(Command command);

@@ -1,5 +1,6 @@
-// The first 宛名印刷 of a session: a process that starts as the window does, shows the preview of
-// a typical entry on 長形３号 (a preview always comes before a print), then prints it to the
+// The first 宛名印刷 of a session: a process that starts as the window does (with what the
+// window makes once it is on screen), shows the preview of a typical entry on 長形３号 (a
+// preview always comes before a print), then prints it to the
 // built-in "PDF" printer once and writes how long that print took, in microseconds, from the
 // command until the PDF has its name. Run by bench_envelope_addressee, one process a print.
 #include "bench/support/typicalentry.h"
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     Module1::StoreAddressBook({TypicalEntry()});
     PictureBox box;
     Module1::PreviewFront(1, box);
+    // As the window does in the idle moment after its start.
+    Module1::PrepareFirstPrint();
     QElapsedTimer timer;
     timer.start();
     Module1::PrintFront(1);
