@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace Module1;
@@ -92,7 +95,16 @@ void PrintFrontChou3EachEntryNew(benchmark::State &state)
 // The time is the probe's own, from the command until the PDF has its name.
 void PrintFrontChou3FirstOfSession(benchmark::State &state)
 {
+    // The folder and the files of the sessions before stay, as they do; what they wrote is on
+    // the disk before the next session starts, so that no print waits for another's writing.
+    const QString folder = QDir::homePath() + u"/PDF"_s;
+    QDir().mkpath(folder);
     for (auto _ : state) {
+        if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+            fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
         QProcess probe;
         probe.setProcessChannelMode(QProcess::SeparateChannels);
         probe.start(QStringLiteral(EMBLARO_FIRSTPRINTPROBE), {});
@@ -105,11 +117,8 @@ void PrintFrontChou3FirstOfSession(benchmark::State &state)
             return;
         }
         state.SetIterationTime(micro / 1e6);
-        // The folder stays, as it does between sessions; its files go.
-        QDir folder(QDir::homePath() + u"/PDF"_s);
-        for (const QString &name : folder.entryList(QDir::Files))
-            folder.remove(name);
     }
+    QDir(folder).removeRecursively();
 }
 
 // An Address1 of 50 MB, as a stray quote in a big file makes: only what a column can show is
