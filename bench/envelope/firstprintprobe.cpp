@@ -1,11 +1,12 @@
 // The first 宛名印刷 of a session: a process that starts as the window does (with what the
-// window makes once it is on screen), shows the preview of a typical entry on 長形３号 (a
+// window does once it is on screen), shows the preview of a typical entry on 長形３号 (a
 // preview always comes before a print), then prints it to the
 // built-in "PDF" printer once and writes how long that print took, in microseconds, from the
 // command until the PDF has its name. Run by bench_envelope_addressee, one process a print.
 #include "bench/support/typicalentry.h"
 #include "envelope/addressee.h"
 #include "platform/picturebox.h"
+#include "platform/print/printer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,14 @@ int main(int argc, char *argv[])
     Module1::StoreAddressBook({TypicalEntry()});
     PictureBox box;
     Module1::PreviewFront(1, box);
-    // As the window does in the idle moment after its start.
+    // As the window does once it is on screen: the default printer asked for and known, and
+    // what the first print would make on its way made.
+    DefaultPrinterLookup lookup;
+    bool known = false;
+    QObject::connect(&lookup, &DefaultPrinterLookup::Found, [&known] { known = true; });
+    lookup.Start();
+    while (!known)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Module1::PrepareFirstPrint();
     QElapsedTimer timer;
     timer.start();
