@@ -41,6 +41,7 @@
 #include "platform/screen.h"
 #include "platform/termination.h"
 #include "platform/type/fonts.h"
+#include "text/postalcheck.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,12 +52,16 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
+#include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr std::uintptr_t AboutItemId = 10;
+// How long the start-up's later part waits for the window's first paint before it runs anyway.
+constexpr int FirstPaintAtTheLatestMs = 300;
 
 QString AboutLine()
 {
@@ -118,19 +123,49 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     CreateMenus();
     CreateControls();
     // The window appears without waiting for the scheduler: the default printer is found
-    // meanwhile, and fills in the settings when it is known.
-    auto *lookup = new DefaultPrinterLookup(this);
-    connect(lookup, &DefaultPrinterLookup::Found, this, [lookup](const QString &printer) {
+    // once it is on screen, and fills in the settings when it is known.
+    printerLookup_ = new DefaultPrinterLookup(this);
+    connect(printerLookup_, &DefaultPrinterLookup::Found, this, [this](const QString &printer) {
         Module1::FillDefaultPrinter(printer);
         TakePrinterCorrection();
-        lookup->deleteLater();
+        printerLookup_->deleteLater();
+        printerLookup_ = nullptr;
     });
+    Client->installEventFilter(this);
+    // A window that is not painted soon (never shown, or kept off screen) starts them anyway.
+    QTimer::singleShot(FirstPaintAtTheLatestMs, this, &Form1::AfterFirstPaint);
     // The client area laid out in twips, the size the window returns to when it is restored.
     resize(Screen.PixelsX(9255), Screen.PixelsY(6615) + menuBar()->sizeHint().height());
     Form_Load();
 }
 
 Form1::~Form1() = default;
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    // Posted, so that it runs once the paint has reached the screen.
+    if (watched == Client && event->type() == QEvent::Paint && !afterFirstPaintDone_)
+        QTimer::singleShot(0, this, &Form1::AfterFirstPaint);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::AfterFirstPaint()
+{
+    if (afterFirstPaintDone_)
+        return;
+    afterFirstPaintDone_ = true;
+    Client->removeEventFilter(this);
+    if (printerLookup_)
+        printerLookup_->Start();
+    Module1::PrepareFirstPrint();
+    // The list is read once for the process; the first book opened or entry shown then finds
+    // it read, or waits for the rest of the reading.
+    try {
+        postalListRead_ = std::async(std::launch::async, [] { ThePostalCheck(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the list is read when first needed, as it would be anyway.
+    }
+}
 
 void Form1::CreateControls()
 {

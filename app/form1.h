@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <future>
 #include <memory>
 
 namespace Module1 {
@@ -17,6 +18,7 @@ struct BookOpened;
 } // namespace Module1
 
 class DashPanel;
+class DefaultPrinterLookup;
 class SentRecord;
 struct RecordList;
 class EnvelopeSizePanel;
@@ -139,12 +141,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateMenus();
     void CreateControls();
     void Form_Load();
     void Form_Unload();
+    // What the start-up does once the window is on screen, as its first paint shows none of
+    // it: the default printer asked for, what the first print would make on its way made,
+    // the post office's list read on a thread. Once.
+    void AfterFirstPaint();
     // Runs one print command and tells the user where the page went, or why it did not.
     template <typename Command> void PrintAndReport(Command command);
     // Whether a single print of that side may go ahead: asks first when the current printer
@@ -194,5 +201,8 @@ private:
     std::unique_ptr<Module1::BookOpened> shownTable_;
     QString shownTablePath_;
     bool unloaded_ = false;
+    DefaultPrinterLookup *printerLookup_ = nullptr;
+    bool afterFirstPaintDone_ = false;
+    std::future<void> postalListRead_;
     QString postalTold_; // the status line while it tells of a postal code
 };

@@ -5,6 +5,7 @@
 #include "app/sentchoice.h"
 #include "app/sentmarks.h"
 #include "data/addressbook.h"
+#include "data/inparts.h"
 #include "data/sentrecord.h"
 #include "data/settings.h"
 #include "platform/dialogs.h"
@@ -133,8 +134,10 @@ QString Form1::RecordMarks(std::int32_t n) const
 
 QString Form1::OpenSentRecord()
 {
+    std::shared_ptr<SentRecord> former = std::move(sentRecord_);
     sentRecord_ = std::make_shared<SentRecord>(
         SentRecord::Open(Module1::AddressFilePath, Module1::AddressBook));
+    DestroyElsewhere(std::move(former));
     List1->viewport()->update();
     return sentRecord_->Notice();
 }

@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     if (!ReadyForWindow(argc, argv))
         return 1;
 
+    // The system's font configuration is read while Qt starts; the window's first text waits
+    // for it.
+    FontConfigurationAhead fontConfiguration;
     WatchWindowSystemStart();
     QApplication app(argc, argv);
     WindowSystemStarted();
@@ -43,6 +46,7 @@ int main(int argc, char *argv[])
     InstallQtTranslations(app);
     ShowWaitNotices();
     RemoveOldBoldFaceCopies();
+    fontConfiguration.Wait();
     Form1 form;
     CloseOnTerminationSignals(&form);
     form.show();

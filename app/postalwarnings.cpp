@@ -1,9 +1,11 @@
 #include "app/postalwarnings.h"
 
 #include "data/addressbook.h"
+#include "data/inparts.h"
 #include "envelope/abroadlayout.h"
 #include "text/postalmessages.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -21,15 +23,17 @@ struct KeptEntry
     bool abroad = false;
 };
 
-// The book as read; used while it is the book stored (the same number of entries).
-std::vector<KeptEntry> kept;
+// The book as read; used while it is the book stored (the same number of entries). Whether an
+// entry is abroad is found when the entry is checked, from the entry as read.
+std::vector<AddressRecord> kept;
 bool noticeTaken = false;
 
 KeptEntry EntryAsRead(std::int32_t n)
 {
-    if (std::size_t(Module1::BookCount()) == kept.size() && n >= 1 && std::size_t(n) <= kept.size())
-        return kept[std::size_t(n - 1)];
-    const AddressRecord *entry = Module1::BookEntry(n);
+    const AddressRecord *entry =
+        std::size_t(Module1::BookCount()) == kept.size() && n >= 1 && std::size_t(n) <= kept.size()
+            ? &kept[std::size_t(n - 1)]
+            : Module1::BookEntry(n);
     if (!entry)
         return {};
     return {entry->PostalCode, entry->Address1, entry->Address2, entry->Name,
@@ -45,11 +49,14 @@ const PostalIndex *Index()
 
 void KeepBookForPostalCheck()
 {
-    kept.clear();
-    kept.reserve(std::size_t(Module1::BookCount()));
-    for (const AddressRecord &entry : Module1::AddressBook)
-        kept.push_back({entry.PostalCode, entry.Address1, entry.Address2, entry.Name,
-                        Module1::IsAbroad(entry)});
+    // Copied in parts on a few threads: a copy of a large book's every value costs some
+    // milliseconds on one.
+    const std::vector<AddressRecord> &book = Module1::AddressBook;
+    kept.resize(book.size());
+    ForEachPart(book.size(), 20000, [&book](std::size_t from, std::size_t to) {
+        std::copy(book.begin() + std::ptrdiff_t(from), book.begin() + std::ptrdiff_t(to),
+                  kept.begin() + std::ptrdiff_t(from));
+    });
 }
 
 std::vector<SuspiciousEntry> SuspiciousEntries(const RecordList &records)

@@ -1,6 +1,7 @@
 // The module-level values the rest of the program shares: the settings record and the
 // address book, each held once and handed out as copies or by record number.
 #include "data/addressbook.h"
+#include "data/inparts.h"
 #include "data/settings.h"
 
 #include <QtGlobal>
@@ -39,8 +40,10 @@ std::int32_t BookCount()
 
 void StoreAddressBook(std::vector<AddressRecord> records, BookColumns columns)
 {
+    std::vector<AddressRecord> former = std::move(AddressBook);
     AddressBook = std::move(records);
     loadedColumns = columns;
+    DestroyElsewhere(std::move(former));
 }
 
 BookColumns LoadedBookColumns()

@@ -1,5 +1,6 @@
 #include "data/sentrecord.h"
 
+#include "data/inparts.h"
 #include "data/settings.h"
 #include "data/tablecolumns.h"
 #include "platform/files/safefile.h"
@@ -23,6 +24,8 @@ namespace {
 // Far beyond the record of any book (a person takes some hundred bytes a year).
 constexpr qint64 MaxRecordBytes = qint64(256) << 20;
 constexpr int FormatVersion = 1;
+// Books of fewer entries than this are matched on one thread.
+constexpr std::size_t EntriesPerThread = 20000;
 
 QString recordFolderForTest;
 
@@ -47,9 +50,33 @@ QString Joined(QStringView first, QStringView second)
     return joined;
 }
 
+// Characters that compatibility normalisation and case folding both leave as they are and that
+// combine with none of the others: ASCII but capitals and controls, hiragana, katakana with ー
+// and ・, the unified ideographs. The ASCII space and the ideographic one are dropped either way.
+bool FoldsToItself(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x7e && !(u >= u'A' && u <= u'Z')) || (u >= 0x3041 && u <= 0x3096) ||
+           (u >= 0x30a1 && u <= 0x30fc) || (u >= 0x4e00 && u <= 0x9fff);
+}
+
 // Full-width and half-width alike, no spaces of any kind, case folded.
 QString Normalised(const QString &text)
 {
+    // Most names and addresses of a book are made of such characters alone: the text is then
+    // its own fold, without the cost of normalising it (a book may have half a million).
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return FoldsToItself(c) || c == u' ' || c == u'\u3000'; })) {
+        if (!text.contains(u' ') && !text.contains(u'\u3000'))
+            return text;
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text) {
+            if (c != u' ' && c != u'\u3000')
+                kept.append(c);
+        }
+        return kept;
+    }
     QString folded = QString(text.constData(), text.size())
                          .normalized(QString::NormalizationForm_KC)
                          .toCaseFolded();
@@ -92,7 +119,12 @@ QString IdentityKey(const PersonIdentity &identity)
     for (const QString &joint : identity.joints)
         joints << Normalised(joint);
     joints.sort();
-    return Normalised(identity.name) + u'\x1f' + joints.join(u'\x1e');
+    const QString name = Normalised(identity.name);
+    const QString joined = joints.join(u'\x1e');
+    QString key;
+    key.reserve(name.size() + 1 + joined.size());
+    key.append(name).append(u'\x1f').append(joined);
+    return key;
 }
 
 QString PostalKey(const PersonIdentity &identity)
@@ -135,17 +167,21 @@ std::vector<int> MatchPersons(const std::vector<PersonIdentity> &entries,
         std::vector<std::size_t> entries;
         std::vector<std::size_t> persons;
     };
+    // Keyed by the persons' identities: an entry whose identity no person has keeps -1, and a
+    // book with a short record is not keyed whole.
+    if (persons.empty())
+        return match;
     std::unordered_map<QString, Side> byKey;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        byKey[IdentityKey(entries[i])].entries.push_back(i);
-    for (std::size_t j = 0; j < persons.size(); ++j) {
-        const auto found = byKey.find(IdentityKey(persons[j].identity));
+    for (std::size_t j = 0; j < persons.size(); ++j)
+        byKey[IdentityKey(persons[j].identity)].persons.push_back(j);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto found = byKey.find(IdentityKey(entries[i]));
         if (found != byKey.end())
-            found->second.persons.push_back(j);
+            found->second.entries.push_back(i);
     }
     for (auto &keyed : byKey) {
         auto &side = keyed.second;
-        if (side.persons.empty())
+        if (side.entries.empty())
             continue;
         std::vector<bool> taken(side.persons.size(), false);
         std::vector<std::size_t> left;
@@ -454,6 +490,22 @@ QString PutAside(const QString &file, const QString &why)
 
 } // namespace
 
+namespace {
+
+// A large book's identities are made on a few threads, each a part of the book.
+std::vector<PersonIdentity> IdentitiesOf(const std::vector<AddressRecord> &book)
+{
+    std::vector<PersonIdentity> identities(book.size());
+    ForEachPart(book.size(), EntriesPerThread,
+                [&book, &identities](std::size_t from, std::size_t to) {
+                    for (std::size_t i = from; i < to; ++i)
+                        identities[i] = IdentityOf(book[i]);
+                });
+    return identities;
+}
+
+} // namespace
+
 SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRecord> &book,
                             const QString &folderGiven)
 {
@@ -467,10 +519,7 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
     opened.record_.bookPath = path;
     opened.file_ = RecordFileFor(folder, path);
 
-    std::vector<PersonIdentity> identities;
-    identities.reserve(book.size());
-    for (const AddressRecord &entry : book)
-        identities.push_back(IdentityOf(entry));
+    std::vector<PersonIdentity> identities = IdentitiesOf(book);
 
     const SafeFileRead own = ReadRegularFile(opened.file_, MaxRecordBytes);
     if (own.status == SafeFileRead::Read) {
@@ -483,9 +532,9 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
     if (own.status == SafeFileRead::Missing) {
         // The book may have moved: a record kept for a path where no book is any more, whose
         // persons are for the most part this book's.
+        // The book's digests are made only when a record of a missing book is there to compare.
         std::set<QString> keys;
-        for (const PersonIdentity &identity : identities)
-            keys.insert(IdentityHash(identity));
+        bool keysMade = false;
         std::size_t bestShared = 0;
         const QStringList files = QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
         for (const QString &name : files) {
@@ -503,6 +552,11 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
             }
             if (QFileInfo::exists(candidate.bookPath))
                 continue;
+            if (!keysMade) {
+                for (const PersonIdentity &identity : identities)
+                    keys.insert(IdentityHash(identity));
+                keysMade = true;
+            }
             std::set<QString> theirs(candidate.fingerprint.begin(), candidate.fingerprint.end());
             for (const PersonRecord &person : candidate.persons)
                 theirs.insert(IdentityHash(person.identity));
@@ -519,26 +573,26 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
         opened.record_.bookPath = path;
     }
     const std::vector<int> match = MatchPersons(identities, opened.record_.persons);
+    // Each entry's person: the one matched, else a new one at the end, in the book's order.
+    // Entries and persons pair one to one, so the parts below fill persons of their own.
     opened.personOf_.resize(book.size());
-    for (std::size_t i = 0; i < book.size(); ++i) {
-        if (match[i] >= 0) {
-            PersonRecord &person = opened.record_.persons[std::size_t(match[i])];
-            // The latest address decides the next tie.
-            const std::map<int, YearMarks> years = std::move(person.years);
-            person = PersonRecord{identities[i], years};
-            opened.personOf_[i] = match[i];
-        } else {
-            opened.record_.persons.push_back(PersonRecord{identities[i], {}});
-            opened.personOf_[i] = int(opened.record_.persons.size() - 1);
-        }
-        // The book's own history is a start: it fills the years the record knows nothing of.
-        if (book[i].Table && !book[i].Table->SentHistory.isEmpty()) {
+    std::size_t next = opened.record_.persons.size();
+    for (std::size_t i = 0; i < book.size(); ++i)
+        opened.personOf_[i] = match[i] >= 0 ? match[i] : int(next++);
+    opened.record_.persons.resize(next);
+    ForEachPart(book.size(), EntriesPerThread, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             PersonRecord &person = opened.record_.persons[std::size_t(opened.personOf_[i])];
-            for (const auto &[year, marks] : SentHistoryOf(book[i].Table->SentHistory))
-                if (YearMarks &held = person.years[year]; held.Empty())
-                    held = marks;
+            // The latest address decides the next tie.
+            person.identity = std::move(identities[i]);
+            // The book's own history is a start: it fills the years the record knows nothing of.
+            if (book[i].Table && !book[i].Table->SentHistory.isEmpty()) {
+                for (const auto &[year, marks] : SentHistoryOf(book[i].Table->SentHistory))
+                    if (YearMarks &held = person.years[year]; held.Empty())
+                        held = marks;
+            }
         }
-    }
+    });
     return opened;
 }
 

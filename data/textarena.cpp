@@ -1,6 +1,7 @@
 #include "data/textarena.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,9 +14,49 @@ QString Slice(QString::DataPointer &block, char16_t *start, qsizetype units)
 
 } // namespace
 
+TextArena::TextArena(TextArena &&other) noexcept
+    : block_(std::move(other.block_)), used_(other.used_),
+      prepaid_(std::exchange(other.prepaid_, 0)), nextBlockUnits_(other.nextBlockUnits_)
+{}
+
+TextArena &TextArena::operator=(TextArena &&other) noexcept
+{
+    if (this != &other) {
+        GiveBackPrepaid();
+        block_ = std::move(other.block_);
+        used_ = other.used_;
+        prepaid_ = std::exchange(other.prepaid_, 0);
+        nextBlockUnits_ = other.nextBlockUnits_;
+    }
+    return *this;
+}
+
+TextArena::~TextArena()
+{
+    GiveBackPrepaid();
+}
+
+void TextArena::Prepay(int slices)
+{
+    if (prepaid_ >= slices)
+        return;
+    const int more = slices - prepaid_ + PrepaidReferences;
+    block_.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(more);
+    prepaid_ += more;
+}
+
+void TextArena::GiveBackPrepaid()
+{
+    // The arena's own reference (block_) stays until after this, so the count stays above 0.
+    if (prepaid_ > 0)
+        block_.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(prepaid_);
+    prepaid_ = 0;
+}
+
 char16_t *TextArena::reserve(qsizetype units)
 {
     if (block_.isNull() || block_.size() - used_ < units + 1) {
+        GiveBackPrepaid();
         const qsizetype size = std::max(units + 1, nextBlockUnits_);
         nextBlockUnits_ = std::min(nextBlockUnits_ * 2, LargestBlockUnits);
         // The old block stays alive for as long as slices of it do.
@@ -31,15 +72,20 @@ QString TextArena::take(qsizetype units)
 {
     if (units == 0)
         return QString();
+    Prepay(1);
+    --prepaid_;
     QString::DataPointer &block = block_.data_ptr();
     char16_t *start = block.data() + used_;
     start[units] = 0;
     used_ += units + 1;
-    return Slice(block, start, units);
+    // Its reference was counted ahead.
+    return QString(QString::DataPointer(block.d_ptr(), start, units));
 }
 
 void TextArena::take(const Part *parts, std::size_t count, qsizetype used)
 {
+    // The references of the slices made below, counted ahead.
+    Prepay(int(count));
     QString::DataPointer &block = block_.data_ptr();
     char16_t *const start = block.data() + used_;
     int slices = 0;
@@ -50,12 +96,10 @@ void TextArena::take(const Part *parts, std::size_t count, qsizetype used)
             continue;
         }
         start[part.at + part.units] = 0;
-        // The references are counted below, all at once.
         *part.target = QString(QString::DataPointer(block.d_ptr(), start + part.at, part.units));
         ++slices;
     }
-    if (slices > 0)
-        block.d_ptr()->ref_.fetchAndAddRelaxed(slices);
+    prepaid_ -= slices;
     used_ += used;
 }
 

@@ -19,6 +19,13 @@
 class TextArena
 {
 public:
+    TextArena() = default;
+    TextArena(const TextArena &) = delete;
+    TextArena &operator=(const TextArena &) = delete;
+    TextArena(TextArena &&other) noexcept;
+    TextArena &operator=(TextArena &&other) noexcept;
+    ~TextArena();
+
     // Where the next text of up to units code units may be written. The room (and one unit
     // more for the NUL) is there until take() or the next reserve().
     char16_t *reserve(qsizetype units);
@@ -48,7 +55,16 @@ private:
     static constexpr qsizetype FirstBlockUnits = 512;
     static constexpr qsizetype LargestBlockUnits = 64 * 1024;
 
+    // The block's reference count is raised for many slices at once, ahead of their taking
+    // (one atomic change instead of one for each); those not yet handed out are taken off
+    // again when the arena moves to another block or goes. The count is never below the
+    // references really held.
+    static constexpr int PrepaidReferences = 1024;
+    void Prepay(int slices);
+    void GiveBackPrepaid();
+
     QString block_; // the block being filled; its size is its whole room
     qsizetype used_ = 0;
+    int prepaid_ = 0; // references of block_ counted for slices still to be taken
     qsizetype nextBlockUnits_ = FirstBlockUnits;
 };

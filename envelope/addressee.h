@@ -18,6 +18,10 @@ namespace Module1 {
 // no entry prints nothing. RuntimeError from the printer reaches the caller. `unfit` gets the
 // fields that did not fit; `noBarcode` why the entry has no customer barcode, as LayOutFront.
 void PrintFront(std::int32_t n, QStringList *unfit = nullptr, QString *noBarcode = nullptr);
+// Makes now what the first addressee print of a session would otherwise make on the way: the
+// PDF's source faces of the vertical font and the postal code's face. For the idle moment
+// after the window has started; a print does the same whenever it finds them not made.
+void PrepareFirstPrint();
 // The drawing of PrintFront: sets up Printer's page for the envelope size of `settings` and
 // draws the plan of the entry, as the book holds it, onto the page being
 // printed, ending nothing. Every print of the addressee side, one envelope or a batch, goes

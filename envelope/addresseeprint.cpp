@@ -9,6 +9,7 @@
 #include "envelope/geometry.h"
 #include "envelope/postcardframes.h"
 #include "envelope/postcardsender.h"
+#include "platform/print/pdf/sourceface.h"
 #include "platform/print/printer.h"
 #include "text/digits.h"
 #include "text/normalise.h"
@@ -181,6 +182,12 @@ void PrintFront(std::int32_t n, QStringList *unfit, QString *noBarcode)
         return;
     LayOutFront(*BookEntry(n), GetSettings(), CurrentHonorific(), unfit, noBarcode);
     Printer.EndDoc();
+}
+
+void PrepareFirstPrint()
+{
+    Pdf::PrepareSourceFace(GetSettings().VerticalFont);
+    Pdf::PrepareSourceFace(PostalFace());
 }
 
 bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,

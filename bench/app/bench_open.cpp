@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/resource.h>
 
 namespace {
@@ -52,7 +54,10 @@ void BM_OpenBookToFirstPreview(benchmark::State &state)
     while (!(form.windowHandle() && form.windowHandle()->isExposed()))
         QCoreApplication::processEvents();
 
+    // Every open counts, not only their mean: the slowest is reported too.
+    double slowest = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         PlatformScript::QueueOpenFileAnswer(path);
         form.mnuFileOpen_Click();
         // Shown: the list and the preview have been painted once.
@@ -62,7 +67,11 @@ void BM_OpenBookToFirstPreview(benchmark::State &state)
             state.SkipWithError("the book did not open");
             return;
         }
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - started)
+                                        .count());
     }
+    state.counters["slowest_ms"] = slowest;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024.0;

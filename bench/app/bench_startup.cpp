@@ -1,5 +1,6 @@
 // From starting the program to its window shown: in the process (Form1 made, loaded and shown
-// until first exposed), and the whole program started as a process until that moment.
+// until first exposed), and the whole program started as a process until its window's first
+// paint.
 #include "app/form1.h"
 #include "bench/support/benchmain.h"
 #include "data/settings.h"

@@ -1,6 +1,7 @@
 // The addressee side of one typical entry on 長形３号: the preview as a click on the record
 // list draws it, and the print command to the built-in "PDF" printer.
 #include "bench/support/benchmain.h"
+#include "bench/support/typicalentry.h"
 #include "data/addressbook.h"
 #include "data/settings.h"
 #include "envelope/addressee.h"
@@ -8,36 +9,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace Module1;
 
 namespace {
-
-AddressRecord TypicalEntry()
-{
-    AddressRecord r;
-    r.PostalCode = u"〒100-0005"_s;
-    r.Address1 = u"東京都千代田区丸の内1-2-3"_s;
-    r.Address2 = u"丸の内ビルディング20階"_s;
-    r.Company = u"(株)山田商事"_s;
-    r.Department = u"営業本部第一営業部"_s;
-    r.Title = u"部長"_s;
-    r.Name = u"山田太郎"_s;
-    return r;
-}
-
-void UseChou3()
-{
-    PrintSettings settings = GetSettings();
-    settings.EnvelopeSize = 1;
-    settings.VerticalFont = u"@ＭＳ 明朝"_s;
-    settings.HyphenChar = u"ー"_s;
-    PutSettings(settings);
-}
 
 // Each click normalises a copy of the entry again and draws it from a cleared box.
 void PreviewEntry(benchmark::State &state, const AddressRecord &entry)
@@ -107,6 +90,37 @@ void PrintFrontChou3EachEntryNew(benchmark::State &state)
     }
 }
 
+// The first print of a session, each in a process of its own (emblaro_firstprintprobe): what
+// a print costs before anything of the PDF writer, the subsets or the PDF folder has been met.
+// The time is the probe's own, from the command until the PDF has its name.
+void PrintFrontChou3FirstOfSession(benchmark::State &state)
+{
+    // The folder and the files of the sessions before stay, as they do; what they wrote is on
+    // the disk before the next session starts, so that no print waits for another's writing.
+    const QString folder = QDir::homePath() + u"/PDF"_s;
+    QDir().mkpath(folder);
+    for (auto _ : state) {
+        if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+            fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        probe.start(QStringLiteral(EMBLARO_FIRSTPRINTPROBE), {});
+        bool number = false;
+        const double micro = probe.waitForFinished(20000) && probe.exitCode() == 0
+                                 ? probe.readAllStandardOutput().trimmed().toDouble(&number)
+                                 : 0;
+        if (!number) {
+            state.SkipWithError("the probe did not print");
+            return;
+        }
+        state.SetIterationTime(micro / 1e6);
+    }
+    QDir(folder).removeRecursively();
+}
+
 // An Address1 of 50 MB, as a stray quote in a big file makes: only what a column can show is
 // normalised, shaped and drawn, so preview and print cost what an ordinary entry costs. The
 // peak memory of the process (the 50 MB value held once in the book) is reported alongside.
@@ -151,6 +165,12 @@ BENCHMARK(PrintFrontChou3)->Unit(benchmark::kMillisecond)->Repetitions(9)->Displ
 BENCHMARK(PrintFrontChou3EachEntryNew)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PrintFrontChou3FirstOfSession)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Repetitions(3)
     ->DisplayAggregatesOnly();
 BENCHMARK(PreviewFrontHugeAddress1)
     ->Unit(benchmark::kMillisecond)

@@ -392,6 +392,13 @@ std::atomic<int> lookupsRunning{0};
 DefaultPrinterLookup::DefaultPrinterLookup(QObject *parent) : QObject(parent)
 {
     ++lookupsRunning;
+}
+
+void DefaultPrinterLookup::Start()
+{
+    if (started_)
+        return;
+    started_ = true;
     thread_ = std::thread([this] {
         const DefaultPrinterAnswer answer = AskDefaultPrinter(stop_);
         --lookupsRunning;
@@ -414,7 +421,10 @@ DefaultPrinterLookup::DefaultPrinterLookup(QObject *parent) : QObject(parent)
 DefaultPrinterLookup::~DefaultPrinterLookup()
 {
     stop_.store(true);
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
+    else
+        --lookupsRunning; // never started: nothing is asking any more
 }
 
 bool DefaultPrinterPending()

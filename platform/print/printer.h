@@ -166,9 +166,12 @@ private:
 extern PrinterObject Printer;
 
 // Finds the system's default printer on a thread of its own, so that a window can appear at
-// once whatever the scheduler is doing. When the answer comes it makes that printer current
-// unless one already is (a print that could not wait asked for itself), and emits Found with
-// the current printer's name on the thread the lookup lives in. Deleting the lookup stops it.
+// once whatever the scheduler is doing. The default counts as pending from the lookup's making;
+// Start() asks (a window starts it once it is on screen, so that loading the scheduler's
+// libraries does not hold up its first paint). When the answer comes it makes that printer
+// current unless one already is (a print that could not wait asked for itself), and emits Found
+// with the current printer's name on the thread the lookup lives in. Deleting the lookup stops
+// it.
 class DefaultPrinterLookup : public QObject
 {
     Q_OBJECT
@@ -176,11 +179,15 @@ public:
     explicit DefaultPrinterLookup(QObject *parent = nullptr);
     ~DefaultPrinterLookup() override;
 
+    // Starts asking; later calls do nothing.
+    void Start();
+
 signals:
     void Found(const QString &printer);
 
 private:
     std::atomic<bool> stop_{false};
+    bool started_ = false;
     std::thread thread_;
 };
 

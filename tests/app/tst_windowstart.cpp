@@ -18,6 +18,7 @@ class TestWindowStart : public QObject
     Q_OBJECT
 private slots:
     void appearsWhileTheSchedulerIsStopped();
+    void windowNotOnScreenStillLearnsThePrinter();
 };
 
 void TestWindowStart::appearsWhileTheSchedulerIsStopped()
@@ -41,6 +42,20 @@ void TestWindowStart::appearsWhileTheSchedulerIsStopped()
     QTRY_COMPARE_WITH_TIMEOUT(Module1::GetSettings().PrinterName, u"Cap"_s, 5000);
     QCOMPARE(Printer.DeviceName(), u"Cap"_s);
     QVERIFY(!PdfForLackOfScheduler());
+}
+
+void TestWindowStart::windowNotOnScreenStillLearnsThePrinter()
+{
+    // The default printer is asked for once the window is painted; a window that is never
+    // painted asks all the same, a moment later.
+    CupsScheduler cups;
+    if (!cups.Start())
+        QSKIP(qPrintable(cups.Problem()));
+    QVERIFY2(cups.AddCaptureQueue(u"Cap"_s), qPrintable(cups.Problem()));
+    FormFixture f;
+    QVERIFY(!f.form().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!DefaultPrinterPending(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Module1::GetSettings().PrinterName, u"Cap"_s, 5000);
 }
 
 QTEST_MAIN(TestWindowStart)

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ private slots:
     void cardYear();
     void matching_data();
     void matching();
+    void identityFoldsEveryCharacter();
+    void largeBookMatchesInParts();
     void marksSurviveAReopen();
     void movedBookFindsItsRecord();
     void copiedBookStartsAfresh();
@@ -191,6 +194,62 @@ void SentRecordTest::matching()
     QFETCH(std::vector<AddressRecord>, after);
     QFETCH(QStringList, carried);
     QCOMPARE(Carried(before, after, dir_->path()), carried);
+}
+
+void SentRecordTest::identityFoldsEveryCharacter()
+{
+    // Each character of the basic plane, alone and between spaces of both widths, is keyed as
+    // its compatibility form, case folded, without spaces.
+    const auto folded = [](const QString &text) {
+        QString key = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+        key.removeIf([](QChar c) { return c.isSpace(); });
+        return key + u'\x1f';
+    };
+    for (char32_t u = 0x20; u <= 0xffff; ++u) {
+        if (QChar::isSurrogate(u))
+            continue;
+        const QString alone{QChar(char16_t(u))};
+        for (const QString &name : {alone, u" "_s + alone + u"　山田 "_s}) {
+            const QString key = IdentityKey(PersonIdentity{name, {}, {}, {}});
+            if (key != folded(name))
+                QFAIL(qPrintable(u"U+%1: %2"_s.arg(quint32(u), 4, 16, QChar(u'0')).arg(key)));
+        }
+    }
+    // Marks that combine with the character before them, and forms that are only folded.
+    for (const QString &name :
+         {u"か\u3099"_s, u"ｶﾞｸ"_s, u"ﾊﾟﾝ山田"_s, u"ＹＡＭＡＤＡ"_s, u"Yamada Taro"_s, u"e\u0301"_s,
+          u"㈱山田"_s, u"髙橋"_s, u"ﾔﾏﾀﾞ\u3000ﾀﾛｳ"_s})
+        QCOMPARE(IdentityKey(PersonIdentity{name, {}, {}, {}}), folded(name));
+}
+
+void SentRecordTest::largeBookMatchesInParts()
+{
+    // A book large enough to be matched on several threads: the marks land on the same persons
+    // after a reopen of the book re-sorted, and on no one else.
+    constexpr std::int32_t Entries = 60000;
+    std::vector<AddressRecord> book;
+    for (std::int32_t n = 1; n <= Entries; ++n)
+        book.push_back(Entry(u"宛先 %1"_s.arg(n), u"100-%1"_s.arg(n % 10000, 4, 10, QChar(u'0')),
+                             u"東京都千代田区%1"_s.arg(n)));
+    const QString bookPath = MakeBook(u"large.csv"_s);
+    SentRecord record = SentRecord::Open(bookPath, book, Records());
+    QCOMPARE(record.EntryCount(), Entries);
+    const std::vector<std::int32_t> marked{1, 19999, 20001, 40000, 45001, Entries};
+    for (const std::int32_t n : marked)
+        record.SetReceived(n, 2026, true);
+    QString problem;
+    QVERIFY2(record.Save(problem), qPrintable(problem));
+
+    std::reverse(book.begin(), book.end());
+    const SentRecord reopened = SentRecord::Open(bookPath, book, Records());
+    std::vector<std::int32_t> expected;
+    for (auto n = marked.rbegin(); n != marked.rend(); ++n)
+        expected.push_back(Entries + 1 - *n);
+    QCOMPARE(EntriesWhere(reopened, 2026, [](const YearMarks &marks) { return marks.received; }),
+             expected);
+    for (const std::int32_t n : expected)
+        QCOMPARE(reopened.Record().persons[std::size_t(reopened.PersonOf(n))].identity.name,
+                 book[std::size_t(n - 1)].Name);
 }
 
 void SentRecordTest::marksSurviveAReopen()

@@ -3,7 +3,9 @@
 #include "data/textarena.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,7 @@ private slots:
     void tail();
     void tailOfALiteral();
     void partsTakenAtOnce();
+    void blocksAreHeldByTheirSlicesAlone();
 };
 
 void TextArenaTest::slicesReadBack()
@@ -213,8 +216,9 @@ void TextArenaTest::partsTakenAtOnce()
         QCOMPARE(slices[3].constData(), slices[1].constData() + 4);
         QCOMPARE(slices[0].utf16()[2], u'\0');
         QCOMPARE(slices[1].utf16()[slices[1].size()], u'\0');
-        // Each slice holds a reference of its own, besides the arena's: three slices, four.
-        QCOMPARE(slices[0].data_ptr().d_ptr()->ref_.loadRelaxed(), 4);
+        // Each slice holds a reference of its own, besides the arena's and those it counted
+        // ahead for slices still to come: at least four; exactly four once it is gone.
+        QVERIFY(slices[0].data_ptr().d_ptr()->ref_.loadRelaxed() >= 4);
         // The next text follows the room taken.
         name = Put(arena, u"花子"_s);
         QCOMPARE(name.constData(), slices[1].constData() + slices[1].size() + 1);
@@ -229,6 +233,40 @@ void TextArenaTest::partsTakenAtOnce()
     QCOMPARE(slices[3].data_ptr().d_ptr()->ref_.loadRelaxed(), 2);
     slices[3][0] = u'＃';
     QCOMPARE(name, u"花子"_s);
+}
+
+void TextArenaTest::blocksAreHeldByTheirSlicesAlone()
+{
+    // Thousands of slices over several blocks, some taken after the arena was moved: once the
+    // arenas are gone, each block's count is the number of its slices, no more and no less.
+    std::vector<QString> slices;
+    {
+        TextArena arena;
+        for (int i = 0; i < 3000; ++i)
+            slices.push_back(Put(arena, u"住所%1"_s.arg(i)));
+        TextArena moved(std::move(arena));
+        for (int i = 0; i < 2000; ++i)
+            slices.push_back(Put(moved, u"名前%1"_s.arg(i)));
+        TextArena assigned;
+        Put(assigned, u"x"_s);
+        assigned = std::move(moved);
+        QString parts[2];
+        const TextArena::Part both[] = {{&parts[0], 0, 1}, {&parts[1], 2, 1}};
+        std::copy_n(u"a\0b", 3, assigned.reserve(3));
+        assigned.take(both, 2, 4);
+        slices.push_back(parts[0]);
+        slices.push_back(parts[1]);
+    }
+    std::map<const void *, int> held;
+    for (QString &slice : slices)
+        ++held[slice.data_ptr().d_ptr()];
+    QCOMPARE(held.count(nullptr), std::size_t(0));
+    QVERIFY(held.size() > 2);
+    for (QString &slice : slices)
+        QCOMPARE(slice.data_ptr().d_ptr()->ref_.loadRelaxed(), held[slice.data_ptr().d_ptr()]);
+    QCOMPARE(slices[2999], u"住所2999"_s);
+    QCOMPARE(slices[4999], u"名前1999"_s);
+    QCOMPARE(slices[5000] + slices[5001], u"ab"_s);
 }
 
 QTEST_GUILESS_MAIN(TextArenaTest)

@@ -1,5 +1,6 @@
 #include "platform/print/pdf/sourceface.h"
 
+#include "platform/type/fonts.h"
 #include "platform/type/shapingfont.h"
 
 #include <QString>
@@ -211,6 +212,11 @@ SourceFace SourceFaceFor(const ShapingFont &font)
     const SourceFace source = mapped ? FaceOfFile(mapped) : FaceOfTables(font);
     faces.emplace(font.Family(), source);
     return source;
+}
+
+void PrepareSourceFace(const QString &faceName)
+{
+    (void)SourceFaceFor(ShapingFontFor(ResolveFace(faceName).family));
 }
 
 hb_face_t *SubsetFace(const SourceFace &source, const std::map<quint32, bool> &glyphs)

@@ -46,6 +46,10 @@ struct SourceFace
 // (as the shaping fonts are).
 SourceFace SourceFaceFor(const ShapingFont &font);
 
+// Makes the source face of the Windows face `faceName` now (its character map read), so that
+// the first document that embeds it does not: for the idle moment after a window's start.
+void PrepareSourceFace(const QString &faceName);
+
 // What the subsetter reads for the glyphs `glyphs` of `source`: the installed file, but with a
 // character map of only the glyphs kept. The subsetter walks the whole character map to learn
 // the characters of the glyphs it keeps (they set the OS/2 table's character ranges); over a
