@@ -13,7 +13,6 @@
 #include "text/digits.h"
 #include "text/normalise.h"
 
-#include <QHash>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -95,43 +94,22 @@ void PrintCardSender(const FrontPlan &plan, const QString &face, float shiftDown
     });
 }
 
-// A character of the barcode's text row, shaped once: a row holds a dozen distinct characters
-// at most, and a batch prints a row on every page.
-const ShapedRun &RowCharacter(QChar c, double points)
-{
-    static QHash<QPair<char16_t, double>, ShapedRun> shaped;
-    const QPair<char16_t, double> key(c.unicode(), points);
-    auto known = shaped.constFind(key);
-    if (known == shaped.constEnd()) {
-        const RunFont font{PostalFace(), points * 25.4 / 72.0, false};
-        known = shaped.insert(
-            key, ShapeRun(QString(c), font, DashRule{u"－"_s, DashRule::AcrossColumn}));
-    }
-    return *known;
-}
-
 // The customer barcode: its bars filled in black, then its text in the row below them.
 void PrintBarcode(const FrontPlan &plan, float shiftDown, float shiftLeft)
 {
     if (!plan.barcode)
         return;
-    // Every bar's edges are whole bar widths from the right end of the long bars' top: the
-    // bars go to paper as cells of that grid.
+    // The bars go to paper as cells of their grid.
     const BarcodePlan &barcode = *plan.barcode;
-    const double unit = BarWidthMm(barcode.a);
     std::vector<QRect> cells;
     cells.reserve(barcode.bars.size());
-    // (Every distance is at least 0: half a unit added and cut off rounds it.)
-    const auto cellsTo = [unit](double mm) { return int(mm / unit + 0.5); };
     for (const BarcodeBar &bar : barcode.bars)
-        cells.emplace_back(cellsTo(bar.down - barcode.top), cellsTo(bar.fromRight - barcode.right),
-                           cellsTo(bar.length), 1);
-    Printer.FillGrid(shiftDown + barcode.top, shiftLeft + barcode.right, unit, std::move(cells));
-    // The row reads from left to right, one character a cell: its hyphen lies along it.
-    for (const BarcodeCharacter &c : barcode.characters) {
-        SetPrintPosition(shiftDown + barcode.textDown, shiftLeft + c.fromRight);
-        Printer.PrintShaped(RowCharacter(c.text, barcode.textPoints));
-    }
+        cells.emplace_back(bar.down, bar.across, bar.length, 1);
+    Printer.FillGrid(shiftDown + barcode.top, shiftLeft + barcode.right, barcode.unit,
+                     std::move(cells));
+    // The row reads from left to right as the envelope is read.
+    SetPrintPosition(shiftDown + barcode.textDown, shiftLeft + barcode.textLeft);
+    Printer.PrintAcross(barcode.textRow);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "envelope/barcodelayout.h"
 
 #include "data/addressbook.h"
+#include "envelope/acrossline.h"
 #include "envelope/geometry.h"
 #include "text/customerbarcode.h"
 #include "text/postalcheck.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr double MmPerTwip = 25.4 / 1440.0;
 constexpr double MmPerPoint = 25.4 / 72.0;
-// The text row's characters, full-width and upright, stand this many ems apart: their glyphs
-// fill about half the em.
-constexpr double TextPitchEm = 0.75;
-
 // The place of the code in the post office's list, when the list is at hand: the address's
 // number starts after it.
 QString AfterTown(const AddressRecord &entry, const QString &address)
@@ -64,7 +61,7 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     BarcodePlan barcode;
     barcode.text = code.barcode->text;
     barcode.a = *a;
-    barcode.pitch = BarPitchMm(*a);
+    barcode.unit = BarWidthMm(*a);
     const double longBar = LongBarMm(*a);
     const double em = barcode.textPoints * MmPerPoint;
     const double block = longBar + BarcodeTextGapMm + em;
@@ -86,48 +83,19 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     // Centred across the envelope; the start code at the left as it is read.
     const double length = BarcodeLengthMm(*a);
     const double leftFromRight = (widthMm + length) / 2;
-    const double width = BarWidthMm(*a);
-    const double third = longBar / 3;
     barcode.top = float(top);
     barcode.bottom = float(top + longBar);
     barcode.left = float(leftFromRight);
     barcode.right = float(leftFromRight - length);
-    barcode.bars.reserve(CustomerBarCount);
-    for (int k = 0; k < CustomerBarCount; ++k) {
-        double from = 0, to = longBar;
-        switch (code.barcode->bars[std::size_t(k)]) {
-        case CustomerBar::Long:
-            break;
-        case CustomerBar::Upper:
-            to = 2 * third;
-            break;
-        case CustomerBar::Lower:
-            from = third;
-            break;
-        case CustomerBar::Timing:
-            from = third;
-            to = 2 * third;
-            break;
-        }
-        const double rightEdge = leftFromRight - k * barcode.pitch - width;
-        barcode.bars.push_back(
-            {float(top + from), float(rightEdge), float(to - from), float(width)});
-    }
+    for (int k = 0; k < CustomerBarCount; ++k)
+        barcode.bars[std::size_t(k)] = BarcodeBarAt(code.barcode->bars[std::size_t(k)], k);
 
-    // The text row, centred under the bars, each character in a cell of its own.
+    // The text row, centred under the bars, in the Latin face that goes with the postal code's:
+    // its characters are ASCII, each set as it is alone, so that no row is shaped anew.
     barcode.textDown = float(top + longBar + BarcodeTextGapMm);
-    const double pitch = TextPitchEm * em;
-    const double rowLeft = widthMm / 2 + barcode.text.size() * pitch / 2;
-    barcode.characters.reserve(std::size_t(barcode.text.size()));
-    for (qsizetype k = 0; k < barcode.text.size(); ++k) {
-        if (barcode.text[k] == u' ')
-            continue;
-        const double centre = rowLeft - (double(k) + 0.5) * pitch;
-        // The text is ASCII: its full-width form is a fixed step away.
-        const char16_t c = barcode.text[k].unicode();
-        const QChar wide = c > 0x20 && c < 0x7F ? QChar(char16_t(c + 0xFEE0)) : QChar(c);
-        barcode.characters.push_back({wide, float(centre - em / 2)});
-    }
+    static const QString face = AcrossFace(PostalFace());
+    barcode.textRow = ShapeEachAlone(barcode.text, RunFont{face, em, false});
+    barcode.textLeft = float(widthMm / 2 + barcode.textRow.Advance() / 2);
     plan.barcode = std::move(barcode);
 }
 

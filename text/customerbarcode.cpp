@@ -271,6 +271,8 @@ bool TownMayHoldANumber(const QString &address)
 CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QString &afterTown)
 {
     CustomerBarcode code;
+    code.postalCode.reserve(7);
+    code.characters.reserve(CodeCharacters);
     for (const QChar c : postalCode) {
         if (const auto digit = DigitValue(c)) {
             code.postalCode += QChar(char16_t(u'0' + *digit));
@@ -286,7 +288,6 @@ CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QSt
 
     code.displayNumber = AddressDisplayNumber(afterTown);
     qsizetype shown = 0; // the display number's characters that went in
-    code.characters.reserve(CodeCharacters);
     for (const QChar c : std::as_const(code.displayNumber)) {
         if (int(code.characters.size()) >= CodeCharacters)
             break;

@@ -228,21 +228,25 @@ void BarcodePrintTest::barsOnEachSize()
               [](const PdfChar &x, const PdfChar &y) { return x.box.top() > y.box.top(); });
     for (const PdfChar &c : std::as_const(rowChars))
         row += c.text.normalized(QString::NormalizationForm_KC);
+    row.remove(u' ');
     QString wanted = text;
     wanted.remove(u' ');
     QCOMPARE(row, wanted);
-    // Its digits stand upright on the envelope as it is read, as the postal code's do: upright
-    // glyphs of a column, not turned with the page.
+    // Its characters stand upright on the envelope as it is read, a row of horizontal text:
+    // each glyph's advance runs to the envelope's right, up the page as drawn, and none is a
+    // turned glyph of a column.
     int upright = 0;
     for (const PdfGlyph &g : printed.glyphs) {
-        const bool digit =
-            g.text.size() == 1 && g.text.normalized(QString::NormalizationForm_KC)[0].isDigit();
-        if (digit && g.origin.x() * PdfMmPerPoint > all.right()) {
-            QVERIFY2(g.vertical, qPrintable(u"「%1」 lies turned"_s.arg(g.text)));
-            ++upright;
-        }
+        if (g.origin.x() * PdfMmPerPoint <= all.right())
+            continue;
+        QVERIFY2(!g.vertical, qPrintable(u"「%1」 is set in a column"_s.arg(g.text)));
+        const QPointF advance = g.advanceEnd - g.origin;
+        QVERIFY2(qAbs(advance.x()) < 1e-3 && advance.y() < 0,
+                 qPrintable(
+                     u"「%1」 advances by %2,%3"_s.arg(g.text).arg(advance.x()).arg(advance.y())));
+        ++upright;
     }
-    QVERIFY(upright > 7);
+    QCOMPARE(upright, text.size());
 }
 
 void BarcodePrintTest::noBarcodeWhenOff()
