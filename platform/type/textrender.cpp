@@ -578,11 +578,11 @@ ShapedRun ShapeEachAlone(const QString &text, const RunFont &runFont)
         return *found;
     };
 
+    if (text.isEmpty() || runFont.emSize <= 0)
+        return ShapeRun(text, runFont);
     ShapedRun row;
     row.emSize_ = runFont.emSize;
     row.bold_ = runFont.bold;
-    if (text.isEmpty() || runFont.emSize <= 0)
-        return row;
     row.text_ = text;
     qreal pen = 0;
     for (qsizetype k = 0; k < text.size();) {
