@@ -86,19 +86,28 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         content += ' ';
         AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
         content += " cm\n";
-        // A line of a cell is written whole: a page may hold a few hundred of them.
-        content.reserve(content.size() + grid.cells.size() * 16);
-        char line[96];
+        // The cells are written into the page at once: a page may hold a few hundred of them,
+        // each four small numbers.
+        constexpr std::size_t LongestLine = 4 * 12 + 5;
+        const std::size_t start = content.size();
+        content.resize(start + grid.cells.size() * LongestLine);
+        char *const begin = content.data() + start;
+        char *at = begin;
         for (const QRect &cell : grid.cells) {
-            char *at = line;
             for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                at = std::to_chars(at, line + sizeof line, value).ptr;
+                if (value >= 0 && value < 100) {
+                    if (value >= 10)
+                        *at++ = char('0' + value / 10);
+                    *at++ = char('0' + value % 10);
+                } else {
+                    at = std::to_chars(at, at + 12, value).ptr;
+                }
                 *at++ = ' ';
             }
             for (const char c : {'r', 'e', ' ', 'f', '\n'})
                 *at++ = c;
-            content.append(line, at);
         }
+        content.resize(start + std::size_t(at - begin));
         content += "Q\n";
     }
 }

@@ -591,6 +591,23 @@ ShapedRun ShapeEachAlone(const QString &text, const RunFont &runFont)
                                                                                              : 1;
         const ShapedRun &one = alone(k, length);
         row.thickness_ = qMax(row.thickness_, one.thickness_);
+        // The usual character, one glyph in the face of the one before: its glyph goes on.
+        if (one.segments_.size() == 1 && !row.segments_.empty()) {
+            const GlyphSegment &from = one.segments_.front();
+            GlyphSegment &to = row.segments_.back();
+            if (from.glyphIds.size() == 1 && from.clusters.size() == 1 && !from.upright &&
+                !to.upright && from.acrossScale == 1 && to.acrossScale == 1 &&
+                from.family == to.family) {
+                const GlyphCluster &c = from.clusters.front();
+                to.clusters.push_back(
+                    {int(to.glyphIds.size()), 1, c.textStart + int(k), c.textLength});
+                to.glyphIds.append(from.glyphIds.front());
+                to.positions.append(from.positions.front() + QPointF(pen, 0));
+                pen += one.advance_;
+                k += length;
+                continue;
+            }
+        }
         for (const GlyphSegment &from : one.segments_) {
             // A stretch of one face and orientation takes the next character's glyphs; a
             // narrowed one stays alone, narrowed as it was.
