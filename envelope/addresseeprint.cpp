@@ -146,7 +146,7 @@ FrontPlan PlanFrontWithCurrentSender(const AddressRecord &entry, const LayoutSet
         plan = PlanFront(entry, settings, sender);
     }
     if (asRead)
-        AddCustomerBarcode(plan, *asRead, settings);
+        AddCustomerBarcode(plan, *asRead, settings, current.Kind);
     return plan;
 }
 

@@ -3,6 +3,7 @@
 #include "data/addressbook.h"
 #include "envelope/acrossline.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
 #include "text/customerbarcode.h"
 #include "text/postalcheck.h"
 
@@ -38,14 +39,15 @@ QString AfterTown(const AddressRecord &entry, const QString &address)
 } // namespace
 
 void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
-                        const LayoutSettings &settings)
+                        const LayoutSettings &settings, PostcardKind kind)
 {
     const EnvelopeGeometry *size = EnvelopeBySize(settings.envelopeSize);
-    if (!settings.customerBarcode || !size || IsPostcard(settings.envelopeSize))
+    if (!settings.customerBarcode || !size)
         return;
+    const bool card = IsPostcard(settings.envelopeSize);
     const double widthMm = size->pageWidth * MmPerTwip;
-    const std::optional<double> a = BarcodeSizeFor(widthMm);
-    if (!a)
+    const std::optional<double> widest = BarcodeSizeFor(widthMm);
+    if (!widest)
         return;
 
     QString address = asRead.Address1;
@@ -59,30 +61,67 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     }
 
     BarcodePlan barcode;
-    barcode.text = code.barcode->text;
-    barcode.a = *a;
-    barcode.unit = BarWidthMm(*a);
-    const double longBar = LongBarMm(*a);
     const double em = barcode.textPoints * MmPerPoint;
-    const double block = longBar + BarcodeTextGapMm + em;
+    const auto block = [em](double a) { return LongBarMm(a) + BarcodeTextGapMm + em; };
 
-    // Below the address, alone: as low as the manual asks, raised no higher than the address
-    // leaves room for, never nearer the bottom edge than its 10 mm.
+    // The address's lowest character, and its edge furthest from the page's right edge.
     float addressEnd = plan.postalCode.down;
-    for (const FrontText &t : plan.texts)
+    double addressLeft = 0;
+    for (const FrontText &t : plan.texts) {
         addressEnd = std::max(addressEnd, t.end);
+        addressLeft = std::max(addressLeft, t.tableRight + t.across + t.points * MmPerPoint);
+    }
     const double faceBottom = size->flapMm + size->faceHeight * MmPerTwip;
-    double top = faceBottom - BarcodeBottomMm - block;
-    if (top < addressEnd + BarcodeClearMm)
-        top = addressEnd + BarcodeClearMm;
-    if (top + block > faceBottom - BarcodeEdgeMm) {
-        plan.noBarcode = u"宛名の下に余白がない"_s;
-        return;
+    // The lowest the barcode and its text may reach: the bottom edge's 10 mm, and on a card the
+    // sender and the sender's frames, which stand below the address in its lower left.
+    double floor = faceBottom - BarcodeEdgeMm;
+    if (card) {
+        if (kind != PostcardKind::Plain || plan.blankCardFrames)
+            floor = std::min(floor, double(SenderFrameRow(kind).top) - BarcodeClearMm);
+        if (plan.sender) {
+            for (const std::vector<CardSenderText> *texts :
+                 {&plan.sender->columns, &plan.sender->digits}) {
+                for (const CardSenderText &t : *texts) {
+                    if (!t.text.isEmpty())
+                        floor = std::min(floor, double(t.down) - BarcodeClearMm);
+                }
+            }
+        }
     }
 
-    // Centred across the envelope; the start code at the left as it is read.
-    const double length = BarcodeLengthMm(*a);
-    const double leftFromRight = (widthMm + length) / 2;
+    // Below the address, alone, centred across the page: as low as the manual asks, raised no
+    // higher than the address leaves room for; on a card, below the postmark's field too.
+    double a = *widest;
+    double top = std::min(faceBottom - BarcodeBottomMm, floor) - block(a);
+    top = std::max(top, double(addressEnd) + BarcodeClearMm);
+    if (card)
+        top = std::max(top, double(BarcodePostmarkMm) + BarcodeClearMm);
+    double leftFromRight = (widthMm + BarcodeLengthMm(a)) / 2;
+    if (top + block(a) > floor) {
+        if (card) {
+            plan.noBarcode = u"宛名の下に余白がない"_s;
+            return;
+        }
+        // Beside the address, left of it, as low as the manual asks, in the middle of the
+        // room between the address and the left edge, at the largest size the room takes.
+        const double roomRight = addressLeft + BarcodeClearMm;
+        const double roomLeft = widthMm - BarcodeEdgeMm - BarcodeClearMm;
+        const std::optional<double> beside = BarcodeSizeWithin(roomLeft - roomRight, a);
+        if (!beside) {
+            plan.noBarcode = u"宛名の下にも左にも余白がない"_s;
+            return;
+        }
+        a = *beside;
+        top = faceBottom - BarcodeBottomMm - block(a);
+        leftFromRight = (roomLeft + roomRight + BarcodeLengthMm(a)) / 2;
+    }
+
+    // The start code at the left as it is read.
+    barcode.text = code.barcode->text;
+    barcode.a = a;
+    barcode.unit = BarWidthMm(a);
+    const double longBar = LongBarMm(a);
+    const double length = BarcodeLengthMm(a);
     barcode.top = float(top);
     barcode.bottom = float(top + longBar);
     barcode.left = float(leftFromRight);
@@ -95,7 +134,7 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     barcode.textDown = float(top + longBar + BarcodeTextGapMm);
     static const QString face = AcrossFace(PostalFace());
     barcode.textRow = ShapeEachAlone(barcode.text, RunFont{face, em, false});
-    barcode.textLeft = float(widthMm / 2 + barcode.textRow.Advance() / 2);
+    barcode.textLeft = float(leftFromRight - length / 2 + barcode.textRow.Advance() / 2);
     plan.barcode = std::move(barcode);
 }
 

@@ -63,6 +63,9 @@ constexpr float BarcodeEdgeMm = 10.0f;
 constexpr float BarcodeBottomMm = 15.0f;
 // The text row stands a little further than the clear zone below the bars.
 constexpr float BarcodeTextGapMm = 2.5f;
+// The postmark's 70 × 35 mm in a card's upper left, which the barcode keeps out of: it stays
+// below 70 mm whichever way the postmark's field stands.
+constexpr float BarcodePostmarkMm = 70.0f;
 
 // The bars of `a` (8 to 11.5): a long bar 3.6 × a / 10 mm, the others a third and two thirds
 // of it, 0.6 × a / 10 mm wide at a pitch of 1.2 × a / 10 mm.
@@ -71,6 +74,10 @@ double BarPitchMm(double a);
 double BarWidthMm(double a);
 // From the start code's left edge to the stop code's right edge.
 double BarcodeLengthMm(double a);
+
+// The largest size from `largest` down to 8, in half steps, whose bars are `roomMm` long or
+// shorter; nothing when not even 8 fits.
+std::optional<double> BarcodeSizeWithin(double roomMm, double largest = 10);
 
 // The size a barcode takes on an envelope `widthMm` across: 10 where it fits with the clear
 // zones inside the edges' 10 mm, else the largest half-step down to 8 that does; nothing when

@@ -6,6 +6,8 @@
 #include "envelope/barcodeplan.h"
 #include "envelope/batchprint.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
+#include "envelope/postcardsender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
 #include "platform/print/printer.h"
@@ -122,6 +124,9 @@ private slots:
     void entriesWithoutACode_data();
     void entriesWithoutACode();
     void noRoomBelowTheAddress();
+    void besideTheAddress();
+    void cardKeepsClearOfTheSender_data();
+    void cardKeepsClearOfTheSender();
     void batchListsThem();
     void singlePrintAndPreviewTellThem();
 };
@@ -147,6 +152,8 @@ void BarcodePrintTest::barsOnEachSize_data()
     QTest::newRow("角形２号") << 3.0f << u"317-0055"_s << u"茨城県日立市宮田町6丁目7-14"_s
                               << u"ABCビル2F"_s << u"6丁目7-14 ABCビル2F"_s
                               << u"3170055 6-7-14-2"_s;
+    QTest::newRow("はがき") << 4.0f << u"100-0013"_s << kasumigaseki << QString()
+                            << u"1丁目3番2号"_s << u"1000013 1-3-2"_s;
 }
 
 void BarcodePrintTest::barsOnEachSize()
@@ -290,7 +297,112 @@ void BarcodePrintTest::noRoomBelowTheAddress()
     const Printed printed = PrintEntry(entry, SettingsFor(0, true));
     QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
     QVERIFY(printed.fills.isEmpty());
-    QCOMPARE(printed.noBarcode, u"宛名の下に余白がない"_s);
+    QCOMPARE(printed.noBarcode, u"宛名の下にも左にも余白がない"_s);
+}
+
+void BarcodePrintTest::besideTheAddress()
+{
+    // On a 角形２号 the columns that run to the foot leave room at their left: the barcode goes
+    // there, alone, as low as below the address, 2 mm clear of every character and 10 mm inside
+    // the left edge, its text row below it.
+    AddressRecord entry =
+        Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号霞が関ビルディング東館南棟大会議室"_s,
+              u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付"_s);
+    entry.Name = u"郵便太郎左衛門"_s;
+    const float size = 3;
+    const Printed printed = PrintEntry(entry, SettingsFor(size, true));
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QVERIFY2(printed.noBarcode.isEmpty(), qPrintable(printed.noBarcode));
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QList<QRectF> bars = FromTheLeft(printed.fills);
+    const QRectF all = Bounds(bars);
+    const CustomerBarcodeResult expected = EncodeCustomerBarcode(
+        u"100-0013"_s, u"1丁目3番2号霞が関ビルディング東館南棟大会議室 郵便プラザ503室 "
+                       u"株式会社見本商事 総務部 文書課 受付窓口気付"_s);
+    QVERIFY(expected.barcode);
+    QCOMPARE(Kinds(bars, all), ExpectedKinds(*expected.barcode));
+
+    const EnvelopeGeometry *geometry = EnvelopeBySize(size);
+    QVERIFY(geometry);
+    const QSizeF pageMm = printed.page.info.sizeMm;
+    QVERIFY(all.bottom() <= pageMm.height() - BarcodeEdgeMm);
+    QVERIFY(all.right() <= pageMm.width() - BarcodeBottomMm);
+    // The address reaches below the bars' top: the barcode stands beside it, not below.
+    double addressEnd = 0;
+    QString row;
+    for (const PdfChar &c : printed.page.chars) {
+        const QRectF clear =
+            all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 within the clear zone"_s.arg(c.text)));
+        if (c.box.left() > all.right() && c.box.top() > all.top()) {
+            row += c.text;
+            continue;
+        }
+        QVERIFY2(c.box.bottom() < all.top(), qPrintable(u"「%1」 left of the bars"_s.arg(c.text)));
+        addressEnd = std::max(addressEnd, c.box.right());
+    }
+    QVERIFY2(addressEnd > all.left(), qPrintable(QString::number(addressEnd)));
+    QVERIFY(!row.isEmpty());
+}
+
+void BarcodePrintTest::cardKeepsClearOfTheSender_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("frames");
+    QTest::addColumn<bool>("sender");
+    QTest::addColumn<QString>("noBarcode");
+    // The kinds printed with the sender's frames keep the barcode above them; a sender printed
+    // in the lower left leaves it no room below the address.
+    QTest::newRow("通常はがき") << int(PostcardKind::Ordinary) << false << false << QString();
+    QTest::newRow("年賀はがき") << int(PostcardKind::Nenga) << false << false << QString();
+    QTest::newRow("私製はがき, its frames printed")
+        << int(PostcardKind::Plain) << true << false << QString();
+    QTest::newRow("私製はがき") << int(PostcardKind::Plain) << false << false << QString();
+    QTest::newRow("with its sender")
+        << int(PostcardKind::Ordinary) << false << true << u"宛名の下に余白がない"_s;
+}
+
+void BarcodePrintTest::cardKeepsClearOfTheSender()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, frames);
+    QFETCH(bool, sender);
+    QFETCH(QString, noBarcode);
+    PostcardSender card;
+    card.Kind = PostcardKind(kind);
+    card.PrintFrames = frames;
+    if (sender) {
+        card.Entry.PostalCode = u"390-0874"_s;
+        card.Entry.Address1 = u"長野県松本市大手1-2-3"_s;
+        card.Entry.Name = u"佐藤一郎"_s;
+    }
+    SetCurrentPostcardSender(card);
+    const Printed printed =
+        PrintEntry(Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号"_s, QString()),
+                   SettingsFor(4, true));
+    SetCurrentPostcardSender({});
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QCOMPARE(printed.noBarcode, noBarcode);
+    if (!noBarcode.isEmpty()) {
+        QVERIFY(printed.fills.isEmpty());
+        return;
+    }
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    // The barcode and its text row end 2 mm above the sender's frames of the kind, printed or on
+    // the card, and 10 mm above the bottom edge; they start below the postmark's field.
+    const QRectF bars = Bounds(printed.fills);
+    double lowest = bars.right();
+    for (const PdfChar &c : printed.page.chars) {
+        if (c.box.left() > bars.right())
+            lowest = std::max(lowest, c.box.right());
+    }
+    QVERIFY2(lowest > bars.right(), "no text below the bars");
+    QVERIFY(lowest <= printed.page.info.sizeMm.width() - BarcodeEdgeMm);
+    if (PostcardKind(kind) != PostcardKind::Plain || frames)
+        QVERIFY2(lowest + BarcodeClearMm <= SenderFrameRow(PostcardKind(kind)).top + Tolerance,
+                 qPrintable(u"the barcode reaches %1 mm"_s.arg(lowest)));
+    QVERIFY(bars.left() >= BarcodePostmarkMm + BarcodeClearMm);
 }
 
 void BarcodePrintTest::batchListsThem()
