@@ -12,7 +12,10 @@
 #include "platform/type/shapingfont.h"
 
 #include <QTimeZone>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <libdeflate.h>
 
 using namespace Pdf;
@@ -65,6 +68,25 @@ void AppendRules(std::string &content, const std::vector<PrintedRule> &rules, do
     }
 }
 
+// A number from 0 to 999 as written with the blank after it.
+struct SmallNumber
+{
+    char text[4];
+    std::uint8_t length;
+};
+
+std::array<SmallNumber, 1000> SmallNumbers()
+{
+    std::array<SmallNumber, 1000> numbers{};
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        SmallNumber &n = numbers[k];
+        char *end = std::to_chars(n.text, n.text + sizeof n.text, int(k)).ptr;
+        *end++ = ' ';
+        n.length = std::uint8_t(end - n.text);
+    }
+    return numbers;
+}
+
 // Boxes on a grid: the grid's unit and origin set once, each cell its four whole numbers.
 void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &grids, double heightPt)
 {
@@ -87,7 +109,8 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
         content += " cm\n";
         // The cells are written into the page at once: a page may hold a few hundred of them,
-        // each four small numbers.
+        // each four small numbers, which a table gives whole.
+        static const std::array<SmallNumber, 1000> numbers = SmallNumbers();
         constexpr std::size_t LongestLine = 4 * 12 + 5;
         const std::size_t start = content.size();
         content.resize(start + grid.cells.size() * LongestLine);
@@ -95,17 +118,17 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         char *at = begin;
         for (const QRect &cell : grid.cells) {
             for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                if (value >= 0 && value < 100) {
-                    if (value >= 10)
-                        *at++ = char('0' + value / 10);
-                    *at++ = char('0' + value % 10);
+                if (value >= 0 && value < int(numbers.size())) {
+                    const SmallNumber &n = numbers[std::size_t(value)];
+                    std::memcpy(at, n.text, sizeof n.text);
+                    at += n.length;
                 } else {
-                    at = std::to_chars(at, at + 12, value).ptr;
+                    at = std::to_chars(at, at + 11, value).ptr;
+                    *at++ = ' ';
                 }
-                *at++ = ' ';
             }
-            for (const char c : {'r', 'e', ' ', 'f', '\n'})
-                *at++ = c;
+            std::memcpy(at, "re f\n", 5);
+            at += 5;
         }
         content.resize(start + std::size_t(at - begin));
         content += "Q\n";
