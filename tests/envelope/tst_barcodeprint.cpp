@@ -11,6 +11,7 @@
 #include "envelopebook.h"
 #include "platform/picturebox.h"
 #include "platform/print/printer.h"
+#include "previewink.h"
 #include "printedpage.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfobjects.h"
@@ -104,6 +105,12 @@ QString Kinds(const QList<QRectF> &bars, const QRectF &all)
     return kinds;
 }
 
+// A rectangle in a message: its corner and its size.
+QString Described(const QRectF &r)
+{
+    return u"%1,%2 %3×%4"_s.arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
 QString ExpectedKinds(const CustomerBarcode &code)
 {
     QString kinds;
@@ -129,6 +136,8 @@ private slots:
     void cardKeepsClearOfTheSender();
     void batchListsThem();
     void singlePrintAndPreviewTellThem();
+    void previewShowsTheBars_data();
+    void previewShowsTheBars();
 };
 
 void BarcodePrintTest::barsOnEachSize_data()
@@ -213,17 +222,9 @@ void BarcodePrintTest::barsOnEachSize()
     for (const PdfChar &c : printed.page.chars) {
         const QRectF clear =
             all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
-        QVERIFY2(
-            !clear.intersects(c.box),
-            qPrintable(u"「%1」 at %2,%3 %4×%5 within the clear zone of %6,%7 %8×%9"_s.arg(c.text)
-                           .arg(c.box.left())
-                           .arg(c.box.top())
-                           .arg(c.box.width())
-                           .arg(c.box.height())
-                           .arg(all.left())
-                           .arg(all.top())
-                           .arg(all.width())
-                           .arg(all.height())));
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 at %2 within the clear zone of %3"_s.arg(
+                     c.text, Described(c.box), Described(all))));
         if (c.box.left() > all.right())
             rowChars.append(c);
         else
@@ -441,6 +442,55 @@ void BarcodePrintTest::singlePrintAndPreviewTellThem()
         QCOMPARE(previewWhy, wanted);
     }
     PutSettings(before);
+}
+
+void BarcodePrintTest::previewShowsTheBars_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("address1");
+    QTest::addColumn<QString>("address2");
+    QTest::newRow("長形３号, below") << 1.0f << u"東京都千代田区霞が関1丁目3番2号"_s << QString();
+    QTest::newRow("角形２号, beside")
+        << 3.0f << u"東京都千代田区霞が関1丁目3番2号霞が関ビルディング東館南棟大会議室"_s
+        << u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付"_s;
+    QTest::newRow("はがき") << 4.0f << u"東京都千代田区霞が関1丁目3番2号"_s << QString();
+}
+
+void BarcodePrintTest::previewShowsTheBars()
+{
+    // The preview draws the bars the paper has, at half scale from the face's top and the
+    // page's right edge.
+    QFETCH(float, size);
+    QFETCH(QString, address1);
+    QFETCH(QString, address2);
+    AddressRecord entry = Entry(u"100-0013"_s, address1, address2);
+    entry.Name = u"郵便太郎左衛門"_s;
+    const Printed printed = PrintEntry(entry, SettingsFor(size, true));
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QRectF paper = Bounds(printed.fills);
+
+    StoreAddressBook({entry});
+    const PrintSettings before = GetSettings();
+    PutSettings(SettingsFor(size, true));
+    PictureBox box;
+    PreviewFront(1, box, nullptr, nullptr);
+    PutSettings(before);
+    const EnvelopeGeometry *geometry = EnvelopeBySize(size);
+    QVERIFY(geometry);
+    const double boxWidthMm = geometry->boxWidth * 25.4 / 1440;
+    const QRectF expected(boxWidthMm - paper.bottom() / 2, (paper.left() - geometry->flapMm) / 2,
+                          paper.height() / 2, paper.width() / 2);
+    const Ink ink = InkOf(box, expected.adjusted(-0.7, -0.7, 0.7, 0.7));
+    QVERIFY(ink.any);
+    const double tolerance = 2 * MmPerImagePixel(box);
+    const QString why =
+        u"preview %1, paper halved %2"_s.arg(Described(ink.mm), Described(expected));
+    QVERIFY2(qAbs(ink.mm.left() - expected.left()) <= tolerance &&
+                 qAbs(ink.mm.right() - expected.right()) <= tolerance &&
+                 qAbs(ink.mm.top() - expected.top()) <= tolerance &&
+                 qAbs(ink.mm.bottom() - expected.bottom()) <= tolerance,
+             qPrintable(why));
 }
 
 QTEST_MAIN(BarcodePrintTest)
