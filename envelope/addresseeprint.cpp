@@ -94,13 +94,14 @@ void PrintCardSender(const FrontPlan &plan, const QString &face, float shiftDown
     });
 }
 
-// The customer barcode: its bars filled in black, then its text in the row below them.
-void PrintBarcode(const FrontPlan &plan, float shiftDown, float shiftLeft)
+// The customer barcode: its bars filled in black, then its text in the row below them, which
+// goes from the plan to the page: a plan is printed once.
+void PrintBarcode(FrontPlan &plan, float shiftDown, float shiftLeft)
 {
     if (!plan.barcode)
         return;
     // The bars go to paper as cells of their grid.
-    const BarcodePlan &barcode = *plan.barcode;
+    BarcodePlan &barcode = *plan.barcode;
     std::vector<QRect> cells;
     cells.reserve(barcode.bars.size());
     for (const BarcodeBar &bar : barcode.bars)
@@ -109,7 +110,7 @@ void PrintBarcode(const FrontPlan &plan, float shiftDown, float shiftLeft)
                      std::move(cells));
     // The row reads from left to right as the envelope is read.
     SetPrintPosition(shiftDown + barcode.textDown, shiftLeft + barcode.textLeft);
-    Printer.PrintAcross(barcode.textRow);
+    Printer.PrintAcross(std::move(barcode.textRow));
 }
 
 } // namespace
@@ -170,7 +171,7 @@ bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,
         !AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed))
         return false;
     const FrontEntry front = FrontEntryOf(asRead, settings, honorific);
-    const FrontPlan plan = PlanFrontWithCurrentSender(front.entry, front.settings, &asRead);
+    FrontPlan plan = PlanFrontWithCurrentSender(front.entry, front.settings, &asRead);
     // Every position counts from the top of the sheet as it is fed.
     const float shiftDown = settings.ShiftDown - plan.sheet->upMm;
     const float shiftLeft = settings.ShiftLeft;
