@@ -12,6 +12,7 @@
 #include "platform/type/shapingfont.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -108,29 +109,32 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         content += ' ';
         AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
         content += " cm\n";
-        // The cells are written into the page at once: a page may hold a few hundred of them,
+        // The cells are written a few dozen at once: a page may hold a few hundred of them,
         // each four small numbers, which a table gives whole.
         static const std::array<SmallNumber, 1000> numbers = SmallNumbers();
         constexpr std::size_t LongestLine = 4 * 12 + 5;
-        const std::size_t start = content.size();
-        content.resize(start + grid.cells.size() * LongestLine);
-        char *const begin = content.data() + start;
-        char *at = begin;
-        for (const QRect &cell : grid.cells) {
-            for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                if (value >= 0 && value < int(numbers.size())) {
-                    const SmallNumber &n = numbers[std::size_t(value)];
-                    std::memcpy(at, n.text, sizeof n.text);
-                    at += n.length;
-                } else {
-                    at = std::to_chars(at, at + 11, value).ptr;
-                    *at++ = ' ';
+        constexpr std::size_t CellsAtOnce = 64;
+        char lines[CellsAtOnce * LongestLine];
+        for (std::size_t first = 0; first < grid.cells.size(); first += CellsAtOnce) {
+            const std::size_t last = std::min(grid.cells.size(), first + CellsAtOnce);
+            char *at = lines;
+            for (std::size_t k = first; k < last; ++k) {
+                const QRect &cell = grid.cells[k];
+                for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
+                    if (value >= 0 && value < int(numbers.size())) {
+                        const SmallNumber &n = numbers[std::size_t(value)];
+                        std::memcpy(at, n.text, sizeof n.text);
+                        at += n.length;
+                    } else {
+                        at = std::to_chars(at, at + 11, value).ptr;
+                        *at++ = ' ';
+                    }
                 }
+                std::memcpy(at, "re f\n", 5);
+                at += 5;
             }
-            std::memcpy(at, "re f\n", 5);
-            at += 5;
+            content.append(lines, at);
         }
-        content.resize(start + std::size_t(at - begin));
         content += "Q\n";
     }
 }
