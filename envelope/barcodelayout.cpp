@@ -71,6 +71,11 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
         addressEnd = std::max(addressEnd, t.end);
         addressLeft = std::max(addressLeft, t.tableRight + t.across + t.points * MmPerPoint);
     }
+    // An address in rows: each row's cell is its em high.
+    for (const AcrossLine &row : plan.across) {
+        addressEnd = std::max(addressEnd, float(row.down + row.points * MmPerPoint));
+        addressLeft = std::max(addressLeft, double(row.leftFromRight));
+    }
     const double faceBottom = size->flapMm + size->faceHeight * MmPerTwip;
     // The lowest the barcode and its text may reach: the bottom edge's 10 mm, and on a card the
     // sender and the sender's frames, which stand below the address in its lower left.

@@ -132,6 +132,8 @@ private slots:
     void entriesWithoutACode();
     void noRoomBelowTheAddress();
     void besideTheAddress();
+    void horizontalAddressKeepsItsRows_data();
+    void horizontalAddressKeepsItsRows();
     void cardKeepsClearOfTheSender_data();
     void cardKeepsClearOfTheSender();
     void batchListsThem();
@@ -345,6 +347,43 @@ void BarcodePrintTest::besideTheAddress()
     }
     QVERIFY2(addressEnd > all.left(), qPrintable(QString::number(addressEnd)));
     QVERIFY(!row.isEmpty());
+}
+
+void BarcodePrintTest::horizontalAddressKeepsItsRows_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("address2");
+    const QString long2 =
+        u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付 第一営業所 資材調達担当"_s;
+    QTest::newRow("長形４号") << 0.0f << long2;
+    QTest::newRow("長形３号") << 1.0f << long2;
+    QTest::newRow("角形２号") << 3.0f << long2;
+    QTest::newRow("はがき") << 4.0f << u"郵便プラザ503室"_s;
+}
+
+void BarcodePrintTest::horizontalAddressKeepsItsRows()
+{
+    // An address written in rows: the barcode, when it has room, stands clear of every row.
+    QFETCH(float, size);
+    QFETCH(QString, address2);
+    PrintSettings settings = SettingsFor(size, true);
+    settings.Writing = WritingChoice::Horizontal;
+    const Printed printed =
+        PrintEntry(Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号"_s, address2), settings);
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QVERIFY(!FindPdfRun(printed.page.chars, u"郵便太郎"_s).isEmpty());
+    if (printed.fills.isEmpty()) {
+        QVERIFY(!printed.noBarcode.isEmpty());
+        return;
+    }
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QRectF all = Bounds(printed.fills);
+    const QRectF clear =
+        all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
+    for (const PdfChar &c : printed.page.chars)
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 at %2 within the clear zone of %3"_s.arg(
+                     c.text, Described(c.box), Described(all))));
 }
 
 void BarcodePrintTest::cardKeepsClearOfTheSender_data()
