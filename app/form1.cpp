@@ -543,11 +543,11 @@ void Form1::mnuSelectBarcode_Click()
     PrintSettings settings = Module1::GetSettings();
     ChoiceDialog dialog(
         this, u"Barcode"_s, u"カスタマバーコード"_s,
-        u"長形・角形の封筒の宛名の下に、郵便番号と住所から作るカスタマバーコードを印刷するかを"
-        u"選んで下さい。住所からバーコードを作れない宛先は、バーコードなしで印刷してお知らせ"
-        u"します。"_s,
+        u"封筒とはがきの宛名の下（封筒の宛名の下が空かないときは宛名の左）に、郵便番号と住所から"
+        u"作るカスタマバーコードを印刷するかを選んで下さい。バーコードを作れない宛先や置く余白の"
+        u"ない宛先は、バーコードなしで印刷してお知らせします。"_s,
         {u"印刷しない"_s, u"印刷する"_s},
-        {u"宛名だけを印刷します"_s, u"バーコードの下に、その内容の数字も小さく印刷します"_s},
+        {u"宛名だけを印刷します"_s, u"バーコードの下に、その内容も小さく印刷します"_s},
         settings.CustomerBarcode ? 1 : 0);
     if (ExecDialog(dialog) != QDialog::Accepted)
         return;

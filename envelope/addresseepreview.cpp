@@ -111,10 +111,14 @@ void PreviewBarcode(PictureBox &box, const FrontPlan &plan, float boxWidthMm)
     if (!plan.barcode)
         return;
     box.ScaleMode = 6;
-    for (const BarcodeBar &bar : plan.barcode->bars) {
-        const float across = boxWidthMm - (bar.fromRight + bar.width / 2) / 2;
-        box.Line(across, (bar.down - plan.flapMm) / 2, across,
-                 (bar.down + bar.length - plan.flapMm) / 2, bar.width / 2, qRgb(0, 0, 0));
+    const BarcodePlan &barcode = *plan.barcode;
+    const auto unit = float(barcode.unit);
+    for (const BarcodeBar &bar : barcode.bars) {
+        const float fromRight = barcode.right + (float(bar.across) + 0.5f) * unit;
+        const float down = barcode.top + float(bar.down) * unit - plan.flapMm;
+        const float across = boxWidthMm - fromRight / 2;
+        box.Line(across, down / 2, across, (down + float(bar.length) * unit) / 2, unit / 2,
+                 qRgb(0, 0, 0));
     }
 }
 

@@ -14,7 +14,6 @@
 #include "text/digits.h"
 #include "text/normalise.h"
 
-#include <QHash>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -96,43 +95,23 @@ void PrintCardSender(const FrontPlan &plan, const QString &face, float shiftDown
     });
 }
 
-// A character of the barcode's text row, shaped once: a row holds a dozen distinct characters
-// at most, and a batch prints a row on every page.
-const ShapedRun &RowCharacter(QChar c, double points)
-{
-    static QHash<QPair<char16_t, double>, ShapedRun> shaped;
-    const QPair<char16_t, double> key(c.unicode(), points);
-    auto known = shaped.constFind(key);
-    if (known == shaped.constEnd()) {
-        const RunFont font{PostalFace(), points * 25.4 / 72.0, false};
-        known = shaped.insert(
-            key, ShapeRun(QString(c), font, DashRule{u"－"_s, DashRule::AcrossColumn}));
-    }
-    return *known;
-}
-
-// The customer barcode: its bars filled in black, then its text in the row below them.
-void PrintBarcode(const FrontPlan &plan, float shiftDown, float shiftLeft)
+// The customer barcode: its bars filled in black, then its text in the row below them, which
+// goes from the plan to the page: a plan is printed once.
+void PrintBarcode(FrontPlan &plan, float shiftDown, float shiftLeft)
 {
     if (!plan.barcode)
         return;
-    // Every bar's edges are whole bar widths from the right end of the long bars' top: the
-    // bars go to paper as cells of that grid.
-    const BarcodePlan &barcode = *plan.barcode;
-    const double unit = BarWidthMm(barcode.a);
+    // The bars go to paper as cells of their grid.
+    BarcodePlan &barcode = *plan.barcode;
     std::vector<QRect> cells;
     cells.reserve(barcode.bars.size());
-    // (Every distance is at least 0: half a unit added and cut off rounds it.)
-    const auto cellsTo = [unit](double mm) { return int(mm / unit + 0.5); };
     for (const BarcodeBar &bar : barcode.bars)
-        cells.emplace_back(cellsTo(bar.down - barcode.top), cellsTo(bar.fromRight - barcode.right),
-                           cellsTo(bar.length), 1);
-    Printer.FillGrid(shiftDown + barcode.top, shiftLeft + barcode.right, unit, std::move(cells));
-    // The row reads from left to right, one character a cell: its hyphen lies along it.
-    for (const BarcodeCharacter &c : barcode.characters) {
-        SetPrintPosition(shiftDown + barcode.textDown, shiftLeft + c.fromRight);
-        Printer.PrintShaped(RowCharacter(c.text, barcode.textPoints));
-    }
+        cells.emplace_back(bar.down, bar.across, bar.length, 1);
+    Printer.FillGrid(shiftDown + barcode.top, shiftLeft + barcode.right, barcode.unit,
+                     std::move(cells));
+    // The row reads from left to right as the envelope is read.
+    SetPrintPosition(shiftDown + barcode.textDown, shiftLeft + barcode.textLeft);
+    Printer.PrintAcross(std::move(barcode.textRow));
 }
 
 } // namespace
@@ -169,7 +148,7 @@ FrontPlan PlanFrontWithCurrentSender(const AddressRecord &entry, const LayoutSet
         plan = PlanFront(entry, settings, sender);
     }
     if (asRead)
-        AddCustomerBarcode(plan, *asRead, settings);
+        AddCustomerBarcode(plan, *asRead, settings, current.Kind);
     return plan;
 }
 
@@ -199,7 +178,7 @@ bool LayOutFront(const AddressRecord &asRead, const PrintSettings &settings,
         !AddresseeSheet(settings.EnvelopeSize, settings.FlapClosed))
         return false;
     const FrontEntry front = FrontEntryOf(asRead, settings, honorific);
-    const FrontPlan plan = PlanFrontWithCurrentSender(front.entry, front.settings, &asRead);
+    FrontPlan plan = PlanFrontWithCurrentSender(front.entry, front.settings, &asRead);
     // Every position counts from the top of the sheet as it is fed.
     const float shiftDown = settings.ShiftDown - plan.sheet->upMm;
     const float shiftLeft = settings.ShiftLeft;

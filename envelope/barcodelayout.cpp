@@ -1,7 +1,9 @@
 #include "envelope/barcodelayout.h"
 
 #include "data/addressbook.h"
+#include "envelope/acrossline.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
 #include "text/customerbarcode.h"
 #include "text/postalcheck.h"
 
@@ -15,10 +17,6 @@ namespace {
 
 constexpr double MmPerTwip = 25.4 / 1440.0;
 constexpr double MmPerPoint = 25.4 / 72.0;
-// The text row's characters, full-width and upright, stand this many ems apart: their glyphs
-// fill about half the em.
-constexpr double TextPitchEm = 0.75;
-
 // The place of the code in the post office's list, when the list is at hand: the address's
 // number starts after it.
 QString AfterTown(const AddressRecord &entry, const QString &address)
@@ -41,14 +39,15 @@ QString AfterTown(const AddressRecord &entry, const QString &address)
 } // namespace
 
 void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
-                        const LayoutSettings &settings)
+                        const LayoutSettings &settings, PostcardKind kind)
 {
     const EnvelopeGeometry *size = EnvelopeBySize(settings.envelopeSize);
-    if (!settings.customerBarcode || !size || IsPostcard(settings.envelopeSize))
+    if (!settings.customerBarcode || !size)
         return;
+    const bool card = IsPostcard(settings.envelopeSize);
     const double widthMm = size->pageWidth * MmPerTwip;
-    const std::optional<double> a = BarcodeSizeFor(widthMm);
-    if (!a)
+    const std::optional<double> widest = BarcodeSizeFor(widthMm);
+    if (!widest)
         return;
 
     QString address = asRead.Address1;
@@ -62,72 +61,85 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     }
 
     BarcodePlan barcode;
-    barcode.text = code.barcode->text;
-    barcode.a = *a;
-    barcode.pitch = BarPitchMm(*a);
-    const double longBar = LongBarMm(*a);
     const double em = barcode.textPoints * MmPerPoint;
-    const double block = longBar + BarcodeTextGapMm + em;
+    const auto block = [em](double a) { return LongBarMm(a) + BarcodeTextGapMm + em; };
 
-    // Below the address, alone: as low as the manual asks, raised no higher than the address
-    // leaves room for, never nearer the bottom edge than its 10 mm.
+    // The address's lowest character, and its edge furthest from the page's right edge.
     float addressEnd = plan.postalCode.down;
-    for (const FrontText &t : plan.texts)
+    double addressLeft = 0;
+    for (const FrontText &t : plan.texts) {
         addressEnd = std::max(addressEnd, t.end);
+        addressLeft = std::max(addressLeft, t.tableRight + t.across + t.points * MmPerPoint);
+    }
+    // An address in rows: each row's cell is its em high.
+    for (const AcrossLine &row : plan.across) {
+        addressEnd = std::max(addressEnd, float(row.down + row.points * MmPerPoint));
+        addressLeft = std::max(addressLeft, double(row.leftFromRight));
+    }
     const double faceBottom = size->flapMm + size->faceHeight * MmPerTwip;
-    double top = faceBottom - BarcodeBottomMm - block;
-    if (top < addressEnd + BarcodeClearMm)
-        top = addressEnd + BarcodeClearMm;
-    if (top + block > faceBottom - BarcodeEdgeMm) {
-        plan.noBarcode = u"宛名の下に余白がない"_s;
-        return;
+    // The lowest the barcode and its text may reach: the bottom edge's 10 mm, and on a card the
+    // sender and the sender's frames, which stand below the address in its lower left.
+    double floor = faceBottom - BarcodeEdgeMm;
+    if (card) {
+        if (kind != PostcardKind::Plain || plan.blankCardFrames)
+            floor = std::min(floor, double(SenderFrameRow(kind).top) - BarcodeClearMm);
+        if (plan.sender) {
+            for (const std::vector<CardSenderText> *texts :
+                 {&plan.sender->columns, &plan.sender->digits}) {
+                for (const CardSenderText &t : *texts) {
+                    if (!t.text.isEmpty())
+                        floor = std::min(floor, double(t.down) - BarcodeClearMm);
+                }
+            }
+        }
     }
 
-    // Centred across the envelope; the start code at the left as it is read.
-    const double length = BarcodeLengthMm(*a);
-    const double leftFromRight = (widthMm + length) / 2;
-    const double width = BarWidthMm(*a);
-    const double third = longBar / 3;
+    // Below the address, alone, centred across the page: as low as the manual asks, raised no
+    // higher than the address leaves room for; on a card, below the postmark's field too.
+    double a = *widest;
+    double top = std::min(faceBottom - BarcodeBottomMm, floor) - block(a);
+    top = std::max(top, double(addressEnd) + BarcodeClearMm);
+    if (card)
+        top = std::max(top, double(BarcodePostmarkMm) + BarcodeClearMm);
+    double leftFromRight = (widthMm + BarcodeLengthMm(a)) / 2;
+    if (top + block(a) > floor) {
+        if (card) {
+            plan.noBarcode = u"宛名の下に余白がない"_s;
+            return;
+        }
+        // Beside the address, left of it, as low as the manual asks, in the middle of the
+        // room between the address and the left edge, at the largest size the room takes.
+        const double roomRight = addressLeft + BarcodeClearMm;
+        const double roomLeft = widthMm - BarcodeEdgeMm - BarcodeClearMm;
+        const std::optional<double> beside = BarcodeSizeWithin(roomLeft - roomRight, a);
+        if (!beside) {
+            plan.noBarcode = u"宛名の下にも左にも余白がない"_s;
+            return;
+        }
+        a = *beside;
+        top = faceBottom - BarcodeBottomMm - block(a);
+        leftFromRight = (roomLeft + roomRight + BarcodeLengthMm(a)) / 2;
+    }
+
+    // The start code at the left as it is read.
+    barcode.text = code.barcode->text;
+    barcode.a = a;
+    barcode.unit = BarWidthMm(a);
+    const double longBar = LongBarMm(a);
+    const double length = BarcodeLengthMm(a);
     barcode.top = float(top);
     barcode.bottom = float(top + longBar);
     barcode.left = float(leftFromRight);
     barcode.right = float(leftFromRight - length);
-    barcode.bars.reserve(CustomerBarCount);
-    for (int k = 0; k < CustomerBarCount; ++k) {
-        double from = 0, to = longBar;
-        switch (code.barcode->bars[std::size_t(k)]) {
-        case CustomerBar::Long:
-            break;
-        case CustomerBar::Upper:
-            to = 2 * third;
-            break;
-        case CustomerBar::Lower:
-            from = third;
-            break;
-        case CustomerBar::Timing:
-            from = third;
-            to = 2 * third;
-            break;
-        }
-        const double rightEdge = leftFromRight - k * barcode.pitch - width;
-        barcode.bars.push_back(
-            {float(top + from), float(rightEdge), float(to - from), float(width)});
-    }
+    for (int k = 0; k < CustomerBarCount; ++k)
+        barcode.bars[std::size_t(k)] = BarcodeBarAt(code.barcode->bars[std::size_t(k)], k);
 
-    // The text row, centred under the bars, each character in a cell of its own.
+    // The text row, centred under the bars, in the Latin face that goes with the postal code's:
+    // its characters are ASCII, each set as it is alone, so that no row is shaped anew.
     barcode.textDown = float(top + longBar + BarcodeTextGapMm);
-    const double pitch = TextPitchEm * em;
-    const double rowLeft = widthMm / 2 + barcode.text.size() * pitch / 2;
-    barcode.characters.reserve(std::size_t(barcode.text.size()));
-    for (qsizetype k = 0; k < barcode.text.size(); ++k) {
-        if (barcode.text[k] == u' ')
-            continue;
-        const double centre = rowLeft - (double(k) + 0.5) * pitch;
-        // The text is ASCII: its full-width form is a fixed step away.
-        const char16_t c = barcode.text[k].unicode();
-        const QChar wide = c > 0x20 && c < 0x7F ? QChar(char16_t(c + 0xFEE0)) : QChar(c);
-        barcode.characters.push_back({wide, float(centre - em / 2)});
-    }
+    static const QString face = AcrossFace(PostalFace());
+    barcode.textRow = ShapeEachAlone(barcode.text, RunFont{face, em, false});
+    barcode.textLeft = float(leftFromRight - length / 2 + barcode.textRow.Advance() / 2);
     plan.barcode = std::move(barcode);
 }
 

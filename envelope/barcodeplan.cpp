@@ -24,14 +24,18 @@ double BarcodeLengthMm(double a)
     return (CustomerBarCount - 1) * BarPitchMm(a) + BarWidthMm(a);
 }
 
-std::optional<double> BarcodeSizeFor(double widthMm)
+std::optional<double> BarcodeSizeWithin(double roomMm, double largest)
 {
-    const double room = widthMm - 2 * (BarcodeEdgeMm + BarcodeClearMm);
-    for (double a = 10; a >= 8; a -= 0.5) {
-        if (BarcodeLengthMm(a) <= room)
+    for (double a = largest; a >= 8; a -= 0.5) {
+        if (BarcodeLengthMm(a) <= roomMm)
             return a;
     }
     return std::nullopt;
+}
+
+std::optional<double> BarcodeSizeFor(double widthMm)
+{
+    return BarcodeSizeWithin(widthMm - 2 * (BarcodeEdgeMm + BarcodeClearMm));
 }
 
 } // namespace Module1

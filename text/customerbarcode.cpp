@@ -3,6 +3,7 @@
 #include "text/kanjinumber.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,8 +171,8 @@ QString AddressDisplayNumber(const QString &afterTown)
         return !(c == u'F' && k > 0 && IsDigit(s[k - 1]));
     };
     // At most one character out for each in, and a hyphen before it.
-    std::vector<char16_t> out;
-    out.reserve(std::size_t(s.size()) * 2);
+    QVarLengthArray<char16_t, 128> out;
+    out.reserve(s.size() * 2);
     bool gap = false;
     for (qsizetype k = 0; k < s.size(); ++k) {
         if (!kept(k)) {
@@ -188,10 +189,10 @@ QString AddressDisplayNumber(const QString &afterTown)
         gap = false;
     }
     // A letter takes no hyphen beside it: 3-20-5-B604 is 3-20-5B604.
-    const auto letter = [&](std::size_t k) { return k < out.size() && IsLetter(QChar(out[k])); };
-    QString joined(qsizetype(out.size()), Qt::Uninitialized);
+    const auto letter = [&](qsizetype k) { return k < out.size() && IsLetter(QChar(out[k])); };
+    QString joined(out.size(), Qt::Uninitialized);
     QChar *to = joined.data();
-    for (std::size_t k = 0; k < out.size(); ++k) {
+    for (qsizetype k = 0; k < out.size(); ++k) {
         if (out[k] == u'-' && ((k > 0 && letter(k - 1)) || letter(k + 1)))
             continue;
         *to++ = QChar(out[k]);
@@ -271,6 +272,8 @@ bool TownMayHoldANumber(const QString &address)
 CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QString &afterTown)
 {
     CustomerBarcode code;
+    code.postalCode.reserve(7);
+    code.characters.reserve(CodeCharacters);
     for (const QChar c : postalCode) {
         if (const auto digit = DigitValue(c)) {
             code.postalCode += QChar(char16_t(u'0' + *digit));
@@ -286,7 +289,6 @@ CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QSt
 
     code.displayNumber = AddressDisplayNumber(afterTown);
     qsizetype shown = 0; // the display number's characters that went in
-    code.characters.reserve(CodeCharacters);
     for (const QChar c : std::as_const(code.displayNumber)) {
         if (int(code.characters.size()) >= CodeCharacters)
             break;
@@ -325,8 +327,12 @@ CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QSt
     for (const CustomerBar b : StopBars)
         code.bars[bar++] = b;
 
-    code.text =
-        shown == 0 ? code.postalCode : code.postalCode + u' ' + code.displayNumber.left(shown);
+    code.text = code.postalCode;
+    if (shown > 0) {
+        code.text.reserve(code.postalCode.size() + 1 + shown);
+        code.text += u' ';
+        code.text += QStringView(code.displayNumber).left(shown);
+    }
     return {std::move(code), CustomerBarcodeProblem::None};
 }
 

@@ -83,9 +83,4 @@ char16_t *WriteKanjiNumber(QStringView run, char16_t *out)
     return out;
 }
 
-bool IsKanjiNumeral(char16_t c)
-{
-    return KanjiDigit(c) >= 0 || KanjiUnit(c) != 0;
-}
-
 } // namespace Module1

@@ -12,7 +12,11 @@
 #include "platform/type/shapingfont.h"
 
 #include <QTimeZone>
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <libdeflate.h>
 
 using namespace Pdf;
@@ -65,6 +69,25 @@ void AppendRules(std::string &content, const std::vector<PrintedRule> &rules, do
     }
 }
 
+// A number from 0 to 999 as written with the blank after it.
+struct SmallNumber
+{
+    char text[4];
+    std::uint8_t length;
+};
+
+std::array<SmallNumber, 1000> SmallNumbers()
+{
+    std::array<SmallNumber, 1000> numbers{};
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        SmallNumber &n = numbers[k];
+        char *end = std::to_chars(n.text, n.text + sizeof n.text, int(k)).ptr;
+        *end++ = ' ';
+        n.length = std::uint8_t(end - n.text);
+    }
+    return numbers;
+}
+
 // Boxes on a grid: the grid's unit and origin set once, each cell its four whole numbers.
 void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &grids, double heightPt)
 {
@@ -86,18 +109,31 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         content += ' ';
         AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
         content += " cm\n";
-        // A line of a cell is written whole: a page may hold a few hundred of them.
-        content.reserve(content.size() + grid.cells.size() * 16);
-        char line[96];
-        for (const QRect &cell : grid.cells) {
-            char *at = line;
-            for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                at = std::to_chars(at, line + sizeof line, value).ptr;
-                *at++ = ' ';
+        // The cells are written a few dozen at once: a page may hold a few hundred of them,
+        // each four small numbers, which a table gives whole.
+        static const std::array<SmallNumber, 1000> numbers = SmallNumbers();
+        constexpr std::size_t LongestLine = 4 * 12 + 5;
+        constexpr std::size_t CellsAtOnce = 64;
+        char lines[CellsAtOnce * LongestLine];
+        for (std::size_t first = 0; first < grid.cells.size(); first += CellsAtOnce) {
+            const std::size_t last = std::min(grid.cells.size(), first + CellsAtOnce);
+            char *at = lines;
+            for (std::size_t k = first; k < last; ++k) {
+                const QRect &cell = grid.cells[k];
+                for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
+                    if (value >= 0 && value < int(numbers.size())) {
+                        const SmallNumber &n = numbers[std::size_t(value)];
+                        std::memcpy(at, n.text, sizeof n.text);
+                        at += n.length;
+                    } else {
+                        at = std::to_chars(at, at + 11, value).ptr;
+                        *at++ = ' ';
+                    }
+                }
+                std::memcpy(at, "re f\n", 5);
+                at += 5;
             }
-            for (const char c : {'r', 'e', ' ', 'f', '\n'})
-                *at++ = c;
-            content.append(line, at);
+            content.append(lines, at);
         }
         content += "Q\n";
     }

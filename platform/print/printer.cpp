@@ -120,13 +120,16 @@ void PrinterObject::PrintShaped(ShapedRun run)
 
 void PrinterObject::PrintAcross(const QString &text)
 {
+    PrintAcross(ShapeRun(text, RunFont{FontName, FontSize * MmPerPoint, FontBold}));
+}
+
+void PrinterObject::PrintAcross(ShapedRun run)
+{
     if (!page_)
         page_ = std::make_unique<Page>();
     const double unit = MillimetresPerUnit(ScaleMode);
-    const RunFont font{FontName, FontSize * MmPerPoint, FontBold};
-    PrintedRun printed{ShapeRun(text, font), QPointF(CurrentX * unit, CurrentY * unit), true};
-    const qreal thickness = printed.run.Thickness() > 0 ? printed.run.Thickness() : font.emSize;
-    page_->runs.push_back(std::move(printed));
+    const qreal thickness = run.Thickness() > 0 ? run.Thickness() : run.EmSize();
+    page_->runs.push_back({std::move(run), QPointF(CurrentX * unit, CurrentY * unit), true});
     CurrentX += float(thickness / unit);
 }
 

@@ -97,6 +97,8 @@ public:
     // CurrentY (across it, from the edge that is the sheet's right), reading towards smaller
     // CurrentY. In a horizontal face; CurrentX moves on by the line's thickness.
     void PrintAcross(const QString &text);
+    // A run shaped before in a horizontal face, placed as PrintAcross places a line.
+    void PrintAcross(ShapedRun run);
     float TextWidth(const QString &text) const; // along the text's direction, ScaleMode units
     // A straight line from (X1, Y1) to (X2, Y2), in ScaleMode units, `widthMm` thick and cut
     // square at its ends, in `colour`; it leaves CurrentX and CurrentY where the line ends.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unicode/uchar.h>
 #include <utility>
@@ -543,6 +544,101 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
     }
     run.advance_ = pen;
     return run;
+}
+
+ShapedRun ShapeEachAlone(const QString &text, const RunFont &runFont)
+{
+    // The characters of the last face asked for, each shaped alone: a row of codes holds a
+    // dozen distinct ones, the same on every page.
+    thread_local struct
+    {
+        RunFont font;
+        std::array<std::optional<ShapedRun>, 128> ascii;
+        QHash<char32_t, ShapedRun> other;
+    } known;
+    if (known.font.faceName != runFont.faceName || known.font.emSize != runFont.emSize ||
+        known.font.bold != runFont.bold) {
+        known.font = runFont;
+        for (std::optional<ShapedRun> &run : known.ascii)
+            run.reset();
+        known.other.clear();
+    }
+    const auto alone = [&](qsizetype at, qsizetype length) -> const ShapedRun & {
+        const char32_t c =
+            length == 1 ? text[at].unicode() : QChar::surrogateToUcs4(text[at], text[at + 1]);
+        if (c < known.ascii.size()) {
+            std::optional<ShapedRun> &run = known.ascii[c];
+            if (!run)
+                run = ShapeRun(text.mid(at, length), runFont);
+            return *run;
+        }
+        auto found = known.other.constFind(c);
+        if (found == known.other.constEnd())
+            found = known.other.insert(c, ShapeRun(text.mid(at, length), runFont));
+        return *found;
+    };
+
+    if (text.isEmpty() || runFont.emSize <= 0)
+        return ShapeRun(text, runFont);
+    ShapedRun row;
+    row.emSize_ = runFont.emSize;
+    row.bold_ = runFont.bold;
+    row.text_ = text;
+    qreal pen = 0;
+    for (qsizetype k = 0; k < text.size();) {
+        const qsizetype length =
+            text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const ShapedRun &one = alone(k, length);
+        row.thickness_ = qMax(row.thickness_, one.thickness_);
+        // The usual character, one glyph in the face of the one before: its glyph goes on.
+        if (one.segments_.size() == 1 && !row.segments_.empty()) {
+            const GlyphSegment &from = one.segments_.front();
+            GlyphSegment &to = row.segments_.back();
+            if (from.glyphIds.size() == 1 && from.clusters.size() == 1 && !from.upright &&
+                !to.upright && from.acrossScale == 1 && to.acrossScale == 1 &&
+                from.family == to.family) {
+                const GlyphCluster &c = from.clusters.front();
+                to.clusters.push_back(
+                    {int(to.glyphIds.size()), 1, c.textStart + int(k), c.textLength});
+                to.glyphIds.append(from.glyphIds.front());
+                to.positions.append(from.positions.front() + QPointF(pen, 0));
+                pen += one.advance_;
+                k += length;
+                continue;
+            }
+        }
+        for (const GlyphSegment &from : one.segments_) {
+            // A stretch of one face and orientation takes the next character's glyphs; a
+            // narrowed one stays alone, narrowed as it was.
+            if (row.segments_.empty() || row.segments_.back().family != from.family ||
+                row.segments_.back().upright != from.upright || from.acrossScale != 1 ||
+                row.segments_.back().acrossScale != 1) {
+                GlyphSegment segment;
+                segment.family = from.family;
+                segment.upright = from.upright;
+                segment.acrossScale = from.acrossScale;
+                segment.glyphIds.reserve(text.size());
+                segment.positions.reserve(text.size());
+                segment.clusters.reserve(std::size_t(text.size()));
+                row.segments_.push_back(std::move(segment));
+            }
+            GlyphSegment &to = row.segments_.back();
+            const int first = int(to.glyphIds.size());
+            to.glyphIds.append(from.glyphIds);
+            // Along the run: x of a sideways stretch, y of an upright one.
+            const QPointF along = from.upright ? QPointF(0, pen) : QPointF(pen, 0);
+            for (const QPointF &p : from.positions)
+                to.positions.append(p + along);
+            for (const GlyphCluster &c : from.clusters)
+                to.clusters.push_back(
+                    {c.firstGlyph + first, c.glyphCount, c.textStart + int(k), c.textLength});
+        }
+        pen += one.advance_;
+        k += length;
+    }
+    row.advance_ = pen;
+    return row;
 }
 
 namespace {

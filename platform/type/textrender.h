@@ -120,6 +120,7 @@ public:
 
 private:
     friend ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash);
+    friend ShapedRun ShapeEachAlone(const QString &text, const RunFont &font);
     QString text_;
     std::vector<GlyphSegment> segments_;
     qreal advance_ = 0;
@@ -129,6 +130,11 @@ private:
 };
 
 ShapedRun ShapeRun(const QString &text, const RunFont &font, const DashRule &dash = {});
+
+// A run of `text` set one character after another, each as it is shaped alone (no kerning or
+// ligature between two of them): a short row of codes, digits and letters that differs on
+// every page, set from the characters the last face took, without shaping the row itself.
+ShapedRun ShapeEachAlone(const QString &text, const RunFont &font);
 
 // ShapeRun(text, font, dash).Advance(), without making the run: what fitting a column asks.
 qreal RunAdvance(const QString &text, const RunFont &font, const DashRule &dash = {});

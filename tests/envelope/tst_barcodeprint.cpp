@@ -6,9 +6,12 @@
 #include "envelope/barcodeplan.h"
 #include "envelope/batchprint.h"
 #include "envelope/geometry.h"
+#include "envelope/postcardframes.h"
+#include "envelope/postcardsender.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
 #include "platform/print/printer.h"
+#include "previewink.h"
 #include "printedpage.h"
 #include "tests/support/pdfcontent.h"
 #include "tests/support/pdfobjects.h"
@@ -102,6 +105,12 @@ QString Kinds(const QList<QRectF> &bars, const QRectF &all)
     return kinds;
 }
 
+// A rectangle in a message: its corner and its size.
+QString Described(const QRectF &r)
+{
+    return u"%1,%2 %3×%4"_s.arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
 QString ExpectedKinds(const CustomerBarcode &code)
 {
     QString kinds;
@@ -122,8 +131,15 @@ private slots:
     void entriesWithoutACode_data();
     void entriesWithoutACode();
     void noRoomBelowTheAddress();
+    void besideTheAddress();
+    void horizontalAddressKeepsItsRows_data();
+    void horizontalAddressKeepsItsRows();
+    void cardKeepsClearOfTheSender_data();
+    void cardKeepsClearOfTheSender();
     void batchListsThem();
     void singlePrintAndPreviewTellThem();
+    void previewShowsTheBars_data();
+    void previewShowsTheBars();
 };
 
 void BarcodePrintTest::barsOnEachSize_data()
@@ -147,6 +163,8 @@ void BarcodePrintTest::barsOnEachSize_data()
     QTest::newRow("角形２号") << 3.0f << u"317-0055"_s << u"茨城県日立市宮田町6丁目7-14"_s
                               << u"ABCビル2F"_s << u"6丁目7-14 ABCビル2F"_s
                               << u"3170055 6-7-14-2"_s;
+    QTest::newRow("はがき") << 4.0f << u"100-0013"_s << kasumigaseki << QString()
+                            << u"1丁目3番2号"_s << u"1000013 1-3-2"_s;
 }
 
 void BarcodePrintTest::barsOnEachSize()
@@ -206,17 +224,9 @@ void BarcodePrintTest::barsOnEachSize()
     for (const PdfChar &c : printed.page.chars) {
         const QRectF clear =
             all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
-        QVERIFY2(
-            !clear.intersects(c.box),
-            qPrintable(u"「%1」 at %2,%3 %4×%5 within the clear zone of %6,%7 %8×%9"_s.arg(c.text)
-                           .arg(c.box.left())
-                           .arg(c.box.top())
-                           .arg(c.box.width())
-                           .arg(c.box.height())
-                           .arg(all.left())
-                           .arg(all.top())
-                           .arg(all.width())
-                           .arg(all.height())));
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 at %2 within the clear zone of %3"_s.arg(
+                     c.text, Described(c.box), Described(all))));
         if (c.box.left() > all.right())
             rowChars.append(c);
         else
@@ -228,21 +238,25 @@ void BarcodePrintTest::barsOnEachSize()
               [](const PdfChar &x, const PdfChar &y) { return x.box.top() > y.box.top(); });
     for (const PdfChar &c : std::as_const(rowChars))
         row += c.text.normalized(QString::NormalizationForm_KC);
+    row.remove(u' ');
     QString wanted = text;
     wanted.remove(u' ');
     QCOMPARE(row, wanted);
-    // Its digits stand upright on the envelope as it is read, as the postal code's do: upright
-    // glyphs of a column, not turned with the page.
+    // Its characters stand upright on the envelope as it is read, a row of horizontal text:
+    // each glyph's advance runs to the envelope's right, up the page as drawn, and none is a
+    // turned glyph of a column.
     int upright = 0;
     for (const PdfGlyph &g : printed.glyphs) {
-        const bool digit =
-            g.text.size() == 1 && g.text.normalized(QString::NormalizationForm_KC)[0].isDigit();
-        if (digit && g.origin.x() * PdfMmPerPoint > all.right()) {
-            QVERIFY2(g.vertical, qPrintable(u"「%1」 lies turned"_s.arg(g.text)));
-            ++upright;
-        }
+        if (g.origin.x() * PdfMmPerPoint <= all.right())
+            continue;
+        QVERIFY2(!g.vertical, qPrintable(u"「%1」 is set in a column"_s.arg(g.text)));
+        const QPointF advance = g.advanceEnd - g.origin;
+        QVERIFY2(qAbs(advance.x()) < 1e-3 && advance.y() < 0,
+                 qPrintable(
+                     u"「%1」 advances by %2,%3"_s.arg(g.text).arg(advance.x()).arg(advance.y())));
+        ++upright;
     }
-    QVERIFY(upright > 7);
+    QCOMPARE(upright, text.size());
 }
 
 void BarcodePrintTest::noBarcodeWhenOff()
@@ -286,7 +300,149 @@ void BarcodePrintTest::noRoomBelowTheAddress()
     const Printed printed = PrintEntry(entry, SettingsFor(0, true));
     QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
     QVERIFY(printed.fills.isEmpty());
-    QCOMPARE(printed.noBarcode, u"宛名の下に余白がない"_s);
+    QCOMPARE(printed.noBarcode, u"宛名の下にも左にも余白がない"_s);
+}
+
+void BarcodePrintTest::besideTheAddress()
+{
+    // On a 角形２号 the columns that run to the foot leave room at their left: the barcode goes
+    // there, alone, as low as below the address, 2 mm clear of every character and 10 mm inside
+    // the left edge, its text row below it.
+    AddressRecord entry =
+        Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号霞が関ビルディング東館南棟大会議室"_s,
+              u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付"_s);
+    entry.Name = u"郵便太郎左衛門"_s;
+    const float size = 3;
+    const Printed printed = PrintEntry(entry, SettingsFor(size, true));
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QVERIFY2(printed.noBarcode.isEmpty(), qPrintable(printed.noBarcode));
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QList<QRectF> bars = FromTheLeft(printed.fills);
+    const QRectF all = Bounds(bars);
+    const CustomerBarcodeResult expected = EncodeCustomerBarcode(
+        u"100-0013"_s, u"1丁目3番2号霞が関ビルディング東館南棟大会議室 郵便プラザ503室 "
+                       u"株式会社見本商事 総務部 文書課 受付窓口気付"_s);
+    QVERIFY(expected.barcode);
+    QCOMPARE(Kinds(bars, all), ExpectedKinds(*expected.barcode));
+
+    const EnvelopeGeometry *geometry = EnvelopeBySize(size);
+    QVERIFY(geometry);
+    const QSizeF pageMm = printed.page.info.sizeMm;
+    QVERIFY(all.bottom() <= pageMm.height() - BarcodeEdgeMm);
+    QVERIFY(all.right() <= pageMm.width() - BarcodeBottomMm);
+    // The address reaches below the bars' top: the barcode stands beside it, not below.
+    double addressEnd = 0;
+    QString row;
+    for (const PdfChar &c : printed.page.chars) {
+        const QRectF clear =
+            all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 within the clear zone"_s.arg(c.text)));
+        if (c.box.left() > all.right() && c.box.top() > all.top()) {
+            row += c.text;
+            continue;
+        }
+        QVERIFY2(c.box.bottom() < all.top(), qPrintable(u"「%1」 left of the bars"_s.arg(c.text)));
+        addressEnd = std::max(addressEnd, c.box.right());
+    }
+    QVERIFY2(addressEnd > all.left(), qPrintable(QString::number(addressEnd)));
+    QVERIFY(!row.isEmpty());
+}
+
+void BarcodePrintTest::horizontalAddressKeepsItsRows_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("address2");
+    const QString long2 =
+        u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付 第一営業所 資材調達担当"_s;
+    QTest::newRow("長形４号") << 0.0f << long2;
+    QTest::newRow("長形３号") << 1.0f << long2;
+    QTest::newRow("角形２号") << 3.0f << long2;
+    QTest::newRow("はがき") << 4.0f << u"郵便プラザ503室"_s;
+}
+
+void BarcodePrintTest::horizontalAddressKeepsItsRows()
+{
+    // An address written in rows: the barcode, when it has room, stands clear of every row.
+    QFETCH(float, size);
+    QFETCH(QString, address2);
+    PrintSettings settings = SettingsFor(size, true);
+    settings.Writing = WritingChoice::Horizontal;
+    const Printed printed =
+        PrintEntry(Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号"_s, address2), settings);
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QVERIFY(!FindPdfRun(printed.page.chars, u"郵便太郎"_s).isEmpty());
+    if (printed.fills.isEmpty()) {
+        QVERIFY(!printed.noBarcode.isEmpty());
+        return;
+    }
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QRectF all = Bounds(printed.fills);
+    const QRectF clear =
+        all.adjusted(-BarcodeClearMm, -BarcodeClearMm, BarcodeClearMm, BarcodeClearMm);
+    for (const PdfChar &c : printed.page.chars)
+        QVERIFY2(!clear.intersects(c.box),
+                 qPrintable(u"「%1」 at %2 within the clear zone of %3"_s.arg(
+                     c.text, Described(c.box), Described(all))));
+}
+
+void BarcodePrintTest::cardKeepsClearOfTheSender_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("frames");
+    QTest::addColumn<bool>("sender");
+    QTest::addColumn<QString>("noBarcode");
+    // The kinds printed with the sender's frames keep the barcode above them; a sender printed
+    // in the lower left leaves it no room below the address.
+    QTest::newRow("通常はがき") << int(PostcardKind::Ordinary) << false << false << QString();
+    QTest::newRow("年賀はがき") << int(PostcardKind::Nenga) << false << false << QString();
+    QTest::newRow("私製はがき, its frames printed")
+        << int(PostcardKind::Plain) << true << false << QString();
+    QTest::newRow("私製はがき") << int(PostcardKind::Plain) << false << false << QString();
+    QTest::newRow("with its sender")
+        << int(PostcardKind::Ordinary) << false << true << u"宛名の下に余白がない"_s;
+}
+
+void BarcodePrintTest::cardKeepsClearOfTheSender()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, frames);
+    QFETCH(bool, sender);
+    QFETCH(QString, noBarcode);
+    PostcardSender card;
+    card.Kind = PostcardKind(kind);
+    card.PrintFrames = frames;
+    if (sender) {
+        card.Entry.PostalCode = u"390-0874"_s;
+        card.Entry.Address1 = u"長野県松本市大手1-2-3"_s;
+        card.Entry.Name = u"佐藤一郎"_s;
+    }
+    SetCurrentPostcardSender(card);
+    const Printed printed =
+        PrintEntry(Entry(u"100-0013"_s, u"東京都千代田区霞が関1丁目3番2号"_s, QString()),
+                   SettingsFor(4, true));
+    SetCurrentPostcardSender({});
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QCOMPARE(printed.noBarcode, noBarcode);
+    if (!noBarcode.isEmpty()) {
+        QVERIFY(printed.fills.isEmpty());
+        return;
+    }
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    // The barcode and its text row end 2 mm above the sender's frames of the kind, printed or on
+    // the card, and 10 mm above the bottom edge; they start below the postmark's field.
+    const QRectF bars = Bounds(printed.fills);
+    double lowest = bars.right();
+    for (const PdfChar &c : printed.page.chars) {
+        if (c.box.left() > bars.right())
+            lowest = std::max(lowest, c.box.right());
+    }
+    QVERIFY2(lowest > bars.right(), "no text below the bars");
+    QVERIFY(lowest <= printed.page.info.sizeMm.width() - BarcodeEdgeMm);
+    if (PostcardKind(kind) != PostcardKind::Plain || frames)
+        QVERIFY2(lowest + BarcodeClearMm <= SenderFrameRow(PostcardKind(kind)).top + Tolerance,
+                 qPrintable(u"the barcode reaches %1 mm"_s.arg(lowest)));
+    QVERIFY(bars.left() >= BarcodePostmarkMm + BarcodeClearMm);
 }
 
 void BarcodePrintTest::batchListsThem()
@@ -325,6 +481,55 @@ void BarcodePrintTest::singlePrintAndPreviewTellThem()
         QCOMPARE(previewWhy, wanted);
     }
     PutSettings(before);
+}
+
+void BarcodePrintTest::previewShowsTheBars_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<QString>("address1");
+    QTest::addColumn<QString>("address2");
+    QTest::newRow("長形３号, below") << 1.0f << u"東京都千代田区霞が関1丁目3番2号"_s << QString();
+    QTest::newRow("角形２号, beside")
+        << 3.0f << u"東京都千代田区霞が関1丁目3番2号霞が関ビルディング東館南棟大会議室"_s
+        << u"郵便プラザ503室 株式会社見本商事 総務部 文書課 受付窓口気付"_s;
+    QTest::newRow("はがき") << 4.0f << u"東京都千代田区霞が関1丁目3番2号"_s << QString();
+}
+
+void BarcodePrintTest::previewShowsTheBars()
+{
+    // The preview draws the bars the paper has, at half scale from the face's top and the
+    // page's right edge.
+    QFETCH(float, size);
+    QFETCH(QString, address1);
+    QFETCH(QString, address2);
+    AddressRecord entry = Entry(u"100-0013"_s, address1, address2);
+    entry.Name = u"郵便太郎左衛門"_s;
+    const Printed printed = PrintEntry(entry, SettingsFor(size, true));
+    QVERIFY2(printed.page.ok, qPrintable(printed.page.problem));
+    QCOMPARE(printed.fills.size(), CustomerBarCount);
+    const QRectF paper = Bounds(printed.fills);
+
+    StoreAddressBook({entry});
+    const PrintSettings before = GetSettings();
+    PutSettings(SettingsFor(size, true));
+    PictureBox box;
+    PreviewFront(1, box, nullptr, nullptr);
+    PutSettings(before);
+    const EnvelopeGeometry *geometry = EnvelopeBySize(size);
+    QVERIFY(geometry);
+    const double boxWidthMm = geometry->boxWidth * 25.4 / 1440;
+    const QRectF expected(boxWidthMm - paper.bottom() / 2, (paper.left() - geometry->flapMm) / 2,
+                          paper.height() / 2, paper.width() / 2);
+    const Ink ink = InkOf(box, expected.adjusted(-0.7, -0.7, 0.7, 0.7));
+    QVERIFY(ink.any);
+    const double tolerance = 2 * MmPerImagePixel(box);
+    const QString why =
+        u"preview %1, paper halved %2"_s.arg(Described(ink.mm), Described(expected));
+    QVERIFY2(qAbs(ink.mm.left() - expected.left()) <= tolerance &&
+                 qAbs(ink.mm.right() - expected.right()) <= tolerance &&
+                 qAbs(ink.mm.top() - expected.top()) <= tolerance &&
+                 qAbs(ink.mm.bottom() - expected.bottom()) <= tolerance,
+             qPrintable(why));
 }
 
 QTEST_MAIN(BarcodePrintTest)

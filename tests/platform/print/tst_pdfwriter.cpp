@@ -86,6 +86,7 @@ private slots:
     void fontsAreTaggedEmbeddedSubsets();
     void pagesStreamedAndTurned();
     void longDocumentKeepsItsPagesInOrder();
+    void gridCellsStandOnTheirGrid();
     void linesEndWhereAsked_data();
     void linesEndWhereAsked();
     void formDrawsAsThePagesOwn_data();
@@ -586,6 +587,46 @@ void TestPdfWriter::longDocumentKeepsItsPagesInOrder()
     QCOMPARE(ReadPdfPage(path, Count - 2).rotation, 90);
     const ToolRun check = RunTool(u"qpdf"_s, {u"--check"_s, path});
     QVERIFY2(check.ok(), qPrintable(check.output));
+}
+
+void TestPdfWriter::gridCellsStandOnTheirGrid()
+{
+    // Every cell where its four numbers put it on its grid, the numbers of every length and
+    // sign, more cells than the writer takes at once.
+    const QList<int> values = {0, 1, 9, 10, 99, 100, 999, 1000, 12345, -3, -1000};
+    std::vector<QRect> cells;
+    for (int k = 0; k < 150; ++k)
+        cells.emplace_back(values[k % values.size()], values[(k / 3) % values.size()],
+                           1 + values[(k / 7) % 4], 1 + (k % 5));
+    const PrintPage page{QSizeF(90, 223), false};
+    const PrintedBoxGrid grid{QPointF(5, 7), 0.25, cells};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfDocumentWriter writer(buffer, u"Emblaro"_s);
+    writer.AddPage(page, OneRun(u"一"_s, u"@ＭＳ 明朝"_s, false), {}, {grid});
+    writer.Finish();
+    const PdfObjects objects(bytes);
+    QList<QRectF> fills;
+    ReadPdfGlyphs(objects, objects.Pages().constFirst(), page.sizeMm.height() * PointsPerMm,
+                  nullptr, &fills);
+    QCOMPARE(fills.size(), qsizetype(cells.size()));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const QRect &c = cells[k];
+        const QRectF expected(5 + c.x() * 0.25, 7 + c.y() * 0.25, c.width() * 0.25,
+                              c.height() * 0.25);
+        const QRectF &f = fills[qsizetype(k)];
+        const QRectF got(f.topLeft() / PointsPerMm, f.size() / PointsPerMm);
+        const double tolerance =
+            1e-3 * std::max({1.0, qAbs(expected.left()), qAbs(expected.top())});
+        QVERIFY2(qAbs(got.left() - expected.left()) < tolerance &&
+                     qAbs(got.top() - expected.top()) < tolerance &&
+                     qAbs(got.width() - expected.width()) < tolerance &&
+                     qAbs(got.height() - expected.height()) < tolerance,
+                 qPrintable(QString::asprintf("cell %zu (%d, %d, %d, %d) at %g, %g, %g by %g", k,
+                                              c.x(), c.y(), c.width(), c.height(), got.left(),
+                                              got.top(), got.width(), got.height())));
+    }
 }
 
 void TestPdfWriter::linesEndWhereAsked_data()

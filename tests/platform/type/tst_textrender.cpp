@@ -99,6 +99,7 @@ private slots:
     void missingCharactersTakeTheMark_data();
     void missingCharactersTakeTheMark();
     void runShapedBeforeComesBackAsShapedAfresh();
+    void eachAloneIsTheRunWithoutShapingIt();
     void sideBySideInOneCell_data();
     void sideBySideInOneCell();
 };
@@ -708,6 +709,34 @@ void TestTextRender::sideBySideInOneCell()
     // A horizontal face ignores the stretches.
     const ShapedRun row = ShapeRun(text, RunFont{face.mid(1), em, false}, rule);
     QCOMPARE(row.Advance(), ShapeRun(text, RunFont{face.mid(1), em, false}).Advance());
+}
+
+void TestTextRender::eachAloneIsTheRunWithoutShapingIt()
+{
+    // Codes of digits, hyphens and letters have nothing between their characters for shaping
+    // to change: set one by one they are the run, to the last bit, in each face and size asked
+    // for one after the other, a character beyond the BMP and one from another face included.
+    struct Case
+    {
+        QString text;
+        QString face;
+        qreal em;
+        bool bold;
+    };
+    const QList<Case> cases = {
+        {u"1000013 1-3-2-503"_s, u"IPAPMincho"_s, 2.1, false},
+        {u"9100067 3-80-25J1-2"_s, u"IPAPMincho"_s, 2.1, false},
+        {u"9100067 3-80-25J1-2"_s, u"IPAPGothic"_s, 2.1, false},
+        {u"3170055 6-7-14-2"_s, u"IPAPMincho"_s, 3, true},
+        {u"AB-12"_s, u"@ＭＳ 明朝"_s, 10, false},
+        {u"𠮷1"_s, u"ＭＳ 明朝"_s, 10, false},
+        {u"1000013 1-3-2-503"_s, u"IPAPMincho"_s, 2.1, false},
+        {QString(), u"IPAPMincho"_s, 2.1, false},
+    };
+    for (const Case &c : cases) {
+        const RunFont font{c.face, c.em, c.bold};
+        QCOMPARE(Described(ShapeEachAlone(c.text, font)), Described(ShapeRun(c.text, font)));
+    }
 }
 
 QTEST_MAIN(TestTextRender)
