@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
+#include <libdeflate.h>
+#include <optional>
 #include <zip.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +25,7 @@ constexpr qsizetype MaxCells = qsizetype(1) << 24;
 class Archive
 {
 public:
-    explicit Archive(QByteArrayView bytes)
+    explicit Archive(QByteArrayView bytes) : size_(bytes.size())
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -62,6 +64,8 @@ public:
             return Got::Broken;
         if (stat.size > zip_uint64_t(maxBytes))
             return Got::TooLarge;
+        if (const std::optional<Got> got = inflated(path, stat, bytes))
+            return *got;
         zip_file_t *file = zip_fopen(zip_, path.constData(), 0);
         if (!file)
             return Got::Broken;
@@ -82,6 +86,49 @@ public:
     }
 
 private:
+    // A deflated entry (as spreadsheets keep their parts) inflated in one call from its
+    // compressed bytes, several times faster than libzip's stream; its CRC checked as libzip
+    // checks it. nullopt for an entry of another kind, which libzip reads.
+    std::optional<Got> inflated(const QByteArray &path, const zip_stat_t &stat,
+                                QByteArray &bytes) const
+    {
+        constexpr zip_uint64_t needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE ||
+            ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ||
+            stat.comp_size > zip_uint64_t(size_))
+            return std::nullopt;
+        zip_file_t *file = zip_fopen(zip_, path.constData(), ZIP_FL_COMPRESSED);
+        if (!file)
+            return Got::Broken;
+        QByteArray compressed(qsizetype(stat.comp_size), Qt::Uninitialized);
+        zip_int64_t total = 0;
+        while (total < compressed.size()) {
+            const zip_int64_t got =
+                zip_fread(file, compressed.data() + total, zip_uint64_t(compressed.size() - total));
+            if (got <= 0)
+                break;
+            total += got;
+        }
+        zip_fclose(file);
+        if (total != compressed.size())
+            return Got::Broken;
+        bytes.resize(qsizetype(stat.size));
+        libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
+        if (!inflater)
+            return std::nullopt;
+        // The entry is to inflate to exactly the size the directory gives.
+        const libdeflate_result result =
+            libdeflate_deflate_decompress(inflater, compressed.constData(), compressed.size(),
+                                          bytes.data(), std::size_t(bytes.size()), nullptr);
+        libdeflate_free_decompressor(inflater);
+        if (result != LIBDEFLATE_SUCCESS ||
+            libdeflate_crc32(0, bytes.constData(), std::size_t(bytes.size())) != stat.crc)
+            return Got::Broken;
+        return Got::Read;
+    }
+
+    qsizetype size_;
     zip_t *zip_ = nullptr;
 };
 
@@ -251,10 +298,7 @@ public:
         while (q < end_ && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\r' &&
                *q != '\n')
             ++q;
-        QByteArrayView name(nameStart, q - nameStart);
-        if (const void *colon = std::memchr(name.data(), ':', std::size_t(name.size())))
-            name = name.sliced(static_cast<const char *>(colon) - name.data() + 1);
-        name_ = name;
+        name_ = LocalName(nameStart, q);
         const char *attributesStart = q;
         // To the > outside quotes: a quoted value is passed over at once, and may hold a >.
         for (;;) {
@@ -290,9 +334,7 @@ public:
             const char *nameStart = q;
             while (q < end && *q != '=' && *q != ' ')
                 ++q;
-            QByteArrayView name(nameStart, q - nameStart);
-            if (const void *colon = std::memchr(name.data(), ':', std::size_t(name.size())))
-                name = name.sliced(static_cast<const char *>(colon) - name.data() + 1);
+            const QByteArrayView name = LocalName(nameStart, q);
             while (q < end && *q != '"' && *q != '\'')
                 ++q;
             if (q >= end)
@@ -318,8 +360,21 @@ public:
     }
 
 private:
+    // A name without its namespace prefix (x:c is c).
+    static QByteArrayView LocalName(const char *begin, const char *end)
+    {
+        for (const char *p = begin; p != end; ++p)
+            if (*p == ':')
+                return QByteArrayView(p + 1, end - p - 1);
+        return QByteArrayView(begin, end - begin);
+    }
     static const char *Find(const char *p, const char *end, char c)
     {
+        // Most of what is looked past is a few bytes (a name, a number, a short value): looked
+        // at here, without a call; a longer run goes to memchr.
+        for (const char *const near = p + std::min<std::ptrdiff_t>(end - p, 16); p < near; ++p)
+            if (*p == c)
+                return p;
         const void *found = std::memchr(p, c, std::size_t(end - p));
         return found ? static_cast<const char *>(found) : end;
     }
@@ -459,6 +514,10 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
     if ((read.problem =
              ProblemOf(archive.read(FirstSheetPath(archive, maxBytes), maxBytes, bytes))))
         return read;
+    // A cell takes twenty bytes of the sheet or more (<c r="A1"><v>0</v></c>); its text is
+    // seldom more units than the sheet has bytes. Room made at once is only taken as it is
+    // written.
+    read.reserve(std::min<qsizetype>(bytes.size(), MaxCells), bytes.size() / 20 + 1);
     XmlScan xml(bytes);
     qsizetype rowNumber = 0;
     bool inRow = false;
@@ -484,7 +543,7 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
                 read.beginRow(rowNumber);
             continue;
         }
-        if (!inRow || xml.name() != "c" || kind == XmlScan::Empty)
+        if (!inRow || !Is(xml.name(), "c") || kind == XmlScan::Empty)
             continue;
         const QByteArrayView type = xml.attribute("t");
         const qsizetype column = ColumnOf(xml.attribute("r"));
@@ -498,7 +557,7 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
             if (inner == XmlScan::End) {
                 --depth;
             } else if (inner == XmlScan::Start && Is(xml.name(), "v")) {
-                if (type == "s") {
+                if (Is(type, "s")) {
                     // The index of a shared string, read where it stands.
                     qsizetype index = -1;
                     XmlScan::Kind k = xml.next();
@@ -518,7 +577,7 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
                     value.resize(0);
                     for (XmlScan::Kind k; (k = xml.next()) == XmlScan::Text;)
                         AppendXmlText(xml.text(), xml.cdata(), value);
-                    if (type != "inlineStr")
+                    if (!Is(type, "inlineStr"))
                         text = value;
                 }
             } else if (inner == XmlScan::Start && Is(xml.name(), "is")) {
