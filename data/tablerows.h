@@ -58,6 +58,8 @@ public:
     void addCellAt(std::size_t column, QStringView text);
     void endRow(bool trimEnd = false);
     void addRow(const QStringList &cells, qsizetype line);
+    // A row of count cells whose text is at text, as spans give it.
+    void addRow(qsizetype line, const char16_t *text, const CellSpan *cells, std::size_t count);
     void clear();
     // Room for about this many units of text and cells, made at once.
     void reserve(qsizetype units, qsizetype cells);
