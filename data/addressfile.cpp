@@ -86,7 +86,7 @@ TableRows RowsOf(const BookFormat &format, QByteArrayView bytes, const CsvPresca
         return rows;
     case BookKind::Spreadsheet:
         return SpreadsheetRows(bytes, MaxAddressFileBytes);
-    case BookKind::VCard:
+    case BookKind::VCard: // read as its cards come (ReadVCardBook)
         return VCardRows(bytes);
     case BookKind::Utf16: {
         QStringDecoder decoder(format.bigEndian ? QStringConverter::Utf16BE
@@ -204,8 +204,10 @@ AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size
             if (result.outcome != AddressFileRead::Outcome::Read)
                 return result;
         }
-        TableRead read =
-            ReadTableRows(RowsOf(format, whole, result.prescan), columns, maxEntries, result.table);
+        TableRead read = format.kind == BookKind::VCard
+                             ? ReadVCardBook(whole, columns, maxEntries, result.table)
+                             : ReadTableRows(RowsOf(format, whole, result.prescan), columns,
+                                             maxEntries, result.table);
         result.entries = std::move(read.entries);
         result.tableProblems = std::move(read.problems);
         result.sample = std::move(read.sample);

@@ -392,6 +392,9 @@ bool IsMourningRemark(QStringView value)
 
 std::optional<AddressSection> DestinationOf(QStringView value)
 {
+    // Most rows name none (most books have no such column): told without folding.
+    if (value.isEmpty())
+        return std::nullopt;
     const QString folded = FoldedColumnName(value);
     const bool company =
         ContainsAny(folded, {u"会社", u"勤務", u"勤め", u"職場", u"法人", u"business", u"work"});

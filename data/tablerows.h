@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -85,6 +86,12 @@ TableRows DelimitedRows(QStringView text, QChar separator);
 // column table holds. Folded lines are unfolded, quoted-printable values decoded, and a value
 // in CHARSET=SHIFT_JIS read as code page 932 (others as UTF-8).
 TableRows VCardRows(QByteArrayView bytes);
+// The same rows handed to take one at a time (the header row first), each in the room of the
+// one before: take(line, text, cells, count, bytesRead). Returns what VCardRows sets as the
+// problem.
+using RowTaker = std::function<void(qsizetype line, const char16_t *text, const CellSpan *cells,
+                                    std::size_t count, qsizetype bytesRead)>;
+std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &take);
 // Whether the file begins (after a byte-order mark and blank lines) as a vCard does.
 bool LooksLikeVCard(QByteArrayView head);
 

@@ -146,6 +146,7 @@ struct ContentLine
     QByteArrayView params; // from the first ; to the value's colon
     QByteArrayView value;
     qsizetype line;
+    qsizetype after = 0; // how many of the file's bytes are read with it
 };
 
 ContentLine Parsed(Property property, QByteArrayView text, qsizetype line)
@@ -259,8 +260,11 @@ template <typename Take> void EachContentLine(QByteArrayView bytes, Take take)
             next = moreNext;
             ++line;
         }
-        if (wanted)
-            take(Parsed(property, folded ? QByteArrayView(joined) : text, first));
+        if (wanted) {
+            ContentLine parsed = Parsed(property, folded ? QByteArrayView(joined) : text, first);
+            parsed.after = next - begin;
+            take(parsed);
+        }
         p = next;
     }
 }
@@ -470,7 +474,25 @@ TableRows VCardRows(QByteArrayView bytes)
     TableRows read;
     // No card's text is more units than it has bytes; a card takes a hundred bytes or more.
     read.reserve(bytes.size(), bytes.size() / 100 * Columns + Columns);
-    read.addRow(HeaderNames(), 1);
+    read.problem = EachVCardRow(bytes, [&](qsizetype line, const char16_t *text,
+                                           const CellSpan *cells, std::size_t count,
+                                           qsizetype) { read.addRow(line, text, cells, count); });
+    return read;
+}
+
+std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &take)
+{
+    {
+        const QStringList &names = HeaderNames();
+        const QString header = names.join(QString());
+        std::array<CellSpan, Columns> cells;
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            cells[std::size_t(i)] = CellSpan{at, names[i].size()};
+            at += names[i].size();
+        }
+        take(1, reinterpret_cast<const char16_t *>(header.utf16()), cells.data(), cells.size(), 0);
+    }
     std::optional<qsizetype> open;
     // The card's cells, in text kept from card to card.
     CardText text;
@@ -500,7 +522,10 @@ TableRows VCardRows(QByteArrayView bytes)
             const bool home = std::any_of(&row[HomePostal], &row[HomeBuilding] + 1,
                                           [](const CellSpan &cell) { return cell.units > 0; });
             row[Country] = countries[home ? 0 : 1];
-            read.addRow(*open, text.data(), row.data(), row.size());
+            // A card of no text is no row.
+            if (std::any_of(row.begin(), row.end(),
+                            [](const CellSpan &cell) { return cell.units > 0; }))
+                take(*open, text.data(), row.data(), row.size(), line.after);
             open.reset();
             return;
         }
@@ -563,6 +588,6 @@ TableRows VCardRows(QByteArrayView bytes)
         }
     });
     if (open)
-        read.problem = RowsProblem{RowsProblemKind::UnclosedCard, *open, {}};
-    return read;
+        return RowsProblem{RowsProblemKind::UnclosedCard, *open, {}};
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // references, namespace prefixes, inline and shared strings with runs, self-closing cells),
 // parts stored and deflated alike, damaged parts refused; a card's values as phones and contact
 // programs write them.
+#include "data/tablereader.h"
 #include "data/tablerows.h"
 
 #include <QFile>
@@ -85,6 +86,38 @@ QString CardCells(const TableRows &rows, std::size_t row)
     return named.join(u'|');
 }
 
+// What a read of a book gives, described: the entries, their labels, the problems, the sample.
+QStringList Described(const TableRead &read)
+{
+    QStringList described{read.entries.refused ? u"refused"_s : u"loaded"_s};
+    for (const AddressRecord &r : read.entries.records)
+        described << QStringList{r.PostalCode, r.Address1, r.Address2, r.Company,
+                                 r.Department, r.Title,    r.Name}
+                         .join(u'|');
+    described << read.entries.labels;
+    for (const CsvProblem &p : read.entries.problems)
+        described << u"csv %1 %2 %3"_s.arg(int(p.kind)).arg(p.line).arg(p.record);
+    for (const TableProblem &p : read.problems)
+        described << u"table %1 %2 %3 %4"_s.arg(int(p.kind)).arg(p.line).arg(p.count).arg(p.text);
+    for (const QStringList &row : read.sample)
+        described << row.join(u'|');
+    return described;
+}
+
+QByteArray ManyCards(int count)
+{
+    QByteArray cards;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:山田;太郎" + n + ";;;\r\n" +
+                 (i % 3 ? "ADR;TYPE=HOME:;;千代田" + n + ";千代田区;東京都;100-0001;\r\n"
+                        : "ADR;TYPE=WORK:;;梅田" + n +
+                              ";大阪市北区;大阪府;530-0001;\r\nORG:北浜商事\r\n") +
+                 "END:VCARD\r\n";
+    }
+    return cards;
+}
+
 } // namespace
 
 class BookRowsTest : public QObject
@@ -102,6 +135,9 @@ private slots:
     void cards();
     void lineEnds_data();
     void lineEnds();
+    void cardsAsTheyCome_data();
+    void cardsAsTheyCome();
+    void unclosedCardChoosesNoColumns();
 };
 
 void BookRowsTest::sheets_data()
@@ -283,6 +319,86 @@ void BookRowsTest::lineEnds()
     QCOMPARE(read.line(1), 1);
     QCOMPARE(CardCells(read, 2), u"氏名=佐藤"_s);
     QCOMPARE(read.line(2), 7);
+}
+
+void BookRowsTest::cardsAsTheyCome_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<int>("choice"); // 0: none; 1: the names' roles; 2: other roles
+    const auto fixture = [](const char *name) {
+        QFile file(QStringLiteral(EMBLARO_FIXTURES "/data/tables/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read fixture");
+        return file.readAll();
+    };
+    const std::pair<const char *, QByteArray> books[] = {
+        {"2.1", fixture("phone21.vcf")},
+        {"3.0", fixture("contacts30.vcf")},
+        {"4.0", fixture("contacts40.vcf")},
+        {"fewer cards than the rows the header is looked for in", ManyCards(4)},
+        {"more cards than those rows", ManyCards(40)},
+        {"a card of no text", "BEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n" + ManyCards(12)},
+        {"no card", "BEGIN:VCARD\r\nEND:VCARD\r\n"_ba},
+    };
+    for (const auto &[name, bytes] : books) {
+        for (const int choice : {0, 1, 2})
+            QTest::addRow("%s, choice %d", name, choice) << bytes << 1000 << choice;
+        QTest::addRow("%s, one entry fewer than it has", name) << bytes << 1 << 0;
+    }
+}
+
+void BookRowsTest::cardsAsTheyCome()
+{
+    // The cards made into entries as they are read: the book made of all the rows at once.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxEntries);
+    QFETCH(int, choice);
+    int asked = 0;
+    const ColumnsFor columns = [&](const TableHeader &header) {
+        ++asked;
+        if (choice == 1)
+            return std::optional(header.roles);
+        // The full name for the name, the home street for the first line of the address.
+        std::vector<ColumnField> fields(std::size_t(header.cells.size()), ColumnField::Unused);
+        fields[3] = ColumnField::Name;
+        fields[10] = ColumnField::Address1;
+        return std::optional(RolesOfChoice(header.cells, fields));
+    };
+    std::optional<TableHeader> streamedHeader;
+    std::optional<TableHeader> wholeHeader;
+    const TableRead streamed = ReadVCardBook(bytes, choice ? columns : ColumnsFor(),
+                                             std::size_t(maxEntries), streamedHeader);
+    const int streamedAsked = asked;
+    const TableRead whole = ReadTableRows(VCardRows(bytes), choice ? columns : ColumnsFor(),
+                                          std::size_t(maxEntries), wholeHeader);
+    QCOMPARE(Described(streamed), Described(whole));
+    QCOMPARE(streamedHeader.has_value(), wholeHeader.has_value());
+    if (streamedHeader) {
+        QCOMPARE(streamedHeader->cells, wholeHeader->cells);
+        QVERIFY(streamedHeader->roles == wholeHeader->roles);
+    }
+    QCOMPARE(streamedAsked, asked - streamedAsked);
+}
+
+void BookRowsTest::unclosedCardChoosesNoColumns()
+{
+    // A refused file asks for no columns: the choice is made for a book that opens.
+    int asked = 0;
+    const ColumnsFor columns = [&](const TableHeader &header) {
+        ++asked;
+        return std::optional(header.roles);
+    };
+    std::optional<TableHeader> header;
+    const TableRead read =
+        ReadVCardBook(ManyCards(30) + "BEGIN:VCARD\r\nFN:山田\r\n", columns, 1000, header);
+    QVERIFY(read.entries.refused);
+    QVERIFY(read.entries.records.empty());
+    QCOMPARE(read.problems.size(), std::size_t(1));
+    QCOMPARE(read.problems[0].kind, TableProblemKind::UnclosedCard);
+    QCOMPARE(read.problems[0].line, ManyCards(30).count('\n') + 1);
+    QCOMPARE(asked, 0);
+    QVERIFY(!header);
 }
 
 QTEST_APPLESS_MAIN(BookRowsTest)
