@@ -331,8 +331,10 @@ int YearAt(QStringView text, qsizetype &at)
         digits = 1;
         ++i;
     } else {
+        // Past four digits the value is no year: the digits are counted, not added up.
         for (; i < text.size() && text[i].digitValue() >= 0; ++i, ++digits)
-            value = value * 10 + text[i].digitValue();
+            if (digits < 4)
+                value = value * 10 + text[i].digitValue();
     }
     if (reiwa ? digits == 0 || digits > 2 : digits != 4 || value < 1900)
         return 0;
