@@ -326,9 +326,20 @@ public:
     // The raw value of the attribute of this local name, or an empty view.
     QByteArrayView attribute(QByteArrayView wanted) const
     {
+        QByteArrayView value;
+        attributes(wanted, value, {}, value);
+        return value;
+    }
+    // The raw values of the attributes of two local names in one walk over the attributes.
+    void attributes(QByteArrayView first, QByteArrayView &firstValue, QByteArrayView second,
+                    QByteArrayView &secondValue) const
+    {
+        // The first of each name counts, as a reader of XML that lets one name repeat reads it.
+        bool firstFound = false;
+        bool secondFound = second.isEmpty();
         const char *q = attributes_.data();
         const char *const end = q + attributes_.size();
-        while (q < end) {
+        while (q < end && !(firstFound && secondFound)) {
             while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'))
                 ++q;
             const char *nameStart = q;
@@ -342,11 +353,15 @@ public:
             const char quote = *q++;
             const char *valueStart = q;
             q = Find(q, end, quote);
-            if (Is(name, wanted))
-                return QByteArrayView(valueStart, q - valueStart);
+            if (!firstFound && Is(name, first)) {
+                firstValue = QByteArrayView(valueStart, q - valueStart);
+                firstFound = true;
+            } else if (!secondFound && Is(name, second)) {
+                secondValue = QByteArrayView(valueStart, q - valueStart);
+                secondFound = true;
+            }
             ++q;
         }
-        return {};
     }
     // Passes over the element just started, its content and its end.
     void skip()
@@ -545,8 +560,10 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
         }
         if (!inRow || !Is(xml.name(), "c") || kind == XmlScan::Empty)
             continue;
-        const QByteArrayView type = xml.attribute("t");
-        const qsizetype column = ColumnOf(xml.attribute("r"));
+        QByteArrayView type;
+        QByteArrayView reference;
+        xml.attributes("t", type, "r", reference);
+        const qsizetype column = ColumnOf(reference);
         QStringView text;
         for (int depth = 1; depth > 0;) {
             const XmlScan::Kind inner = xml.next();
@@ -563,7 +580,7 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
                     XmlScan::Kind k = xml.next();
                     if (k == XmlScan::Text) {
                         bool ok = false;
-                        index = NumberOf(xml.text().trimmed(), &ok);
+                        index = NumberOf(AsciiTrimmed(xml.text()), &ok);
                         index = ok ? index : -1;
                         while ((k = xml.next()) == XmlScan::Text) {
                         }

@@ -77,6 +77,20 @@ private:
     std::vector<Row> rows_;
 };
 
+// Without the ASCII spaces around, as QByteArrayView::trimmed leaves it; looked at where it
+// stands, without a call (the readers trim short values by the thousand).
+inline QByteArrayView AsciiTrimmed(QByteArrayView text)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 // Text split into rows at line ends outside quotes and into cells at separator, by the same
 // rules as a CSV file: a cell that begins with a double quote runs to the next lone one, and ""
 // in it is one double quote. Blank lines hold no row.

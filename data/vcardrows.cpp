@@ -81,19 +81,6 @@ bool SameNoCase(QByteArrayView text, QByteArrayView word)
     return true;
 }
 
-// Without the ASCII spaces around, as QByteArrayView::trimmed leaves it; looked at in place.
-QByteArrayView AsciiTrimmed(QByteArrayView text)
-{
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && space(text[begin]))
-        ++begin;
-    while (end > begin && space(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 // Whether a value holds a backslash, which escapes what follows it.
 bool HasEscape(QStringView text)
 {

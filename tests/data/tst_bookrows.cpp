@@ -186,6 +186,9 @@ void BookRowsTest::sheets_data()
         << "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row><row><c t=\"s\"><v>1</v></c>"
            "</row>"_ba
         << "<si><t>a</t></si><si/><si><t>b</t></si>"_ba << QStringList{u"1:a"_s};
+    QTest::newRow("an attribute named twice: the first counts")
+        << "<row r=\"1\"><c r=\"B1\" t=\"s\" r=\"D1\" t=\"n\"><v>0</v></c></row>"_ba
+        << "<si><t>a</t></si>"_ba << QStringList{u"1:|a"_s};
     QTest::newRow("an index past the strings is no text")
         << "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"_ba
         << "<si><t>a</t></si>"_ba << QStringList{u"1:|a"_s};
