@@ -193,8 +193,16 @@ __attribute__((target("ssse3"))) bool WellFormedVectors(QByteArrayView bytes, bo
     const VectorTables tables{firstHigh, firstLow, secondHigh, nibble, lastComplete};
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
-    for (; end - p >= 16; p += 16)
+    // Text of another encoding (code page 932) shows a fault in its first characters beyond
+    // ASCII: the faults are looked at every kilobyte, so that such text is not judged whole.
+    for (int blocks = 0; end - p >= 16; p += 16) {
         VectorBlock(tables, state, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        if (++blocks == 64) {
+            blocks = 0;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(state.error, _mm_setzero_si128())) != 0xFFFF)
+                return false;
+        }
+    }
     if (p < end) {
         // The last bytes, NULs after them: a character they cut off is too short.
         char last[16] = {};
