@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
 #include <optional>
@@ -143,8 +145,13 @@ QString AttributeNamed(const QXmlStreamAttributes &attributes, QStringView name)
 // Whether a name is this one: compared where it stands.
 inline bool Is(QByteArrayView name, QByteArrayView wanted)
 {
-    return name.size() == wanted.size() &&
-           std::memcmp(name.data(), wanted.data(), std::size_t(name.size())) == 0;
+    // The names are a few letters (c, v, t, row): compared here, without a call.
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i] != wanted[i])
+            return false;
+    return true;
 }
 
 // A number as QByteArrayView::toLongLong reads it (0 and ok false when it is none); the plain
@@ -258,6 +265,18 @@ QString FirstSheetPath(const Archive &archive, qint64 maxBytes)
 // and processing instructions (no DTD).
 class XmlScan
 {
+    // What a byte ends in a tag: its name (> / or a space), a run of its attributes (> or a
+    // quote). Told by one look into a table.
+    enum : std::uint8_t { EndsName = 1, EndsRun = 2 };
+    static constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
+        std::array<std::uint8_t, 256> classes{};
+        for (const char c : {'>', '/', ' ', '\t', '\r', '\n'})
+            classes[std::uint8_t(c)] |= EndsName;
+        for (const char c : {'>', '"', '\''})
+            classes[std::uint8_t(c)] |= EndsRun;
+        return classes;
+    }();
+
 public:
     enum Kind { Start, End, Empty, Text, Done, Bad };
     explicit XmlScan(QByteArrayView xml) : p_(xml.data()), end_(xml.data() + xml.size()) {}
@@ -295,14 +314,13 @@ public:
         const bool closing = rest.size() > 1 && rest[1] == '/';
         const char *q = p_ + (closing ? 2 : 1);
         const char *nameStart = q;
-        while (q < end_ && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\r' &&
-               *q != '\n')
+        while (q < end_ && !(ByteClasses[std::uint8_t(*q)] & EndsName))
             ++q;
         name_ = LocalName(nameStart, q);
         const char *attributesStart = q;
         // To the > outside quotes: a quoted value is passed over at once, and may hold a >.
         for (;;) {
-            while (q < end_ && *q != '>' && *q != '"' && *q != '\'')
+            while (q < end_ && !(ByteClasses[std::uint8_t(*q)] & EndsRun))
                 ++q;
             if (q >= end_ || *q == '>')
                 break;
