@@ -18,7 +18,7 @@ namespace {
 class FileSource : public BookSource
 {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
+    FileSource(int fd, qint64 size) : fd_(fd), size_(size) {}
     qint64 read(char *buffer, qint64 size) override
     {
         ssize_t got;
@@ -28,10 +28,29 @@ public:
         return qint64(got);
     }
     bool rewind() override { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+    qint64 sizeHint() const override { return size_; }
 
 private:
     int fd_;
+    qint64 size_;
 };
+
+// Whether the first bytes alone make the file one that is read whole, as rows, by the reader of
+// its kind: a spreadsheet, UTF-16 text or vCard.
+bool ReadWholeByHead(QByteArrayView head)
+{
+    switch (FormatOf(head, {}).kind) {
+    case BookKind::Spreadsheet:
+    case BookKind::Utf16:
+    case BookKind::VCard:
+        return true;
+    case BookKind::NotABook:
+    case BookKind::Delimited:
+    case BookKind::Csv:
+        break;
+    }
+    return false;
+}
 
 // Hands the source's bytes, from where it stands to its end, to take a piece at a time until
 // take returns false. Counts what it read against the size limit: a file that grows past it
@@ -67,7 +86,7 @@ TableRows RowsOf(const BookFormat &format, QByteArrayView bytes, const CsvPresca
         return rows;
     case BookKind::Spreadsheet:
         return SpreadsheetRows(bytes, MaxAddressFileBytes);
-    case BookKind::VCard:
+    case BookKind::VCard: // read as its cards come (ReadVCardBook)
         return VCardRows(bytes);
     case BookKind::Utf16: {
         QStringDecoder decoder(format.bigEndian ? QStringConverter::Utf16BE
@@ -145,37 +164,59 @@ AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size
     QByteArray piece(chunkBytes, Qt::Uninitialized);
     FirstRowScan firstRow;
     QByteArray head;
-    qint64 total = 0;
+    // The file's bytes, kept while the first ones may make it a file read whole; such a file is
+    // then not read a second time.
+    QByteArray whole;
+    bool keep = true;
+    bool judged = false;
     result.outcome = EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
-        total += bytes.size();
         result.prescan.feed(bytes);
         firstRow.feed(bytes);
         if (head.size() < BookFormatHeadBytes)
             head += bytes.first(std::min(bytes.size(), BookFormatHeadBytes - head.size()));
+        if (keep && !judged && head.size() == BookFormatHeadBytes) {
+            judged = true;
+            keep = ReadWholeByHead(head);
+            if (keep && source.sizeHint() > 0)
+                whole.reserve(qsizetype(std::min(source.sizeHint(), maxBytes)));
+            else if (!keep)
+                whole = QByteArray();
+        }
+        if (keep)
+            whole += bytes;
         return true;
     });
     if (result.outcome != AddressFileRead::Outcome::Read)
         return result;
-    if (!source.rewind()) {
-        result.error = errno;
-        result.outcome = AddressFileRead::Outcome::Failed;
-        return result;
-    }
     // A file of another kind than comma-separated text is read whole, as rows.
     if (const BookFormat format = FormatOf(head, firstRow.row()); format.kind != BookKind::Csv) {
-        QByteArray whole;
-        result.outcome =
-            EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
-                whole += bytes;
-                return true;
-            });
-        if (result.outcome != AddressFileRead::Outcome::Read)
-            return result;
-        TableRead read =
-            ReadTableRows(RowsOf(format, whole, result.prescan), columns, maxEntries, result.table);
+        if (!keep) {
+            if (!source.rewind()) {
+                result.error = errno;
+                result.outcome = AddressFileRead::Outcome::Failed;
+                return result;
+            }
+            result.outcome =
+                EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
+                    whole += bytes;
+                    return true;
+                });
+            if (result.outcome != AddressFileRead::Outcome::Read)
+                return result;
+        }
+        TableRead read = format.kind == BookKind::VCard
+                             ? ReadVCardBook(whole, columns, maxEntries, result.table)
+                             : ReadTableRows(RowsOf(format, whole, result.prescan), columns,
+                                             maxEntries, result.table);
         result.entries = std::move(read.entries);
         result.tableProblems = std::move(read.problems);
         result.sample = std::move(read.sample);
+        return result;
+    }
+    whole = QByteArray();
+    if (!source.rewind()) {
+        result.error = errno;
+        result.outcome = AddressFileRead::Outcome::Failed;
         return result;
     }
     // The first rows decide which reader reads the file: a header row of known column names
@@ -232,7 +273,7 @@ AddressBookRead ReadAddressBookFile(const QString &path, const ColumnsFor &colum
         book.message = CsvTooLargeMessage(fileName);
         return book;
     }
-    FileSource source(file.fd);
+    FileSource source(file.fd, file.size);
     AddressFileRead read = ReadAddressSource(source, MaxAddressFileBytes, MaxAddressBookEntries,
                                              ReadChunkBytes, columns);
     switch (read.outcome) {

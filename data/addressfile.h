@@ -10,10 +10,12 @@
 #include <vector>
 
 // The address book file as the open command reads it, with no window involved: opened only
-// when it is a regular file, then read twice in pieces, never held whole. The first pass
-// (CsvPrescan) decides the encoding and how many records to make room for, the second reads
-// the records. A file larger than the limit is refused before it is read, or as soon as it
-// grows past it while it is read.
+// when it is a regular file, then read in pieces. The first pass (CsvPrescan) decides the
+// encoding and how many records to make room for. A spreadsheet, UTF-16 text or vCard, which
+// its first bytes tell, is kept whole from that pass and read as rows from memory; any other
+// file is read a second time, a comma-separated one for its records and never held whole. A
+// file larger than the limit is refused before it is read, or as soon as it grows past it
+// while it is read.
 
 // Where the bytes come from: the file, or for tests and fuzzing a buffer handed out in pieces.
 class BookSource
@@ -24,6 +26,8 @@ public:
     virtual qint64 read(char *buffer, qint64 size) = 0;
     // Back to the first byte; false on failure (errno set).
     virtual bool rewind() = 0;
+    // How many bytes the source likely holds, to make room for at once; -1 when not known.
+    virtual qint64 sizeHint() const { return -1; }
 };
 
 struct AddressFileRead

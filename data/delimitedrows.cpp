@@ -55,6 +55,15 @@ void TableRows::addRow(const QStringList &cells, qsizetype line)
     endRow();
 }
 
+void TableRows::addRow(qsizetype line, const char16_t *text, const CellSpan *cells,
+                       std::size_t count)
+{
+    beginRow(line);
+    for (std::size_t i = 0; i < count; ++i)
+        addCell(QStringView(text + cells[i].at, cells[i].units));
+    endRow();
+}
+
 void TableRows::reserve(qsizetype units, qsizetype cells)
 {
     text_.reserve(std::size_t(units));

@@ -5,7 +5,11 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <libdeflate.h>
+#include <optional>
 #include <zip.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +27,7 @@ constexpr qsizetype MaxCells = qsizetype(1) << 24;
 class Archive
 {
 public:
-    explicit Archive(QByteArrayView bytes)
+    explicit Archive(QByteArrayView bytes) : size_(bytes.size())
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -62,6 +66,8 @@ public:
             return Got::Broken;
         if (stat.size > zip_uint64_t(maxBytes))
             return Got::TooLarge;
+        if (const std::optional<Got> got = inflated(path, stat, bytes))
+            return *got;
         zip_file_t *file = zip_fopen(zip_, path.constData(), 0);
         if (!file)
             return Got::Broken;
@@ -82,6 +88,49 @@ public:
     }
 
 private:
+    // A deflated entry (as spreadsheets keep their parts) inflated in one call from its
+    // compressed bytes, several times faster than libzip's stream; its CRC checked as libzip
+    // checks it. nullopt for an entry of another kind, which libzip reads.
+    std::optional<Got> inflated(const QByteArray &path, const zip_stat_t &stat,
+                                QByteArray &bytes) const
+    {
+        constexpr zip_uint64_t needed =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        if ((stat.valid & needed) != needed || stat.comp_method != ZIP_CM_DEFLATE ||
+            ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) ||
+            stat.comp_size > zip_uint64_t(size_))
+            return std::nullopt;
+        zip_file_t *file = zip_fopen(zip_, path.constData(), ZIP_FL_COMPRESSED);
+        if (!file)
+            return Got::Broken;
+        QByteArray compressed(qsizetype(stat.comp_size), Qt::Uninitialized);
+        zip_int64_t total = 0;
+        while (total < compressed.size()) {
+            const zip_int64_t got =
+                zip_fread(file, compressed.data() + total, zip_uint64_t(compressed.size() - total));
+            if (got <= 0)
+                break;
+            total += got;
+        }
+        zip_fclose(file);
+        if (total != compressed.size())
+            return Got::Broken;
+        bytes.resize(qsizetype(stat.size));
+        libdeflate_decompressor *inflater = libdeflate_alloc_decompressor();
+        if (!inflater)
+            return std::nullopt;
+        // The entry is to inflate to exactly the size the directory gives.
+        const libdeflate_result result =
+            libdeflate_deflate_decompress(inflater, compressed.constData(), compressed.size(),
+                                          bytes.data(), std::size_t(bytes.size()), nullptr);
+        libdeflate_free_decompressor(inflater);
+        if (result != LIBDEFLATE_SUCCESS ||
+            libdeflate_crc32(0, bytes.constData(), std::size_t(bytes.size())) != stat.crc)
+            return Got::Broken;
+        return Got::Read;
+    }
+
+    qsizetype size_;
     zip_t *zip_ = nullptr;
 };
 
@@ -96,8 +145,13 @@ QString AttributeNamed(const QXmlStreamAttributes &attributes, QStringView name)
 // Whether a name is this one: compared where it stands.
 inline bool Is(QByteArrayView name, QByteArrayView wanted)
 {
-    return name.size() == wanted.size() &&
-           std::memcmp(name.data(), wanted.data(), std::size_t(name.size())) == 0;
+    // The names are a few letters (c, v, t, row): compared here, without a call.
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name[i] != wanted[i])
+            return false;
+    return true;
 }
 
 // A number as QByteArrayView::toLongLong reads it (0 and ok false when it is none); the plain
@@ -211,6 +265,18 @@ QString FirstSheetPath(const Archive &archive, qint64 maxBytes)
 // and processing instructions (no DTD).
 class XmlScan
 {
+    // What a byte ends in a tag: its name (> / or a space), a run of its attributes (> or a
+    // quote). Told by one look into a table.
+    enum : std::uint8_t { EndsName = 1, EndsRun = 2 };
+    static constexpr std::array<std::uint8_t, 256> ByteClasses = [] {
+        std::array<std::uint8_t, 256> classes{};
+        for (const char c : {'>', '/', ' ', '\t', '\r', '\n'})
+            classes[std::uint8_t(c)] |= EndsName;
+        for (const char c : {'>', '"', '\''})
+            classes[std::uint8_t(c)] |= EndsRun;
+        return classes;
+    }();
+
 public:
     enum Kind { Start, End, Empty, Text, Done, Bad };
     explicit XmlScan(QByteArrayView xml) : p_(xml.data()), end_(xml.data() + xml.size()) {}
@@ -248,17 +314,13 @@ public:
         const bool closing = rest.size() > 1 && rest[1] == '/';
         const char *q = p_ + (closing ? 2 : 1);
         const char *nameStart = q;
-        while (q < end_ && *q != '>' && *q != '/' && *q != ' ' && *q != '\t' && *q != '\r' &&
-               *q != '\n')
+        while (q < end_ && !(ByteClasses[std::uint8_t(*q)] & EndsName))
             ++q;
-        QByteArrayView name(nameStart, q - nameStart);
-        if (const void *colon = std::memchr(name.data(), ':', std::size_t(name.size())))
-            name = name.sliced(static_cast<const char *>(colon) - name.data() + 1);
-        name_ = name;
+        name_ = LocalName(nameStart, q);
         const char *attributesStart = q;
         // To the > outside quotes: a quoted value is passed over at once, and may hold a >.
         for (;;) {
-            while (q < end_ && *q != '>' && *q != '"' && *q != '\'')
+            while (q < end_ && !(ByteClasses[std::uint8_t(*q)] & EndsRun))
                 ++q;
             if (q >= end_ || *q == '>')
                 break;
@@ -282,17 +344,26 @@ public:
     // The raw value of the attribute of this local name, or an empty view.
     QByteArrayView attribute(QByteArrayView wanted) const
     {
+        QByteArrayView value;
+        attributes(wanted, value, {}, value);
+        return value;
+    }
+    // The raw values of the attributes of two local names in one walk over the attributes.
+    void attributes(QByteArrayView first, QByteArrayView &firstValue, QByteArrayView second,
+                    QByteArrayView &secondValue) const
+    {
+        // The first of each name counts, as a reader of XML that lets one name repeat reads it.
+        bool firstFound = false;
+        bool secondFound = second.isEmpty();
         const char *q = attributes_.data();
         const char *const end = q + attributes_.size();
-        while (q < end) {
+        while (q < end && !(firstFound && secondFound)) {
             while (q < end && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n'))
                 ++q;
             const char *nameStart = q;
             while (q < end && *q != '=' && *q != ' ')
                 ++q;
-            QByteArrayView name(nameStart, q - nameStart);
-            if (const void *colon = std::memchr(name.data(), ':', std::size_t(name.size())))
-                name = name.sliced(static_cast<const char *>(colon) - name.data() + 1);
+            const QByteArrayView name = LocalName(nameStart, q);
             while (q < end && *q != '"' && *q != '\'')
                 ++q;
             if (q >= end)
@@ -300,11 +371,15 @@ public:
             const char quote = *q++;
             const char *valueStart = q;
             q = Find(q, end, quote);
-            if (Is(name, wanted))
-                return QByteArrayView(valueStart, q - valueStart);
+            if (!firstFound && Is(name, first)) {
+                firstValue = QByteArrayView(valueStart, q - valueStart);
+                firstFound = true;
+            } else if (!secondFound && Is(name, second)) {
+                secondValue = QByteArrayView(valueStart, q - valueStart);
+                secondFound = true;
+            }
             ++q;
         }
-        return {};
     }
     // Passes over the element just started, its content and its end.
     void skip()
@@ -318,8 +393,21 @@ public:
     }
 
 private:
+    // A name without its namespace prefix (x:c is c).
+    static QByteArrayView LocalName(const char *begin, const char *end)
+    {
+        for (const char *p = begin; p != end; ++p)
+            if (*p == ':')
+                return QByteArrayView(p + 1, end - p - 1);
+        return QByteArrayView(begin, end - begin);
+    }
     static const char *Find(const char *p, const char *end, char c)
     {
+        // Most of what is looked past is a few bytes (a name, a number, a short value): looked
+        // at here, without a call; a longer run goes to memchr.
+        for (const char *const near = p + std::min<std::ptrdiff_t>(end - p, 16); p < near; ++p)
+            if (*p == c)
+                return p;
         const void *found = std::memchr(p, c, std::size_t(end - p));
         return found ? static_cast<const char *>(found) : end;
     }
@@ -459,6 +547,10 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
     if ((read.problem =
              ProblemOf(archive.read(FirstSheetPath(archive, maxBytes), maxBytes, bytes))))
         return read;
+    // A cell takes twenty bytes of the sheet or more (<c r="A1"><v>0</v></c>); its text is
+    // seldom more units than the sheet has bytes. Room made at once is only taken as it is
+    // written.
+    read.reserve(std::min<qsizetype>(bytes.size(), MaxCells), bytes.size() / 20 + 1);
     XmlScan xml(bytes);
     qsizetype rowNumber = 0;
     bool inRow = false;
@@ -484,10 +576,12 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
                 read.beginRow(rowNumber);
             continue;
         }
-        if (!inRow || xml.name() != "c" || kind == XmlScan::Empty)
+        if (!inRow || !Is(xml.name(), "c") || kind == XmlScan::Empty)
             continue;
-        const QByteArrayView type = xml.attribute("t");
-        const qsizetype column = ColumnOf(xml.attribute("r"));
+        QByteArrayView type;
+        QByteArrayView reference;
+        xml.attributes("t", type, "r", reference);
+        const qsizetype column = ColumnOf(reference);
         QStringView text;
         for (int depth = 1; depth > 0;) {
             const XmlScan::Kind inner = xml.next();
@@ -498,13 +592,13 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
             if (inner == XmlScan::End) {
                 --depth;
             } else if (inner == XmlScan::Start && Is(xml.name(), "v")) {
-                if (type == "s") {
+                if (Is(type, "s")) {
                     // The index of a shared string, read where it stands.
                     qsizetype index = -1;
                     XmlScan::Kind k = xml.next();
                     if (k == XmlScan::Text) {
                         bool ok = false;
-                        index = NumberOf(xml.text().trimmed(), &ok);
+                        index = NumberOf(AsciiTrimmed(xml.text()), &ok);
                         index = ok ? index : -1;
                         while ((k = xml.next()) == XmlScan::Text) {
                         }
@@ -518,7 +612,7 @@ TableRows XlsxRows(const Archive &archive, qint64 maxBytes)
                     value.resize(0);
                     for (XmlScan::Kind k; (k = xml.next()) == XmlScan::Text;)
                         AppendXmlText(xml.text(), xml.cdata(), value);
-                    if (type != "inlineStr")
+                    if (!Is(type, "inlineStr"))
                         text = value;
                 }
             } else if (inner == XmlScan::Start && Is(xml.name(), "is")) {

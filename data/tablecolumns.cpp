@@ -331,8 +331,10 @@ int YearAt(QStringView text, qsizetype &at)
         digits = 1;
         ++i;
     } else {
+        // Past four digits the value is no year: the digits are counted, not added up.
         for (; i < text.size() && text[i].digitValue() >= 0; ++i, ++digits)
-            value = value * 10 + text[i].digitValue();
+            if (digits < 4)
+                value = value * 10 + text[i].digitValue();
     }
     if (reiwa ? digits == 0 || digits > 2 : digits != 4 || value < 1900)
         return 0;
@@ -392,6 +394,9 @@ bool IsMourningRemark(QStringView value)
 
 std::optional<AddressSection> DestinationOf(QStringView value)
 {
+    // Most rows name none (most books have no such column): told without folding.
+    if (value.isEmpty())
+        return std::nullopt;
     const QString folded = FoldedColumnName(value);
     const bool company =
         ContainsAny(folded, {u"会社", u"勤務", u"勤め", u"職場", u"法人", u"business", u"work"});

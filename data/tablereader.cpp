@@ -481,53 +481,168 @@ TableRead TableReader::finish()
     return std::move(read_);
 }
 
-TableRead ReadTableRows(const TableRows &rows, const ColumnsFor &columns, std::size_t maxEntries,
-                        std::optional<TableHeader> &header)
+namespace {
+
+// The book refused for what the reader of its format found.
+TableRead RefusedRows(const RowsProblem &problem)
 {
     TableRead read;
-    if (rows.problem) {
-        read.entries.refused = true;
-        switch (rows.problem->kind) {
-        case RowsProblemKind::NotCodePage932:
-            read.entries.problems.push_back(
-                CsvProblem{CsvProblemKind::NotCodePage932, rows.problem->line});
-            return read;
-        case RowsProblemKind::NotABook:
-            read.problems.emplace_back(TableProblemKind::NotABook);
-            break;
-        case RowsProblemKind::BrokenContainer:
-            read.problems.emplace_back(TableProblemKind::BrokenSpreadsheet);
-            break;
-        case RowsProblemKind::NoSheet:
-            read.problems.emplace_back(TableProblemKind::NoSheet);
-            break;
-        case RowsProblemKind::TooLarge:
-            read.problems.emplace_back(TableProblemKind::SpreadsheetTooLarge);
-            break;
-        case RowsProblemKind::UnclosedCard:
-            read.problems.emplace_back(TableProblemKind::UnclosedCard, rows.problem->line);
-            break;
-        }
-        read.problems.back().text = rows.problem->text;
+    read.entries.refused = true;
+    switch (problem.kind) {
+    case RowsProblemKind::NotCodePage932:
+        read.entries.problems.push_back(CsvProblem{CsvProblemKind::NotCodePage932, problem.line});
         return read;
+    case RowsProblemKind::NotABook:
+        read.problems.emplace_back(TableProblemKind::NotABook);
+        break;
+    case RowsProblemKind::BrokenContainer:
+        read.problems.emplace_back(TableProblemKind::BrokenSpreadsheet);
+        break;
+    case RowsProblemKind::NoSheet:
+        read.problems.emplace_back(TableProblemKind::NoSheet);
+        break;
+    case RowsProblemKind::TooLarge:
+        read.problems.emplace_back(TableProblemKind::SpreadsheetTooLarge);
+        break;
+    case RowsProblemKind::UnclosedCard:
+        read.problems.emplace_back(TableProblemKind::UnclosedCard, problem.line);
+        break;
     }
+    read.problems.back().text = problem.text;
+    return read;
+}
+
+// No header among the first rows.
+TableRead NoHeader()
+{
+    TableRead read;
+    read.entries.refused = true;
+    read.entries.problems.push_back(CsvProblem{CsvProblemKind::NoEntry, 1});
+    return read;
+}
+
+std::optional<TableHeader> HeaderOfFirstRows(const TableRows &rows)
+{
     std::vector<QStringList> first;
     for (std::size_t i = 0; i < rows.size() && i < std::size_t(HeaderSearchRows); ++i)
         first.push_back(rows.cells(i));
-    header = TableHeaderOfRows(first);
-    if (!header) {
-        read.entries.refused = true;
-        read.entries.problems.push_back(CsvProblem{CsvProblemKind::NoEntry, 1});
-        return read;
-    }
-    if (columns) {
-        if (std::optional<std::vector<ColumnRole>> chosen = columns(*header))
-            header->roles = std::move(*chosen);
-    }
-    TableReader reader(*header, CsvPrescan(), maxEntries);
+    return TableHeaderOfRows(first);
+}
+
+TableRead ReadRowsBy(const TableRows &rows, const TableHeader &header, std::size_t maxEntries)
+{
+    TableReader reader(header, CsvPrescan(), maxEntries);
     reader.expect(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!reader.feedRow(rows.text(), rows.spans(i), rows.count(i), rows.line(i), rows.even))
             break;
     return reader.finish();
+}
+
+// Rows made into entries as they come, by the header found among the first of them with the
+// roles of its names: those rows are kept until the header is found, the others go to the
+// table reader at once.
+class RowStream
+{
+public:
+    RowStream(std::size_t maxEntries, qsizetype fileBytes, bool even)
+        : maxEntries_(maxEntries), fileBytes_(fileBytes), even_(even)
+    {}
+
+    void row(qsizetype line, const char16_t *text, const CellSpan *cells, std::size_t count,
+             qsizetype bytesRead)
+    {
+        if (reader_) {
+            // Once stopped (a book of too many entries) the rest are read for nothing.
+            reader_->feedRow(text, cells, count, line, even_);
+            return;
+        }
+        if (noHeader_)
+            return;
+        first_.addRow(line, text, cells, count);
+        if (first_.size() == std::size_t(HeaderSearchRows)) {
+            // As many rows as the first ones make likely of the whole file.
+            const qsizetype read = std::max<qsizetype>(bytesRead, 1);
+            start(std::size_t(double(first_.size()) * double(fileBytes_) / double(read) * 1.1) +
+                  16);
+        }
+    }
+
+    // The book, or nullopt when the roles chosen for the header differ from its names' and
+    // the rows are to be read again by them (header then holds the chosen roles).
+    std::optional<TableRead> finish(const ColumnsFor &columns, std::optional<TableHeader> &header)
+    {
+        if (!reader_ && !noHeader_)
+            start(first_.size());
+        if (noHeader_) {
+            header.reset();
+            return NoHeader();
+        }
+        header = header_;
+        if (columns) {
+            if (std::optional<std::vector<ColumnRole>> chosen = columns(*header)) {
+                if (*chosen != header->roles) {
+                    header->roles = std::move(*chosen);
+                    return std::nullopt;
+                }
+            }
+        }
+        return reader_->finish();
+    }
+
+private:
+    void start(std::size_t likely)
+    {
+        header_ = HeaderOfFirstRows(first_);
+        if (!header_) {
+            noHeader_ = true;
+            return;
+        }
+        reader_.emplace(*header_, CsvPrescan(), maxEntries_);
+        reader_->expect(likely);
+        for (std::size_t i = 0; i < first_.size(); ++i)
+            reader_->feedRow(first_.text(), first_.spans(i), first_.count(i), first_.line(i),
+                             even_);
+        first_.clear();
+    }
+
+    std::size_t maxEntries_;
+    qsizetype fileBytes_;
+    bool even_;
+    TableRows first_;
+    std::optional<TableHeader> header_;
+    std::optional<TableReader> reader_;
+    bool noHeader_ = false;
+};
+
+} // namespace
+
+TableRead ReadTableRows(const TableRows &rows, const ColumnsFor &columns, std::size_t maxEntries,
+                        std::optional<TableHeader> &header)
+{
+    if (rows.problem)
+        return RefusedRows(*rows.problem);
+    header = HeaderOfFirstRows(rows);
+    if (!header)
+        return NoHeader();
+    if (columns) {
+        if (std::optional<std::vector<ColumnRole>> chosen = columns(*header))
+            header->roles = std::move(*chosen);
+    }
+    return ReadRowsBy(rows, *header, maxEntries);
+}
+
+TableRead ReadVCardBook(QByteArrayView bytes, const ColumnsFor &columns, std::size_t maxEntries,
+                        std::optional<TableHeader> &header)
+{
+    RowStream stream(maxEntries, bytes.size(), false);
+    const std::optional<RowsProblem> problem = EachVCardRow(
+        bytes, [&](qsizetype line, const char16_t *text, const CellSpan *cells, std::size_t count,
+                   qsizetype bytesRead) { stream.row(line, text, cells, count, bytesRead); });
+    // The columns are chosen only for a book that is not refused.
+    if (problem)
+        return RefusedRows(*problem);
+    if (std::optional<TableRead> read = stream.finish(columns, header))
+        return std::move(*read);
+    return ReadRowsBy(VCardRows(bytes), *header, maxEntries);
 }

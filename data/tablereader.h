@@ -169,3 +169,8 @@ private:
 // chosen by columns), its entries made by the table reader. header: set to the header read by.
 TableRead ReadTableRows(const TableRows &rows, const ColumnsFor &columns, std::size_t maxEntries,
                         std::optional<TableHeader> &header);
+
+// The same for a vCard file, its cards made into entries as they are read, each in the room of
+// the one before: the book ReadTableRows makes of VCardRows(bytes).
+TableRead ReadVCardBook(QByteArrayView bytes, const ColumnsFor &columns, std::size_t maxEntries,
+                        std::optional<TableHeader> &header);

@@ -8,17 +8,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A part of a name as the cell holds it, without the spaces around.
-inline QStringView Trimmed(QStringView cell)
-{
-    // No character past the ideographic space is a space: kana and kanji, nearly every
-    // character of a name, need not be looked up.
-    if (cell.front().unicode() > u'\u3000' && cell.back().unicode() > u'\u3000')
-        return cell;
-    const auto space = [](QChar c) { return c.unicode() <= u'\u3000' && c.isSpace(); };
-    return space(cell.front()) || space(cell.back()) ? cell.trimmed() : cell;
-}
-
 bool IsJointSeparator(QChar c)
 {
     switch (c.unicode()) {
@@ -57,7 +46,7 @@ void SplitHonorific(QStringView &name, QStringView &honorific)
         const auto size = qsizetype(word.size());
         if (name.size() > size && name.endsWith(QStringView(word.data(), size))) {
             honorific = name.last(size);
-            name = Trimmed(name.chopped(size));
+            name = TrimmedCell(name.chopped(size));
             return;
         }
     }
@@ -131,7 +120,7 @@ public:
     {
         for (const std::uint32_t column : columns)
             if (const QStringView cell = (*this)[column]; !cell.isEmpty())
-                if (const QStringView part = Trimmed(cell); !part.isEmpty())
+                if (const QStringView part = TrimmedCell(cell); !part.isEmpty())
                     return part;
         return {};
     }
@@ -421,7 +410,7 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore &store, std
         QVarLengthArray<QStringView, 2> department;
         for (const std::uint32_t column : plan.department)
             if (const QStringView cell = row[column]; !cell.isEmpty())
-                if (const QStringView part = Trimmed(cell); !part.isEmpty())
+                if (const QStringView part = TrimmedCell(cell); !part.isEmpty())
                     department.push_back(part);
         texts.add(record.Department, department.data(), department.size(), true);
         texts.add(record.Title, row.first(plan.title));
@@ -438,7 +427,7 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore &store, std
     QVarLengthArray<QStringView, 4> history;
     for (std::size_t k = 0; k < plan.history.size(); ++k)
         if (const QStringView cell = row[plan.history[k]]; !cell.isEmpty())
-            if (const QStringView part = Trimmed(cell); !part.isEmpty()) {
+            if (const QStringView part = TrimmedCell(cell); !part.isEmpty()) {
                 if (!plan.historyYears[k].isEmpty())
                     history.push_back(plan.historyYears[k]);
                 history.push_back(part);
@@ -446,7 +435,7 @@ void RecordOf(const TablePlan &plan, const RowCells &row, TableStore &store, std
     // An honorific written at the end of the name is the entry's, never a second one.
     if (honorific.isEmpty()) {
         if (!name.isEmpty()) {
-            name = Trimmed(name);
+            name = TrimmedCell(name);
             SplitHonorific(name, honorific);
         } else if (!given.isEmpty()) {
             SplitHonorific(given, honorific);

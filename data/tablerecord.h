@@ -34,6 +34,17 @@ private:
     std::size_t nextBlockEntries_ = 4;
 };
 
+// A cell's text without the spaces around, as QStringView::trimmed gives it.
+inline QStringView TrimmedCell(QStringView cell)
+{
+    // No character past the ideographic space is a space: kana and kanji, nearly every
+    // character of a name or an address, need not be looked up.
+    if (cell.isEmpty() || (cell.front().unicode() > u'\u3000' && cell.back().unicode() > u'\u3000'))
+        return cell;
+    const auto space = [](QChar c) { return c.unicode() <= u'\u3000' && c.isSpace(); };
+    return space(cell.front()) || space(cell.back()) ? cell.trimmed() : cell;
+}
+
 // Where a cell of a row stands in the row's text.
 struct CellSpan
 {

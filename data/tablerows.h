@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     void addCellAt(std::size_t column, QStringView text);
     void endRow(bool trimEnd = false);
     void addRow(const QStringList &cells, qsizetype line);
+    // A row of count cells whose text is at text, as spans give it.
+    void addRow(qsizetype line, const char16_t *text, const CellSpan *cells, std::size_t count);
     void clear();
     // Room for about this many units of text and cells, made at once.
     void reserve(qsizetype units, qsizetype cells);
@@ -74,6 +77,20 @@ private:
     std::vector<Row> rows_;
 };
 
+// Without the ASCII spaces around, as QByteArrayView::trimmed leaves it; looked at where it
+// stands, without a call (the readers trim short values by the thousand).
+inline QByteArrayView AsciiTrimmed(QByteArrayView text)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 // Text split into rows at line ends outside quotes and into cells at separator, by the same
 // rules as a CSV file: a cell that begins with a double quote runs to the next lone one, and ""
 // in it is one double quote. Blank lines hold no row.
@@ -83,6 +100,12 @@ TableRows DelimitedRows(QStringView text, QChar separator);
 // column table holds. Folded lines are unfolded, quoted-printable values decoded, and a value
 // in CHARSET=SHIFT_JIS read as code page 932 (others as UTF-8).
 TableRows VCardRows(QByteArrayView bytes);
+// The same rows handed to take one at a time (the header row first), each in the room of the
+// one before: take(line, text, cells, count, bytesRead). Returns what VCardRows sets as the
+// problem.
+using RowTaker = std::function<void(qsizetype line, const char16_t *text, const CellSpan *cells,
+                                    std::size_t count, qsizetype bytesRead)>;
+std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &take);
 // Whether the file begins (after a byte-order mark and blank lines) as a vCard does.
 bool LooksLikeVCard(QByteArrayView head);
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +65,28 @@ const QStringList &HeaderNames()
 
 enum class Property { Other, N, FN, Org, Title, Adr, Begin, End };
 
+char FoldedAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Whether text is word, ASCII letters compared without case (as qstrnicmp compares them).
+bool SameNoCase(QByteArrayView text, QByteArrayView word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (FoldedAscii(text[i]) != FoldedAscii(word[i]))
+            return false;
+    return true;
+}
+
+// Whether a value holds a backslash, which escapes what follows it.
+bool HasEscape(QStringView text)
+{
+    return std::find(text.utf16(), text.utf16() + text.size(), u'\\') != text.utf16() + text.size();
+}
+
 // The property a content line is of, by its name (without a group such as item1.); the others
 // (TEL, EMAIL, PHOTO …) are passed over without being looked into.
 Property PropertyOf(QByteArrayView line)
@@ -69,15 +94,17 @@ Property PropertyOf(QByteArrayView line)
     qsizetype end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':')
         ++end;
-    QByteArrayView name = line.first(end).trimmed();
-    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
-        name = name.sliced(dot + 1);
+    QByteArrayView name = AsciiTrimmed(line.first(end));
+    for (qsizetype dot = name.size(); dot > 0; --dot) {
+        if (name[dot - 1] == '.') {
+            name = name.sliced(dot);
+            break;
+        }
+    }
     // Most lines are told by their length and first letter alone.
     if (name.isEmpty() || name.size() > 5)
         return Property::Other;
-    const auto is = [&](QByteArrayView known) {
-        return name.size() == known.size() && name.compare(known, Qt::CaseInsensitive) == 0;
-    };
+    const auto is = [&](QByteArrayView known) { return SameNoCase(name, known); };
     switch (name[0] | 0x20) {
     case 'n':
         return is("N") ? Property::N : Property::Other;
@@ -106,6 +133,7 @@ struct ContentLine
     QByteArrayView params; // from the first ; to the value's colon
     QByteArrayView value;
     qsizetype line;
+    qsizetype after = 0; // how many of the file's bytes are read with it
 };
 
 ContentLine Parsed(Property property, QByteArrayView text, qsizetype line)
@@ -125,11 +153,6 @@ ContentLine Parsed(Property property, QByteArrayView text, qsizetype line)
     const qsizetype semicolon = head.indexOf(';');
     return ContentLine{property, semicolon < 0 ? QByteArrayView() : head.sliced(semicolon),
                        colon < 0 ? QByteArrayView() : text.sliced(colon + 1), line};
-}
-
-char FoldedAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
 bool ContainsNoCase(QByteArrayView text, QByteArrayView word)
@@ -156,6 +179,26 @@ bool SaysQuotedPrintable(QByteArrayView line)
     return ContainsNoCase(colon < 0 ? line : line.first(colon), "QUOTED-PRINTABLE");
 }
 
+// The first CR or LF from p, or end. Lines are a few dozen bytes: sixteen looked at at once.
+const char *LineBreak(const char *p, const char *const end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0)
+            return p + __builtin_ctz(unsigned(hits));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n')
+            return p;
+    return end;
+}
+
 // Each content line of the file a card's row is made of, unfolded, handed to take: a line that
 // begins with a space or a tab goes on the one before (without that character); a
 // quoted-printable value ending in = goes on over the line end.
@@ -165,18 +208,12 @@ template <typename Take> void EachContentLine(QByteArrayView bytes, Take take)
         bytes = bytes.sliced(3);
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
-    // The physical line from p: its end, and where the next begins.
+    // The physical line from p: its end, and where the next begins. A lone CR ends a line too.
     const auto lineEnd = [end](const char *p) {
-        const void *found = std::memchr(p, '\n', std::size_t(end - p));
-        const char *stop = found ? static_cast<const char *>(found) : end;
-        const char *next = found ? stop + 1 : end;
-        // A lone CR ends a line too.
-        if (const void *cr = std::memchr(p, '\r', std::size_t(stop - p))) {
-            const char *at = static_cast<const char *>(cr);
-            if (at + 1 != stop)
-                next = at + 1;
-            stop = at;
-        }
+        const char *stop = LineBreak(p, end);
+        const char *next = stop;
+        if (stop < end)
+            next = *stop == '\r' && stop + 1 < end && stop[1] == '\n' ? stop + 2 : stop + 1;
         return std::pair(stop, next);
     };
     QByteArray joined;
@@ -210,8 +247,11 @@ template <typename Take> void EachContentLine(QByteArrayView bytes, Take take)
             next = moreNext;
             ++line;
         }
-        if (wanted)
-            take(Parsed(property, folded ? QByteArrayView(joined) : text, first));
+        if (wanted) {
+            ContentLine parsed = Parsed(property, folded ? QByteArrayView(joined) : text, first);
+            parsed.after = next - begin;
+            take(parsed);
+        }
         p = next;
     }
 }
@@ -260,16 +300,16 @@ bool HasParam(const ContentLine &line, QByteArrayView word)
         }
     };
     return each(line.params, ';', [&](QByteArrayView param) {
-        QByteArrayView values = param.trimmed();
+        QByteArrayView values = AsciiTrimmed(param);
         if (const qsizetype equals = values.indexOf('='); equals >= 0)
             values = values.sliced(equals + 1);
         return each(values, ',', [&](QByteArrayView value) {
-            value = value.trimmed();
+            value = AsciiTrimmed(value);
             if (value.startsWith('"'))
                 value = value.sliced(1);
             if (value.endsWith('"'))
                 value.chop(1);
-            return value.compare(word, Qt::CaseInsensitive) == 0;
+            return SameNoCase(value, word);
         });
     });
 }
@@ -313,27 +353,48 @@ private:
     QString lossy_;
 };
 
-// A component as it is kept, written at out: unescaped (\n, \, \; \\), without the spaces
-// around.
-void Unescape(QStringView part, bool escaped, QString &out)
+// The text of a card's cells, one after another in one buffer kept from card to card.
+class CardText
 {
-    part = part.trimmed();
-    out.resize(0);
-    if (!escaped) {
-        out.append(part);
-        return;
-    }
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        QChar c = part[i];
-        if (c == u'\\' && i + 1 < part.size()) {
-            c = part[++i];
-            if (c == u'n' || c == u'N')
-                c = u'\n';
+public:
+    void clear() { units_.clear(); }
+    const char16_t *data() const { return units_.data(); }
+
+    // A component as it is kept, added at the end: unescaped (\n, \, \; \\), without the
+    // spaces around.
+    CellSpan put(QStringView part, bool escaped)
+    {
+        part = TrimmedCell(part);
+        const std::size_t at = units_.size();
+        if (!escaped) {
+            units_.insert(units_.end(), part.utf16(), part.utf16() + part.size());
+            return CellSpan{qsizetype(at), part.size()};
         }
-        out += c;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            char16_t c = part[i].unicode();
+            if (c == u'\\' && i + 1 < part.size()) {
+                c = part[++i].unicode();
+                if (c == u'n' || c == u'N')
+                    c = u'\n';
+            }
+            units_.push_back(c);
+        }
+        // Unescaped, the text may begin or end in spaces again: it is moved to where it began.
+        const QStringView written(units_.data() + at, qsizetype(units_.size() - at));
+        const QStringView kept = TrimmedCell(written);
+        std::copy(kept.utf16(), kept.utf16() + kept.size(), units_.begin() + qsizetype(at));
+        units_.resize(at + std::size_t(kept.size()));
+        return CellSpan{qsizetype(at), kept.size()};
     }
-    out = out.trimmed();
-}
+    // Adds one unit at the end.
+    void add(char16_t c) { units_.push_back(c); }
+    // Drops what was added from size on.
+    void cut(qsizetype size) { units_.resize(std::size_t(size)); }
+    qsizetype size() const { return qsizetype(units_.size()); }
+
+private:
+    std::vector<char16_t> units_;
+};
 
 // The components of a structured value, split at ; not escaped: the first of them.
 constexpr int MaxComponents = 8;
@@ -363,16 +424,15 @@ struct Components
             }
         }
         if (start <= value.size())
-            add(start, value.size(), escape || value.sliced(start).contains(u'\\'));
+            add(start, value.size(), escape || HasEscape(value.sliced(start)));
     }
-    void into(int i, QString &out) const
+    // Component i (none past count) as it is kept, added to text.
+    CellSpan into(int i, CardText &text) const
     {
-        if (i < count) {
-            const std::size_t k = std::size_t(i);
-            Unescape(value.sliced(starts[k], ends[k] - starts[k]), escaped[k], out);
-        } else {
-            out.resize(0);
-        }
+        if (i >= count)
+            return CellSpan{};
+        const std::size_t k = std::size_t(i);
+        return text.put(value.sliced(starts[k], ends[k] - starts[k]), escaped[k]);
     }
 
 private:
@@ -401,27 +461,42 @@ TableRows VCardRows(QByteArrayView bytes)
     TableRows read;
     // No card's text is more units than it has bytes; a card takes a hundred bytes or more.
     read.reserve(bytes.size(), bytes.size() / 100 * Columns + Columns);
-    read.addRow(HeaderNames(), 1);
+    read.problem = EachVCardRow(bytes, [&](qsizetype line, const char16_t *text,
+                                           const CellSpan *cells, std::size_t count,
+                                           qsizetype) { read.addRow(line, text, cells, count); });
+    return read;
+}
+
+std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &take)
+{
+    {
+        const QStringList &names = HeaderNames();
+        const QString header = names.join(QString());
+        std::array<CellSpan, Columns> cells;
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            cells[std::size_t(i)] = CellSpan{at, names[i].size()};
+            at += names[i].size();
+        }
+        take(1, reinterpret_cast<const char16_t *>(header.utf16()), cells.data(), cells.size(), 0);
+    }
     std::optional<qsizetype> open;
-    // The card's cells, their room kept from card to card.
-    std::array<QString, Columns> row;
-    std::array<QString, MaxComponents> scratch;
+    // The card's cells, in text kept from card to card.
+    CardText text;
+    std::array<CellSpan, Columns> row;
     bool homeTaken = false;
     bool workTaken = false;
     // The countries of the home and the work address: the entry's is the one of the address it
     // is sent to, the home one when it has one.
-    std::array<QString, 2> countries;
+    std::array<CellSpan, 2> countries;
     ValueDecoder decoder;
     EachContentLine(bytes, [&](const ContentLine &line) {
-        const auto isCard = [&] {
-            return line.value.trimmed().compare("VCARD", Qt::CaseInsensitive) == 0;
-        };
+        const auto isCard = [&] { return SameNoCase(AsciiTrimmed(line.value), "VCARD"); };
         if (line.property == Property::Begin && isCard()) {
             open = line.line;
-            for (QString &cell : row)
-                cell.resize(0);
-            for (QString &country : countries)
-                country.resize(0);
+            text.clear();
+            row.fill(CellSpan{});
+            countries.fill(CellSpan{});
             homeTaken = workTaken = false;
             return;
         }
@@ -429,15 +504,15 @@ TableRows VCardRows(QByteArrayView bytes)
             return;
         if (line.property == Property::End && isCard()) {
             // A card's name is its N; FN stands when N gives none.
-            if (!row[Family].isEmpty() || !row[Given].isEmpty())
-                row[FullName].resize(0);
+            if (row[Family].units > 0 || row[Given].units > 0)
+                row[FullName] = CellSpan{};
             const bool home = std::any_of(&row[HomePostal], &row[HomeBuilding] + 1,
-                                          [](const QString &cell) { return !cell.isEmpty(); });
+                                          [](const CellSpan &cell) { return cell.units > 0; });
             row[Country] = countries[home ? 0 : 1];
-            read.beginRow(*open);
-            for (const QString &cell : row)
-                read.addCell(cell);
-            read.endRow();
+            // A card of no text is no row.
+            if (std::any_of(row.begin(), row.end(),
+                            [](const CellSpan &cell) { return cell.units > 0; }))
+                take(*open, text.data(), row.data(), row.size(), line.after);
             open.reset();
             return;
         }
@@ -445,30 +520,34 @@ TableRows VCardRows(QByteArrayView bytes)
         switch (line.property) {
         case Property::N: {
             const Components parts(value);
-            parts.into(0, row[Family]);
-            parts.into(1, row[Given]);
-            parts.into(2, row[Middle]);
+            row[Family] = parts.into(0, text);
+            row[Given] = parts.into(1, text);
+            row[Middle] = parts.into(2, text);
             break;
         }
         case Property::FN:
-            Unescape(value, value.contains(u'\\'), row[FullName]);
+            row[FullName] = text.put(value, HasEscape(value));
             break;
         case Property::Org: {
             const Components parts(value);
-            parts.into(0, row[Company]);
-            row[Department].resize(0);
+            row[Company] = parts.into(0, text);
+            // The units after the company's are the department's: its parts, a space between.
+            CellSpan department{text.size(), 0};
             for (int i = 1; i < parts.count; ++i) {
-                parts.into(i, scratch[0]);
-                if (scratch[0].isEmpty())
-                    continue;
-                if (!row[Department].isEmpty())
-                    row[Department] += u' ';
-                row[Department] += scratch[0];
+                const qsizetype before = text.size();
+                if (department.units > 0)
+                    text.add(u' ');
+                const CellSpan part = parts.into(i, text);
+                if (part.units == 0)
+                    text.cut(before);
+                else
+                    department.units = text.size() - department.at;
             }
+            row[Department] = department;
             break;
         }
         case Property::Title:
-            Unescape(value, value.contains(u'\\'), row[Title]);
+            row[Title] = text.put(value, HasEscape(value));
             break;
         case Property::Adr: {
             // A work address goes to the company's columns; any other to the home ones, the
@@ -481,12 +560,12 @@ TableRows VCardRows(QByteArrayView bytes)
             const Components parts(value);
             const int base = work ? WorkPostal : HomePostal;
             // PO box; extended address; street; locality; region; postal code; country.
-            parts.into(5, row[base]);
-            parts.into(4, row[base + 1]);
-            parts.into(3, row[base + 2]);
-            parts.into(2, row[base + 3]);
-            parts.into(1, row[base + 4]);
-            parts.into(6, countries[work ? 1 : 0]);
+            row[base] = parts.into(5, text);
+            row[base + 1] = parts.into(4, text);
+            row[base + 2] = parts.into(3, text);
+            row[base + 3] = parts.into(2, text);
+            row[base + 4] = parts.into(1, text);
+            countries[work ? 1 : 0] = parts.into(6, text);
             break;
         }
         case Property::Begin:
@@ -496,6 +575,6 @@ TableRows VCardRows(QByteArrayView bytes)
         }
     });
     if (open)
-        read.problem = RowsProblem{RowsProblemKind::UnclosedCard, *open, {}};
-    return read;
+        return RowsProblem{RowsProblemKind::UnclosedCard, *open, {}};
+    return std::nullopt;
 }

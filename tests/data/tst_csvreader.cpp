@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -136,6 +137,8 @@ private slots:
     void encoding();
     void utf8Scan_data();
     void utf8Scan();
+    void utf8ScanEveryPlace_data();
+    void utf8ScanEveryPlace();
     void entryLimit_data();
     void entryLimit();
     void separatorCount_data();
@@ -513,6 +516,87 @@ void CsvReaderTest::utf8Scan()
         QCOMPARE(scan.wellFormed(), wellFormed);
         if (wellFormed)
             QCOMPARE(scan.beyondAscii(), beyondAscii);
+    }
+}
+
+void CsvReaderTest::utf8ScanEveryPlace_data()
+{
+    QTest::addColumn<QByteArray>("sequence");
+    QTest::addColumn<bool>("wellFormed");
+    const std::pair<const char *, QByteArray> well[] = {
+        {"NUL", QByteArray(1, '\0')},
+        {"two bytes, least", "\xc2\x80"},
+        {"two bytes, most", "\xdf\xbf"},
+        {"three bytes, least", "\xe0\xa0\x80"},
+        {"kana", "\xe3\x81\x82"},
+        {"last before the surrogates", "\xed\x9f\xbf"},
+        {"first after the surrogates", "\xee\x80\x80"},
+        {"three bytes, most", "\xef\xbf\xbf"},
+        {"four bytes, least", "\xf0\x90\x80\x80"},
+        {"four bytes, most", "\xf4\x8f\xbf\xbf"},
+    };
+    const std::pair<const char *, QByteArray> faulty[] = {
+        {"lone continuation", "\x80"},
+        {"lone last continuation", "\xbf"},
+        {"overlong C0", "\xc0\xaf"},
+        {"overlong C1", "\xc1\xbf"},
+        {"two-byte lead before ASCII", "\xc2"
+                                       "A"},
+        {"two bytes, a continuation too many", "\xc2\x80\x80"},
+        {"overlong three bytes", "\xe0\x80\x80"},
+        {"overlong three bytes, most", "\xe0\x9f\xbf"},
+        {"first surrogate", "\xed\xa0\x80"},
+        {"last surrogate", "\xed\xbf\xbf"},
+        {"three bytes cut by ASCII", "\xe3\x81"
+                                     "A"},
+        {"three bytes cut by a lead", "\xe3\x81\xe3\x81\x82"},
+        {"three bytes, a continuation too many", "\xe3\x81\x82\x80"},
+        {"overlong four bytes", "\xf0\x80\x80\x80"},
+        {"overlong four bytes, most", "\xf0\x8f\xbf\xbf"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80"},
+        {"F5 lead", "\xf5\x80\x80\x80"},
+        {"five bytes", "\xf8\x88\x80\x80\x80"},
+        {"FE", "\xfe"},
+        {"FF", "\xff"},
+        {"four bytes cut by ASCII", "\xf0\x90\x80"
+                                    "A"},
+    };
+    for (const auto &[name, bytes] : well)
+        QTest::newRow(name) << bytes << true;
+    for (const auto &[name, bytes] : faulty)
+        QTest::newRow(name) << bytes << false;
+}
+
+void CsvReaderTest::utf8ScanEveryPlace()
+{
+    // The sequence at every place of a few blocks of sixteen bytes, among ASCII or among kanji,
+    // whole or in pieces of seven; and its first bytes alone at the file's end, cut off there.
+    QFETCH(QByteArray, sequence);
+    QFETCH(bool, wellFormed);
+    const QByteArray kanji = u"東京都千代田区丸の内"_s.toUtf8();
+    for (const QByteArray &filler : {QByteArray(60, 'a'), kanji + kanji}) {
+        // Among kanji, at the start of one.
+        const qsizetype step = filler.startsWith('a') ? 1 : 3;
+        for (qsizetype at = 0; at <= 45; at += step) {
+            const QByteArray bytes = filler.first(at) + sequence + filler.sliced(at).first(15);
+            const bool expected = wellFormed;
+            for (const qsizetype chunk : {bytes.size(), qsizetype(7)}) {
+                Utf8Scan scan;
+                for (qsizetype k = 0; k < bytes.size(); k += chunk)
+                    scan.feed(bytes.sliced(k, std::min(chunk, bytes.size() - k)));
+                QVERIFY2(scan.wellFormed() == expected, bytes.toHex(' ').constData());
+                QCOMPARE(scan.wellFormed(), FirstBadUtf8(bytes) < 0);
+                if (expected)
+                    QCOMPARE(scan.beyondAscii(),
+                             std::any_of(bytes.begin(), bytes.end(),
+                                         [](char c) { return std::uint8_t(c) >= 0x80; }));
+            }
+        }
+    }
+    for (qsizetype cut = 1; cut < sequence.size(); ++cut) {
+        Utf8Scan scan;
+        scan.feed(QByteArray(20, 'a') + sequence.first(cut));
+        QCOMPARE(scan.wellFormed(), FirstBadUtf8(QByteArray(20, 'a') + sequence.first(cut)) < 0);
     }
 }
 
