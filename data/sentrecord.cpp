@@ -457,6 +457,7 @@ struct RecordStart
 {
     enum Kind {
         Unreadable, // no regular file that can be read
+        InPlace,    // the record of another book, which is still where it was
         Head,       // the start as the writer puts it, in `head`
         Other,      // no start of that shape (within MaxHeadBytes): only the whole file tells
     };
@@ -467,7 +468,7 @@ struct RecordStart
     QByteArray bytes;           // the whole file, when the start read was all of it
 };
 
-constexpr qint64 FirstHeadBytes = qint64(64) << 10;
+constexpr qint64 FirstHeadBytes = qint64(4) << 10;
 constexpr qint64 MaxHeadBytes = qint64(32) << 20;
 
 // Nothing but the keys the writer puts before the persons, of the kinds it writes them.
@@ -505,8 +506,26 @@ bool ReadHead(const QByteArray &start, RecordStart &read)
     return true;
 }
 
-// Reads a record file's start, a little more each time until its persons begin.
-RecordStart ReadRecordStart(const QString &file)
+// The book's path that a record's first key gives, as the writer puts it; nothing for a
+// start of another shape.
+std::optional<QString> BookAtStart(const QByteArray &start)
+{
+    static constexpr QByteArrayView VersionKey = ",\"emblaro-sent-record\":";
+    const qsizetype at = start.indexOf(VersionKey);
+    if (at < 0)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(start.left(at) + '}', &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError || root.size() != 1 ||
+        !root.value(u"book"_s).isString())
+        return std::nullopt;
+    return root.value(u"book"_s).toString();
+}
+
+// Reads a record file's start, a little more each time until its persons begin; of a record
+// of another book that is still in place (not `path`), only its first bytes.
+RecordStart ReadRecordStart(const QString &file, const QString &path)
 {
     static constexpr QByteArrayView PersonsKey = ",\"persons\":[";
     RecordStart read;
@@ -514,6 +533,13 @@ RecordStart ReadRecordStart(const QString &file)
         SafeFileRead start = ReadRegularFileStart(file, limit);
         if (start.status != SafeFileRead::Read)
             return read;
+        if (limit == FirstHeadBytes) {
+            const std::optional<QString> book = BookAtStart(start.bytes);
+            if (book && *book != path && QFileInfo::exists(*book)) {
+                read.kind = RecordStart::InPlace;
+                return read;
+            }
+        }
         // No text of a record holds this: a quote within a text is written \".
         const qsizetype at = start.bytes.indexOf(PersonsKey);
         const bool whole = start.bytes.size() < limit;
@@ -599,8 +625,8 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
         const QStringList files = QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
         for (const QString &name : files) {
             // Its start decides most records; the whole file is read for those it keeps.
-            RecordStart start = ReadRecordStart(folder + name);
-            if (start.kind == RecordStart::Unreadable)
+            RecordStart start = ReadRecordStart(folder + name, path);
+            if (start.kind == RecordStart::Unreadable || start.kind == RecordStart::InPlace)
                 continue;
             if (start.kind == RecordStart::Head && start.head.bookPath != path &&
                 (QFileInfo::exists(start.head.bookPath) ||
