@@ -1,7 +1,7 @@
 // The first opening of a book that has no record of cards yet, beside the records of 50 other
-// books of 10,000 persons each with three years of cards (some 1.7 MB a record): the search for
-// a moved book looks at every record. Once with the other books still in place, once with them
-// gone (deleted, or on a stick since taken out), when each record is compared with the book.
+// books of 10,000 persons each with three years of cards: the search for a moved book looks at
+// every record. Once with the other books still in place, once with them gone (deleted, or on
+// a stick since taken out), when each record is compared with the book.
 #include "bench/support/benchrun.h"
 #include "data/sentrecord.h"
 
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,7 +50,10 @@ void WriteRecords(const QTemporaryDir &dir)
                         {QDate(year - 1, 11, 20), 0.5f, CardSide::Addressee});
                 record.persons.push_back(person);
             }
-            Write(Folders[inPlace] + u"/records/%1.json"_s.arg(b), SerializeBookRecord(record));
+            const QByteArray bytes = SerializeBookRecord(record);
+            if (inPlace == 0 && b == 0)
+                std::printf("A record of %d persons: %.2f MB\n", PersonsEach, bytes.size() / 1e6);
+            Write(Folders[inPlace] + u"/records/%1.json"_s.arg(b), bytes);
         }
     }
     BookPath = dir.filePath(u"new.csv"_s);
