@@ -13,8 +13,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -603,7 +603,7 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
     if (own.status == SafeFileRead::Missing) {
         // The book may have moved: a record kept for a path where no book is any more, whose
         // persons are for the most part this book's.
-        std::set<QString> keys;
+        std::unordered_set<QString> keys;
         for (const PersonIdentity &identity : identities)
             keys.insert(IdentityHash(identity));
         std::size_t bestShared = 0;
@@ -612,7 +612,7 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
         // far.
         const auto sharedWith = [&](const QStringList &fingerprint,
                                     const QStringList &digests) -> std::size_t {
-            std::set<QString> theirs(fingerprint.begin(), fingerprint.end());
+            std::unordered_set<QString> theirs(fingerprint.begin(), fingerprint.end());
             theirs.insert(digests.begin(), digests.end());
             std::size_t shared = 0;
             for (const QString &key : theirs)

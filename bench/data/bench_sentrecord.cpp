@@ -30,6 +30,18 @@ void Write(const QString &path, const QByteArray &bytes)
         qFatal("cannot write the benchmark's records");
 }
 
+// Person p of book b, with a card for each of three years.
+PersonRecord Person(int b, int p)
+{
+    PersonRecord person;
+    person.identity.name = u"山田%1 太郎%2"_s.arg(b).arg(p);
+    person.identity.postalCode = u"100-%1"_s.arg(1000 + p % 9000);
+    person.identity.address = u"東京都千代田区丸の内%1-%2"_s.arg(p % 9 + 1).arg(p % 27);
+    for (int year = 2025; year <= 2027; ++year)
+        person.years[year].sent.push_back({QDate(year - 1, 11, 20), 0.5f, CardSide::Addressee});
+    return person;
+}
+
 void WriteRecords(const QTemporaryDir &dir)
 {
     for (int inPlace = 0; inPlace < 2; ++inPlace) {
@@ -40,16 +52,8 @@ void WriteRecords(const QTemporaryDir &dir)
             record.bookPath = Folders[inPlace] + u"/book%1.csv"_s.arg(b);
             if (inPlace)
                 Write(record.bookPath, "x");
-            for (int p = 0; p < PersonsEach; ++p) {
-                PersonRecord person;
-                person.identity.name = u"山田%1 太郎%2"_s.arg(b).arg(p);
-                person.identity.postalCode = u"100-%1"_s.arg(1000 + p % 9000);
-                person.identity.address = u"東京都千代田区丸の内%1-%2"_s.arg(p % 9 + 1).arg(p % 27);
-                for (int year = 2025; year <= 2027; ++year)
-                    person.years[year].sent.push_back(
-                        {QDate(year - 1, 11, 20), 0.5f, CardSide::Addressee});
-                record.persons.push_back(person);
-            }
+            for (int p = 0; p < PersonsEach; ++p)
+                record.persons.push_back(Person(b, p));
             const QByteArray bytes = SerializeBookRecord(record);
             if (inPlace == 0 && b == 0)
                 std::printf("A record of %d persons: %.2f MB\n", PersonsEach, bytes.size() / 1e6);
@@ -83,6 +87,18 @@ BENCHMARK(BM_FirstOpen)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What a record of 10,000 persons with three years of cards takes to be written out as text.
+void BM_SerializeRecord(benchmark::State &state)
+{
+    BookRecord record;
+    record.bookPath = BookPath;
+    for (int p = 0; p < PersonsEach; ++p)
+        record.persons.push_back(Person(0, p));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SerializeBookRecord(record).size());
+}
+BENCHMARK(BM_SerializeRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
