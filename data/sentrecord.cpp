@@ -14,8 +14,8 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -341,13 +341,21 @@ void AppendYears(QByteArray &out, const std::map<int, YearMarks> &years)
 QByteArray SerializeBookRecord(const BookRecord &record)
 {
     QByteArray out;
-    out.reserve(qsizetype(256 + record.persons.size() * 160 + record.fingerprint.size() * 20));
+    out.reserve(qsizetype(256 + record.persons.size() * 180 + record.fingerprint.size() * 20));
     out += "{\"book\":";
     AppendJsonString(out, record.bookPath);
     out += ",\"emblaro-sent-record\":";
     out += QByteArray::number(FormatVersion);
     out += ",\"fingerprint\":";
     AppendJsonStrings(out, record.fingerprint);
+    // The persons' digests too, ahead of the persons, so that the search for a moved book
+    // compares a record from its first bytes.
+    QStringList identities;
+    identities.reserve(qsizetype(record.persons.size()));
+    for (const PersonRecord &person : record.persons)
+        identities << IdentityHash(person.identity);
+    out += ",\"identities\":";
+    AppendJsonStrings(out, identities);
     out += ",\"persons\":[";
     for (std::size_t i = 0; i < record.persons.size(); ++i) {
         const PersonRecord &person = record.persons[i];
@@ -374,6 +382,18 @@ QByteArray SerializeBookRecord(const BookRecord &record)
     return out;
 }
 
+namespace {
+
+QStringList StringsOf(const QJsonValue &array)
+{
+    QStringList texts;
+    for (const QJsonValue &text : array.toArray())
+        texts << text.toString();
+    return texts;
+}
+
+} // namespace
+
 bool ParseBookRecord(const QByteArray &bytes, BookRecord &record, QString &problem)
 {
     QJsonParseError error;
@@ -390,8 +410,7 @@ bool ParseBookRecord(const QByteArray &bytes, BookRecord &record, QString &probl
     }
     BookRecord read;
     read.bookPath = root.value(u"book"_s).toString();
-    for (const QJsonValue &hash : root.value(u"fingerprint"_s).toArray())
-        read.fingerprint << hash.toString();
+    read.fingerprint = StringsOf(root.value(u"fingerprint"_s));
     for (const QJsonValue &value : root.value(u"persons"_s).toArray()) {
         const QJsonObject item = value.toObject();
         if (!item.value(u"name"_s).isString()) {
@@ -468,11 +487,112 @@ QString RecordFileFor(const QString &folder, const QString &bookPath)
     return folder + QString::fromLatin1(hash) + u".json"_s;
 }
 
-struct FoundRecord
+// The start of a record file, up to its persons: what the search for a moved book compares,
+// so that the records of other books are passed over without reading their persons.
+struct RecordStart
 {
-    QString file;
-    BookRecord record;
+    enum Kind {
+        Unreadable, // no regular file that can be read
+        InPlace,    // the record of another book, which is still where it was
+        Head,       // the start as the writer puts it, in `head`
+        Other,      // no start of that shape (within MaxHeadBytes): only the whole file tells
+    };
+    Kind kind = Unreadable;
+    BookRecord head;            // bookPath and fingerprint
+    QStringList identities;     // the persons' digests; with hasIdentities only
+    bool hasIdentities = false; // not in records written before the digests were kept
+    QByteArray bytes;           // the whole file, when the start read was all of it
 };
+
+constexpr qint64 FirstHeadBytes = qint64(4) << 10;
+constexpr qint64 MaxHeadBytes = qint64(32) << 20;
+
+// Nothing but the keys the writer puts before the persons, of the kinds it writes them.
+bool ReadHead(const QByteArray &start, RecordStart &read)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(start + '}', &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject root = document.object();
+    const auto allStrings = [](const QJsonValue &value) {
+        if (!value.isArray())
+            return false;
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(),
+                           [](const QJsonValue &item) { return item.isString(); });
+    };
+    for (auto key = root.begin(); key != root.end(); ++key) {
+        const QString name = key.key();
+        const QJsonValue value = key.value();
+        const bool fits = name == u"book"_s ? value.isString()
+                          : name == u"emblaro-sent-record"_s
+                              ? value.isDouble() && value.toInt() == FormatVersion
+                          : name == u"fingerprint"_s || name == u"identities"_s ? allStrings(value)
+                                                                                : false;
+        if (!fits)
+            return false;
+    }
+    if (!root.contains(u"book"_s) || !root.contains(u"emblaro-sent-record"_s))
+        return false;
+    read.head.bookPath = root.value(u"book"_s).toString();
+    read.head.fingerprint = StringsOf(root.value(u"fingerprint"_s));
+    read.hasIdentities = root.contains(u"identities"_s);
+    read.identities = StringsOf(root.value(u"identities"_s));
+    return true;
+}
+
+// The book's path that a record's first key gives, as the writer puts it; nothing for a
+// start of another shape.
+std::optional<QString> BookAtStart(const QByteArray &start)
+{
+    static constexpr QByteArrayView VersionKey = ",\"emblaro-sent-record\":";
+    const qsizetype at = start.indexOf(VersionKey);
+    if (at < 0)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(start.left(at) + '}', &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError || root.size() != 1 ||
+        !root.value(u"book"_s).isString())
+        return std::nullopt;
+    return root.value(u"book"_s).toString();
+}
+
+// Reads a record file's start, a little more each time until its persons begin; of a record
+// of another book that is still in place (not `path`), only its first bytes.
+RecordStart ReadRecordStart(const QString &file, const QString &path)
+{
+    static constexpr QByteArrayView PersonsKey = ",\"persons\":[";
+    RecordStart read;
+    for (qint64 limit = FirstHeadBytes;; limit *= 8) {
+        SafeFileRead start = ReadRegularFileStart(file, limit);
+        if (start.status != SafeFileRead::Read)
+            return read;
+        if (limit == FirstHeadBytes) {
+            const std::optional<QString> book = BookAtStart(start.bytes);
+            if (book && *book != path && QFileInfo::exists(*book)) {
+                read.kind = RecordStart::InPlace;
+                return read;
+            }
+        }
+        // No text of a record holds this: a quote within a text is written \".
+        const qsizetype at = start.bytes.indexOf(PersonsKey);
+        const bool whole = start.bytes.size() < limit;
+        if (at >= 0 && ReadHead(start.bytes.left(at), read)) {
+            read.kind = RecordStart::Head;
+            if (whole)
+                read.bytes = std::move(start.bytes);
+            return read;
+        }
+        if (at >= 0 || whole || limit >= MaxHeadBytes) {
+            read.kind = RecordStart::Other;
+            if (whole)
+                read.bytes = std::move(start.bytes);
+            return read;
+        }
+    }
+}
 
 // The damaged file renamed aside, under a name no file has; the sentence that tells of it.
 QString PutAside(const QString &file, const QString &why)
@@ -533,16 +653,50 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
         // The book may have moved: a record kept for a path where no book is any more, whose
         // persons are for the most part this book's.
         // The book's digests are made only when a record of a missing book is there to compare.
-        std::set<QString> keys;
+        std::unordered_set<QString> keys;
         bool keysMade = false;
         std::size_t bestShared = 0;
+        // How many of this book's entries a record of a book no longer where it was shares
+        // with it: 0 unless they are most of the smaller of the two, and more than the best so
+        // far.
+        const auto sharedWith = [&](const QStringList &fingerprint,
+                                    const QStringList &digests) -> std::size_t {
+            if (!keysMade) {
+                for (const PersonIdentity &identity : identities)
+                    keys.insert(IdentityHash(identity));
+                keysMade = true;
+            }
+            std::unordered_set<QString> theirs(fingerprint.begin(), fingerprint.end());
+            theirs.insert(digests.begin(), digests.end());
+            std::size_t shared = 0;
+            for (const QString &key : theirs)
+                shared += keys.count(key);
+            return !theirs.empty() && shared * 2 > std::min(keys.size(), theirs.size()) &&
+                           shared > bestShared
+                       ? shared
+                       : 0;
+        };
         const QStringList files = QDir(folder).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
         for (const QString &name : files) {
-            const SafeFileRead read = ReadRegularFile(folder + name, MaxRecordBytes);
+            // Its start decides most records; the whole file is read for those it keeps.
+            RecordStart start = ReadRecordStart(folder + name, path);
+            if (start.kind == RecordStart::Unreadable || start.kind == RecordStart::InPlace)
+                continue;
+            if (start.kind == RecordStart::Head && start.head.bookPath != path &&
+                (QFileInfo::exists(start.head.bookPath) ||
+                 (start.hasIdentities &&
+                  sharedWith(start.head.fingerprint, start.identities) == 0)))
+                continue;
+            QByteArray bytes = std::move(start.bytes);
+            if (bytes.isEmpty()) {
+                SafeFileRead read = ReadRegularFile(folder + name, MaxRecordBytes);
+                if (read.status != SafeFileRead::Read)
+                    continue;
+                bytes = std::move(read.bytes);
+            }
             BookRecord candidate;
             QString problem;
-            if (read.status != SafeFileRead::Read ||
-                !ParseBookRecord(read.bytes, candidate, problem))
+            if (!ParseBookRecord(bytes, candidate, problem))
                 continue;
             if (candidate.bookPath == path) {
                 // Found before under this path, and kept under its former name since.
@@ -552,19 +706,10 @@ SentRecord SentRecord::Open(const QString &bookPath, const std::vector<AddressRe
             }
             if (QFileInfo::exists(candidate.bookPath))
                 continue;
-            if (!keysMade) {
-                for (const PersonIdentity &identity : identities)
-                    keys.insert(IdentityHash(identity));
-                keysMade = true;
-            }
-            std::set<QString> theirs(candidate.fingerprint.begin(), candidate.fingerprint.end());
+            QStringList digests;
             for (const PersonRecord &person : candidate.persons)
-                theirs.insert(IdentityHash(person.identity));
-            std::size_t shared = 0;
-            for (const QString &key : theirs)
-                shared += keys.count(key);
-            if (!theirs.empty() && shared * 2 > std::min(keys.size(), theirs.size()) &&
-                shared > bestShared) {
+                digests << IdentityHash(person.identity);
+            if (const std::size_t shared = sharedWith(candidate.fingerprint, digests)) {
                 bestShared = shared;
                 opened.record_ = std::move(candidate);
                 opened.file_ = folder + name;

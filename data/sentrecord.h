@@ -104,6 +104,8 @@ struct BookRecord
 // A short digest of IdentityKey, for the fingerprint.
 QString IdentityHash(const PersonIdentity &identity);
 
+// The persons' digests are written too, ahead of the persons, so that a record is compared
+// from its start when a moved book is looked for.
 QByteArray SerializeBookRecord(const BookRecord &record);
 // False, with a Japanese phrase in problem, for bytes that are no record.
 bool ParseBookRecord(const QByteArray &bytes, BookRecord &record, QString &problem);
@@ -119,8 +121,10 @@ class SentRecord
 public:
     // Finds the book's record in `folder` (RecordFolder when empty): the one last kept for
     // this path, else one kept for a book no longer where it was whose persons are mostly
-    // those of this book (the book has moved). A damaged file is renamed aside and a fresh
-    // record started; `notice` tells of it, or of a record that cannot be read at all.
+    // those of this book (the book has moved). That search reads each record's start, up to
+    // its persons, and the whole file only where the start leaves it a candidate. A damaged
+    // file is renamed aside and a fresh record started; `notice` tells of it, or of a record
+    // that cannot be read at all.
     static SentRecord Open(const QString &bookPath, const std::vector<AddressRecord> &book,
                            const QString &folder = QString());
 

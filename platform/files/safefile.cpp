@@ -200,9 +200,8 @@ SafeFileReplace OverwriteInPlace(const Target &target, QByteArrayView bytes,
     return r;
 }
 
-} // namespace
-
-SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
+// The whole file up to maxBytes; above it, a failure, or with `startOnly` its first maxBytes.
+SafeFileRead ReadRegular(const QString &path, qint64 maxBytes, bool startOnly)
 {
     SafeFileRead r;
     const OpenedFile file = OpenRegularFile(path);
@@ -232,14 +231,17 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
     }
     const int fd = file.fd;
     r.status = SafeFileRead::Failed;
-    if (file.size > maxBytes) {
+    if (!startOnly && file.size > maxBytes) {
         r.error = EFBIG;
         r.reason = SystemErrorText(EFBIG);
         return r;
     }
-    QByteArray bytes(qsizetype(file.size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(startOnly ? qMin(file.size, maxBytes) : file.size + 1),
+                     Qt::Uninitialized);
     qsizetype got = 0;
     for (;;) {
+        if (startOnly && got == maxBytes)
+            break;
         if (got == bytes.size()) {
             // Grown since the look: read on up to the limit.
             if (bytes.size() > maxBytes) {
@@ -247,7 +249,7 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
                 r.reason = SystemErrorText(EFBIG);
                 return r;
             }
-            bytes.resize(qMin<qint64>(maxBytes + 1, bytes.size() * 2 + 1));
+            bytes.resize(qMin<qint64>(startOnly ? maxBytes : maxBytes + 1, bytes.size() * 2 + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
@@ -265,6 +267,18 @@ SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
     r.status = SafeFileRead::Read;
     r.bytes = bytes;
     return r;
+}
+
+} // namespace
+
+SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes)
+{
+    return ReadRegular(path, maxBytes, false);
+}
+
+SafeFileRead ReadRegularFileStart(const QString &path, qint64 maxBytes)
+{
+    return ReadRegular(path, maxBytes, true);
 }
 
 SafeFileReplace ReplaceRegularFile(const QString &path, QByteArrayView bytes,

@@ -31,6 +31,8 @@ struct SafeFileRead
 // Never blocks: a FIFO or a device is recognised before it is opened and again on the opened
 // descriptor, which is opened without blocking, so no swap of the name can turn it into a hang.
 SafeFileRead ReadRegularFile(const QString &path, qint64 maxBytes);
+// The same for the start of a file: its first maxBytes, or the whole file when it is shorter.
+SafeFileRead ReadRegularFileStart(const QString &path, qint64 maxBytes);
 
 struct SafeFileReplace
 {

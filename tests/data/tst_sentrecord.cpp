@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,15 @@ QStringList Carried(const std::vector<AddressRecord> &before,
     return carried;
 }
 
+// The ten entries the tests of a moved book move.
+std::vector<AddressRecord> TenEntries()
+{
+    std::vector<AddressRecord> book;
+    for (int k = 0; k < 10; ++k)
+        book.push_back(Entry(u"名前%1"_s.arg(k), u"100-000%1"_s.arg(k), u"住所"_s));
+    return book;
+}
+
 } // namespace
 
 class SentRecordTest : public QObject
@@ -78,6 +88,9 @@ private slots:
     void marksSurviveAReopen();
     void movedBookFindsItsRecord();
     void copiedBookStartsAfresh();
+    void searchDecidesByTheStart_data();
+    void searchDecidesByTheStart();
+    void recordWithoutDigestsIsFound();
     void damagedFileIsPutAside();
     void failedSyncKeepsTheFormerRecord_data();
     void failedSyncKeepsTheFormerRecord();
@@ -91,6 +104,10 @@ private slots:
 private:
     // A book file of the test's own (what it holds is not read), and where records go.
     QString MakeBook(const QString &name);
+    // A book file `name` whose record is saved with a card of 2027 for entries first…last;
+    // the record's file, or nothing when it could not be made.
+    QString SaveMarked(const QString &name, const std::vector<AddressRecord> &book,
+                       std::int32_t first, std::int32_t last);
     QString Records() const { return dir_->filePath(u"records"_s); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -99,6 +116,19 @@ QString SentRecordTest::MakeBook(const QString &name)
 {
     const QString path = dir_->filePath(name);
     return WriteFile(path, "x") ? path : QString();
+}
+
+QString SentRecordTest::SaveMarked(const QString &name, const std::vector<AddressRecord> &book,
+                                   std::int32_t first, std::int32_t last)
+{
+    const QString path = MakeBook(name);
+    if (path.isEmpty())
+        return {};
+    SentRecord record = SentRecord::Open(path, book, Records());
+    for (std::int32_t n = first; n <= last; ++n)
+        record.AddSent(n, 2027, Card);
+    QString problem;
+    return record.Save(problem) ? record.FilePath() : QString();
 }
 
 void SentRecordTest::init()
@@ -279,9 +309,7 @@ void SentRecordTest::marksSurviveAReopen()
 
 void SentRecordTest::movedBookFindsItsRecord()
 {
-    std::vector<AddressRecord> book;
-    for (int k = 0; k < 10; ++k)
-        book.push_back(Entry(u"名前%1"_s.arg(k), u"100-000%1"_s.arg(k), u"住所"_s));
+    std::vector<AddressRecord> book = TenEntries();
     const QString records = Records();
     const QString oldPath = MakeBook(u"old.csv"_s);
     QVERIFY(!oldPath.isEmpty());
@@ -322,6 +350,108 @@ void SentRecordTest::copiedBookStartsAfresh()
     const SentRecord ofCopy = SentRecord::Open(copy, book, records);
     QVERIFY(ofCopy.MarksOf(1, 2027).Empty());
     QVERIFY(ofCopy.FilePath() != record.FilePath());
+}
+
+void SentRecordTest::searchDecidesByTheStart_data()
+{
+    // Another record beside the moved book's, under a name read first. In it, %GONE% is a
+    // book no longer there, %HERE% one still in place, %OURS% the digests of the moved book's
+    // entries, %OTHERS% those of other people, %PERSONS% the moved book's entries as persons
+    // marked received in 2001.
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<bool>("otherFound");
+    const QByteArray start = R"({"book":"%GONE%","emblaro-sent-record":1,"fingerprint":)";
+    QTest::newRow("book in place, persons damaged")
+        << QByteArray(R"({"book":"%HERE%","emblaro-sent-record":1,"fingerprint":[],)"
+                      R"("identities":%OURS%,"persons":[{"name":"山)")
+        << false;
+    QTest::newRow("book gone, its start of other people")
+        << start + R"(%OTHERS%,"identities":[],"persons":%PERSONS%})" << false;
+    QTest::newRow("book gone, its start beyond the first read of other people")
+        << start + R"(%MANY%,"identities":[],"persons":%PERSONS%})" << false;
+    QTest::newRow("book gone, its start of this book, persons damaged")
+        << start + R"([],"identities":%OURS%,"persons":[{"name":"山田",)" << false;
+    QTest::newRow("book gone, start damaged")
+        << start + R"(["a",,"identities":%OURS%,"persons":%PERSONS%})" << false;
+    QTest::newRow("book gone, another version")
+        << QByteArray(R"({"book":"%GONE%","emblaro-sent-record":2,"fingerprint":[],)"
+                      R"("identities":%OURS%,"persons":%PERSONS%})")
+        << false;
+    // A start of a shape the program does not write: the whole file tells.
+    QTest::newRow("book gone, a key of its own at the start")
+        << start + R"(%OTHERS%,"identities":[],"notes":"x","persons":%PERSONS%})" << true;
+    QTest::newRow("book gone, written with spaces")
+        << start + R"( %OTHERS%, "identities": [], "persons": %PERSONS%})" << true;
+    QTest::newRow("book gone, persons first")
+        << QByteArray(R"({"persons":%PERSONS%,"book":"%GONE%","emblaro-sent-record":1})") << true;
+}
+
+void SentRecordTest::searchDecidesByTheStart()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(bool, otherFound);
+    const std::vector<AddressRecord> book = TenEntries();
+    const QString records = Records();
+    const QString file = SaveMarked(u"old.csv"_s, book, 4, 4);
+    const QString here = MakeBook(u"here.csv"_s);
+    QVERIFY(!file.isEmpty() && !here.isEmpty());
+    const QString newPath = dir_->filePath(u"moved.csv"_s);
+    QVERIFY(QFile::rename(dir_->filePath(u"old.csv"_s), newPath));
+
+    BookRecord persons;
+    QStringList ours;
+    for (const AddressRecord &entry : book) {
+        PersonRecord person{IdentityOf(entry), {}};
+        person.years[2001].received = true;
+        persons.persons.push_back(person);
+        ours << IdentityHash(person.identity);
+    }
+    const QByteArray written = SerializeBookRecord(persons);
+    const qsizetype at = written.indexOf(",\"persons\":") + 11;
+    const auto list = [](const QStringList &texts) {
+        return "[\"" + texts.join(u"\",\""_s).toUtf8() + "\"]";
+    };
+    QStringList others, many;
+    for (int k = 0; k < 20000; ++k)
+        (k < 10 ? others : many) << u"%1"_s.arg(k, 16, 10, QLatin1Char('f'));
+    other.replace("%GONE%", dir_->filePath(u"gone.csv"_s).toUtf8())
+        .replace("%HERE%", here.toUtf8())
+        .replace("%OURS%", list(ours))
+        .replace("%OTHERS%", list(others))
+        .replace("%MANY%", list(many))
+        .replace("%PERSONS%", written.mid(at, written.size() - at - 1));
+    const QString otherFile = records + u"/0.json"_s;
+    QVERIFY(WriteFile(otherFile, other));
+
+    const SentRecord moved = SentRecord::Open(newPath, book, records);
+    QCOMPARE(moved.Notice(), QString());
+    QCOMPARE(moved.FilePath(), otherFound ? otherFile : file);
+    QCOMPARE(moved.MarksOf(4, 2001).received, otherFound);
+    QCOMPARE(moved.MarksOf(4, 2027).sent, otherFound ? std::vector<CardSent>{} : std::vector{Card});
+    QCOMPARE(ReadFile(otherFile), other);
+}
+
+// A record as the program wrote it before the persons' digests were kept ahead of them.
+void SentRecordTest::recordWithoutDigestsIsFound()
+{
+    const std::vector<AddressRecord> book = TenEntries();
+    const QString file = SaveMarked(u"old.csv"_s, book, 1, 6);
+    QVERIFY(!file.isEmpty());
+    QJsonObject root = QJsonDocument::fromJson(ReadFile(file)).object();
+    QVERIFY(root.contains(u"identities"_s));
+    root.remove(u"identities"_s);
+    QVERIFY(WriteFile(file, QJsonDocument(root).toJson(QJsonDocument::Compact)));
+
+    const QString newPath = dir_->filePath(u"moved.csv"_s);
+    QVERIFY(QFile::rename(dir_->filePath(u"old.csv"_s), newPath));
+    SentRecord moved = SentRecord::Open(newPath, book, Records());
+    QCOMPARE(moved.Notice(), QString());
+    QCOMPARE(moved.FilePath(), file);
+    for (std::int32_t n = 1; n <= 10; ++n)
+        QCOMPARE(moved.MarksOf(n, 2027).sent.size(), std::size_t(n <= 6 ? 1 : 0));
+    QString problem;
+    QVERIFY2(moved.Save(problem), qPrintable(problem));
+    QVERIFY(ReadFile(file).contains("\"identities\":["));
 }
 
 void SentRecordTest::damagedFileIsPutAside()
