@@ -252,7 +252,8 @@ qsizetype FirstBadUtf8(QByteArrayView bytes)
 
 void Utf8Scan::feed(QByteArrayView bytes)
 {
-    if (!wellFormed_)
+    // An empty piece changes nothing (and may have no bytes to point at).
+    if (!wellFormed_ || bytes.isEmpty())
         return;
     if (pendingSize_ > 0) {
         // Complete the character the last piece cut off, and judge it whole.

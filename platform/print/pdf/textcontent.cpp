@@ -254,7 +254,8 @@ bool TextContent::OpenSidewaysSpan(const PrintedRun &printed, const GlyphSegment
         segment.clusters.front().firstGlyph != 0)
         return false;
     const GlyphCluster &first = segment.clusters.front();
-    const QStringView source = printed.run.Text().mid(first.textStart, first.textLength);
+    const QStringView source =
+        QStringView(printed.run.Text()).mid(first.textStart, first.textLength);
     if (source.isEmpty())
         return false;
     // Along the column where the glyph before ends for poppler, across it on the stretch's
