@@ -38,6 +38,14 @@ bool IsDash(const QString &dashes, char32_t c)
     return dashes.contains(QStringView(pair, 2));
 }
 
+// Whether `text` may hold one of `dashes`: a unit of the one among the units of the other. A
+// surrogate alone matching counts too, which only keeps the dashes where they change nothing.
+bool HasDash(const QString &text, const QString &dashes)
+{
+    return std::find_first_of(text.cbegin(), text.cend(), dashes.cbegin(), dashes.cend()) !=
+           text.cend();
+}
+
 struct DashForm
 {
     bool upright = false;
@@ -398,10 +406,18 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     // Kept to the end of the program and never taken apart: freeing thousands of runs as it
     // exits would cost more than a batch's layout of a hundred envelopes.
     using Store = QHash<ShapeKey, ShapedText>;
-    static Store &newer = *new Store;
+    static Store &newer = *[] {
+        Store *store = new Store;
+        store->reserve(ShapedTextsKept);
+        return store;
+    }();
     static Store &older = *new Store;
     static ShapedText unstored;
-    ShapeKey key{faceName, dash.dashes, int(dash.direction), text, {}};
+    // The dashes and their direction shape nothing in a text that has none of them: fitting a
+    // column measures without them what it then prints with them, and both find one shaping.
+    const bool dashed = HasDash(text, dash.dashes);
+    ShapeKey key{
+        faceName, dashed ? dash.dashes : QString(), dashed ? int(dash.direction) : 0, text, {}};
     for (const TextSpan &span : dash.sideBySide)
         key.sideBySide << span.start << span.length;
     if (shapeStoreUsed) {
@@ -413,6 +429,7 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
         if (newer.size() >= ShapedTextsKept) {
             older = std::move(newer);
             newer = Store();
+            newer.reserve(ShapedTextsKept);
         }
         return *newer.emplace(std::move(key), std::move(shaped));
     };
