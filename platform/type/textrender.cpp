@@ -444,6 +444,43 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     }();
     static Store &older = *new Store;
     static ShapedText unstored;
+    // The texts asked for last, found without a key made and hashed: fitting a column asks for
+    // its few texts again at every size it tries. An entry of the store stays where it is only
+    // until the store next changes, so any change forgets them all.
+    struct Recent
+    {
+        QString text, faceName, dashes;
+        DashRule::Direction direction = DashRule::AlongColumn;
+        std::vector<TextSpan> sideBySide;
+        const ShapedText *shaped = nullptr;
+    };
+    static std::array<Recent, 8> recent;
+    static std::size_t nextRecent = 0;
+    const auto sameSpans = [](const std::vector<TextSpan> &a, const std::vector<TextSpan> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const TextSpan &x, const TextSpan &y) {
+                              return x.start == y.start && x.length == y.length;
+                          });
+    };
+    if (shapeStoreUsed) {
+        for (const Recent &r : recent) {
+            if (r.shaped && r.text == text && r.direction == dash.direction &&
+                r.faceName == faceName && r.dashes == dash.dashes &&
+                sameSpans(r.sideBySide, dash.sideBySide))
+                return *r.shaped;
+        }
+    }
+    const auto remember = [&](const ShapedText &shaped) -> const ShapedText & {
+        Recent &r = recent[nextRecent];
+        nextRecent = (nextRecent + 1) % recent.size();
+        r.text = text;
+        r.faceName = faceName;
+        r.dashes = dash.dashes;
+        r.direction = dash.direction;
+        r.sideBySide = dash.sideBySide;
+        r.shaped = &shaped;
+        return shaped;
+    };
     // The dashes and their direction shape nothing in a text that has none of them: fitting a
     // column measures without them what it then prints with them, and both find one shaping.
     const bool dashed = HasDash(text, dash.dashes);
@@ -457,15 +494,17 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     if (shapeStoreUsed) {
         const auto known = newer.constFind(key);
         if (known != newer.constEnd())
-            return *known;
+            return remember(*known);
     }
     const auto keep = [&](ShapedText &&shaped) -> const ShapedText & {
+        for (Recent &r : recent)
+            r.shaped = nullptr;
         if (newer.size() >= ShapedTextsKept) {
             older = std::move(newer);
             newer = Store();
             newer.reserve(ShapedTextsKept);
         }
-        return *newer.emplace(std::move(key), std::move(shaped));
+        return remember(*newer.emplace(std::move(key), std::move(shaped)));
     };
     if (shapeStoreUsed && !older.isEmpty()) {
         const auto old = older.find(key);
