@@ -58,9 +58,9 @@ double ColumnLength(const QString &text, const QString &face, double points, boo
 {
     if (text.isEmpty())
         return 0;
-    DashRule rule;
-    rule.sideBySide = SideBySideSpans(text);
-    return RunAdvance(text, RunFont{face, points * MmPerPoint, bold}, rule);
+    // Measured as it is printed, so that the column's length is the printed one and its text
+    // is shaped once for both.
+    return RunAdvance(text, RunFont{face, points * MmPerPoint, bold}, ColumnRule(text));
 }
 
 double PiecesLength(const std::vector<ColumnPiece> &pieces, const QString &face, double points,

@@ -114,6 +114,9 @@ int EnvelopeTwips(double millimetres);
 // them: the pairs of digits SideBySideDigits finds. Every column is placed and measured with
 // them.
 std::vector<TextSpan> SideBySideSpans(const QString &text);
+// How a column's text is shaped, wherever it is placed or measured: every dash the column may
+// hold stands along it, and its side-by-side stretches.
+DashRule ColumnRule(const QString &text);
 
 void SetPrintPosition(float X, float Y);
 void PrintText(const QString &text, std::int16_t points, const QString &fontName, bool bold,

@@ -24,15 +24,23 @@ constexpr int DownwardEscapement = 2700;
 // a stroke down the column all the same.
 QString ColumnDashes()
 {
-    return ChosenDash() + DashLikeCharacters();
+    // Asked for every column placed and every size a fitting tries: made again only when the
+    // chosen dash changes.
+    static QString chosen, dashes;
+    const QString now = ChosenDash();
+    if (dashes.isEmpty() || now != chosen) {
+        chosen = now;
+        dashes = now + DashLikeCharacters();
+    }
+    return dashes;
 }
+
+} // namespace
 
 DashRule ColumnRule(const QString &text)
 {
     return DashRule{ColumnDashes(), DashRule::AlongColumn, SideBySideSpans(text)};
 }
-
-} // namespace
 
 std::vector<TextSpan> SideBySideSpans(const QString &text)
 {

@@ -100,10 +100,12 @@ void PrinterObject::Print(const QString &text, const DashRule &dash)
     const RunFont font{FontName, FontSize * MmPerPoint, FontBold};
     // Each line of the text starts a line of its own, at the left margin, as Print does.
     // (Nearly every text is one line: the search for a break comes first.)
+    if (!text.contains(u'\n') && !text.contains(u'\r')) {
+        PrintShaped(ShapeRun(text, font, dash));
+        return;
+    }
     static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
-    const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r');
-    const QStringList lines = oneLine ? QStringList{text} : text.split(lineBreak);
-    for (const QString &line : lines)
+    for (const QString &line : text.split(lineBreak))
         PrintShaped(ShapeRun(line, font, dash));
 }
 
@@ -113,6 +115,9 @@ void PrinterObject::PrintShaped(ShapedRun run)
         page_ = std::make_unique<Page>();
     const double unit = MillimetresPerUnit(ScaleMode);
     const qreal thickness = run.Thickness() > 0 ? run.Thickness() : run.EmSize();
+    // An envelope's page holds a dozen runs or so: room for them at once, not grown to them.
+    if (page_->runs.empty())
+        page_->runs.reserve(16);
     page_->runs.push_back({std::move(run), QPointF(CurrentX * unit, CurrentY * unit)});
     CurrentX = 0;
     CurrentY += float(thickness / unit);

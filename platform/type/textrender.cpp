@@ -39,6 +39,14 @@ bool IsDash(const QString &dashes, char32_t c)
     return dashes.contains(QStringView(pair, 2));
 }
 
+// Whether `text` may hold one of `dashes`: a unit of the one among the units of the other. A
+// surrogate alone matching counts too, which only keeps the dashes where they change nothing.
+bool HasDash(const QString &text, const QString &dashes)
+{
+    return std::find_first_of(text.cbegin(), text.cend(), dashes.cbegin(), dashes.cend()) !=
+           text.cend();
+}
+
 struct DashForm
 {
     bool upright = false;
@@ -211,15 +219,19 @@ ShapedRun &ShapedRun::operator=(ShapedRun &&other) noexcept
 namespace {
 
 // What HarfBuzz made of one piece of a text, in font units: the same at every size, so that a
-// run is shaped once and set at each size it is asked for.
+// run is shaped once and set at each size it is asked for. A piece's glyphs, their positions
+// and its clusters are its stretches of the text's arrays (a cluster's firstGlyph counts from
+// the piece's first glyph), so that a stored text is a handful of blocks however many pieces
+// its dashes and digits split it into.
 struct ShapedPiece
 {
     ShapingFont *font = nullptr;
     bool upright = false;
     bool sideBySide = false;
-    QList<quint32> glyphIds;
-    std::vector<hb_glyph_position_t> positions;
-    std::vector<GlyphCluster> clusters;
+    qsizetype firstGlyph = 0;
+    qsizetype glyphCount = 0;
+    std::size_t firstCluster = 0;
+    std::size_t clusterCount = 0;
 };
 
 struct ShapedText
@@ -227,9 +239,22 @@ struct ShapedText
     ShapingFont *primary = nullptr;
     bool vertical = false;
     std::vector<ShapedPiece> pieces;
+    QList<quint32> glyphIds;
+    std::vector<hb_glyph_position_t> positions;
+    std::vector<GlyphCluster> clusters;
 };
 
-ShapedPiece ShapePiece(const QString &text, const Piece &piece)
+// A piece's stretch of the glyph positions, to walk with a range-for.
+struct Glyphs
+{
+    const hb_glyph_position_t *first;
+    qsizetype count;
+    const hb_glyph_position_t *begin() const { return first; }
+    const hb_glyph_position_t *end() const { return first + count; }
+};
+
+// Shapes `piece` of `text` and appends it to `shaped`.
+void ShapePiece(ShapedText &shaped, const QString &text, const Piece &piece)
 {
     ShapingFont &font = *piece.font;
     hb_buffer_t *buffer = SharedBuffer();
@@ -268,36 +293,39 @@ ShapedPiece ShapePiece(const QString &text, const Piece &piece)
     unsigned count = 0;
     const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
-    ShapedPiece shaped;
-    shaped.font = &font;
-    shaped.upright = piece.upright;
-    shaped.sideBySide = piece.sideBySide;
-    shaped.glyphIds.resize(count);
-    shaped.positions.assign(pos, pos + count);
-    shaped.clusters.reserve(count);
+    ShapedPiece &shapedPiece = shaped.pieces.emplace_back();
+    shapedPiece.font = &font;
+    shapedPiece.upright = piece.upright;
+    shapedPiece.sideBySide = piece.sideBySide;
+    shapedPiece.firstGlyph = shaped.glyphIds.size();
+    shapedPiece.glyphCount = qsizetype(count);
+    shapedPiece.firstCluster = shaped.clusters.size();
+    shaped.positions.insert(shaped.positions.end(), pos, pos + count);
     for (unsigned g = 0; g < count; ++g) {
-        shaped.glyphIds[g] = info[g].codepoint;
+        shaped.glyphIds.push_back(info[g].codepoint);
         // HarfBuzz numbers each glyph's cluster by the first UTF-16 unit it stands for; in a
         // left-to-right or top-to-bottom piece the clusters come in text order.
         const int start = int(info[g].cluster);
-        if (shaped.clusters.empty() || shaped.clusters.back().textStart != start)
+        if (shaped.clusters.size() == shapedPiece.firstCluster ||
+            shaped.clusters.back().textStart != start)
             shaped.clusters.push_back(GlyphCluster{int(g), 0, start, 0});
         ++shaped.clusters.back().glyphCount;
     }
+    const auto clusters = shaped.clusters.begin() + std::ptrdiff_t(shapedPiece.firstCluster);
+    shapedPiece.clusterCount = std::size_t(shaped.clusters.end() - clusters);
     // Each cluster's text runs to the start of the cluster that follows it in the text: in a
     // right-to-left piece the clusters come in the reverse order.
     std::vector<int> starts;
-    starts.reserve(shaped.clusters.size());
-    for (const GlyphCluster &cluster : shaped.clusters)
-        starts.push_back(cluster.textStart);
+    starts.reserve(shapedPiece.clusterCount);
+    for (auto cluster = clusters; cluster != shaped.clusters.end(); ++cluster)
+        starts.push_back(cluster->textStart);
     std::sort(starts.begin(), starts.end());
     const int pieceEnd = int(piece.start + piece.length);
-    for (GlyphCluster &cluster : shaped.clusters) {
-        const auto next = std::upper_bound(starts.begin(), starts.end(), cluster.textStart);
-        cluster.textLength =
-            std::max(0, (next != starts.end() ? *next : pieceEnd) - cluster.textStart);
+    for (auto cluster = clusters; cluster != shaped.clusters.end(); ++cluster) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), cluster->textStart);
+        cluster->textLength =
+            std::max(0, (next != starts.end() ? *next : pieceEnd) - cluster->textStart);
     }
-    return shaped;
 }
 
 // The mark's glyph and its position as `font` sets it alone in a piece like `piece`; glyph 0
@@ -318,7 +346,8 @@ std::pair<quint32, hb_glyph_position_t> MissingMarkGlyph(ShapingFont &font, cons
         alone.start = 0;
         alone.length = mark.size();
         alone.missing = false;
-        const ShapedPiece shaped = ShapePiece(mark, alone);
+        ShapedText shaped;
+        ShapePiece(shaped, mark, alone);
         if (shaped.glyphIds.size() == 1)
             result = {shaped.glyphIds.front(), shaped.positions.front()};
     }
@@ -329,40 +358,46 @@ std::pair<quint32, hb_glyph_position_t> MissingMarkGlyph(ShapingFont &font, cons
 // A glyph its face lacks that shaping still left (glyph 0, which faces draw each their own way,
 // some as nothing: a mark joined to a letter its face has, a sequence no face has whole) takes
 // the geta mark too: a cluster of nothing but such glyphs one mark for all of it, any other a
-// mark for each glyph lacking. A face without the mark keeps its glyph 0.
-void MarkMissing(ShapedPiece &shaped, const Piece &piece)
+// mark for each glyph lacking. A face without the mark keeps its glyph 0. Works on the piece
+// shaped last, whose glyphs and clusters end the text's.
+void MarkMissing(ShapedText &shaped, const Piece &piece)
 {
-    if (!shaped.glyphIds.contains(0u))
+    ShapedPiece &last = shaped.pieces.back();
+    const auto first = shaped.glyphIds.cbegin() + last.firstGlyph;
+    if (std::find(first, shaped.glyphIds.cend(), 0u) == shaped.glyphIds.cend())
         return;
-    const auto [mark, markPosition] = MissingMarkGlyph(*shaped.font, piece);
+    const auto [mark, markPosition] = MissingMarkGlyph(*last.font, piece);
     if (mark == 0)
         return;
-    ShapedPiece marked;
-    marked.font = shaped.font;
-    marked.upright = shaped.upright;
-    marked.sideBySide = shaped.sideBySide;
-    for (const GlyphCluster &cluster : shaped.clusters) {
-        const int first = cluster.firstGlyph, end = first + cluster.glyphCount;
+    const QList<quint32> ids = shaped.glyphIds.mid(last.firstGlyph);
+    const std::vector<hb_glyph_position_t> positions(
+        shaped.positions.begin() + std::ptrdiff_t(last.firstGlyph), shaped.positions.end());
+    const std::vector<GlyphCluster> clusters(
+        shaped.clusters.begin() + std::ptrdiff_t(last.firstCluster), shaped.clusters.end());
+    shaped.glyphIds.resize(last.firstGlyph);
+    shaped.positions.resize(std::size_t(last.firstGlyph));
+    shaped.clusters.resize(last.firstCluster);
+    for (const GlyphCluster &cluster : clusters) {
+        const int begin = cluster.firstGlyph, end = begin + cluster.glyphCount;
         int lacking = 0;
-        for (int g = first; g < end; ++g)
-            lacking += shaped.glyphIds[g] == 0 ? 1 : 0;
+        for (int g = begin; g < end; ++g)
+            lacking += ids[g] == 0 ? 1 : 0;
         GlyphCluster kept = cluster;
-        kept.firstGlyph = int(marked.glyphIds.size());
+        kept.firstGlyph = int(shaped.glyphIds.size() - last.firstGlyph);
         if (lacking == cluster.glyphCount) {
             kept.glyphCount = 1;
-            marked.glyphIds.push_back(mark);
-            marked.positions.push_back(markPosition);
+            shaped.glyphIds.push_back(mark);
+            shaped.positions.push_back(markPosition);
         } else {
-            for (int g = first; g < end; ++g) {
-                const bool replaced = shaped.glyphIds[g] == 0;
-                marked.glyphIds.push_back(replaced ? mark : shaped.glyphIds[g]);
-                marked.positions.push_back(replaced ? markPosition
-                                                    : shaped.positions[std::size_t(g)]);
+            for (int g = begin; g < end; ++g) {
+                const bool replaced = ids[g] == 0;
+                shaped.glyphIds.push_back(replaced ? mark : ids[g]);
+                shaped.positions.push_back(replaced ? markPosition : positions[std::size_t(g)]);
             }
         }
-        marked.clusters.push_back(kept);
+        shaped.clusters.push_back(kept);
     }
-    shaped = std::move(marked);
+    last.glyphCount = shaped.glyphIds.size() - last.firstGlyph;
 }
 
 struct ShapeKey
@@ -372,16 +407,20 @@ struct ShapeKey
     int direction = 0;
     QString text;
     QList<int> sideBySide; // each stretch's start and length
+    // Of all the above, worked out once: a text not yet shaped is looked for in both of the
+    // store's generations and then entered.
+    size_t hash = 0;
     bool operator==(const ShapeKey &other) const
     {
-        return direction == other.direction && text == other.text && faceName == other.faceName &&
-               dashes == other.dashes && sideBySide == other.sideBySide;
+        return hash == other.hash && direction == other.direction && text == other.text &&
+               faceName == other.faceName && dashes == other.dashes &&
+               sideBySide == other.sideBySide;
     }
 };
 
 size_t qHash(const ShapeKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.faceName, key.dashes, key.direction, key.sideBySide);
+    return key.hash ^ seed;
 }
 
 // A batch sets the same texts again and again (the labels, the names, the companies, each
@@ -399,23 +438,74 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     // Kept to the end of the program and never taken apart: freeing thousands of runs as it
     // exits would cost more than a batch's layout of a hundred envelopes.
     using Store = QHash<ShapeKey, ShapedText>;
-    static Store &newer = *new Store;
+    static Store &newer = *[] {
+        Store *store = new Store;
+        store->reserve(ShapedTextsKept);
+        return store;
+    }();
     static Store &older = *new Store;
     static ShapedText unstored;
-    ShapeKey key{faceName, dash.dashes, int(dash.direction), text, {}};
+    // The texts asked for last, found without a key made and hashed: fitting a column asks for
+    // its few texts again at every size it tries. An entry of the store stays where it is only
+    // until the store next changes, so any change forgets them all.
+    struct Recent
+    {
+        QString text, faceName, dashes;
+        DashRule::Direction direction = DashRule::AlongColumn;
+        std::vector<TextSpan> sideBySide;
+        const ShapedText *shaped = nullptr;
+    };
+    static std::array<Recent, 8> recent;
+    static std::size_t nextRecent = 0;
+    const auto sameSpans = [](const std::vector<TextSpan> &a, const std::vector<TextSpan> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const TextSpan &x, const TextSpan &y) {
+                              return x.start == y.start && x.length == y.length;
+                          });
+    };
+    if (shapeStoreUsed) {
+        for (const Recent &r : recent) {
+            if (r.shaped && r.text == text && r.direction == dash.direction &&
+                r.faceName == faceName && r.dashes == dash.dashes &&
+                sameSpans(r.sideBySide, dash.sideBySide))
+                return *r.shaped;
+        }
+    }
+    const auto remember = [&](const ShapedText &shaped) -> const ShapedText & {
+        Recent &r = recent[nextRecent];
+        nextRecent = (nextRecent + 1) % recent.size();
+        r.text = text;
+        r.faceName = faceName;
+        r.dashes = dash.dashes;
+        r.direction = dash.direction;
+        r.sideBySide = dash.sideBySide;
+        r.shaped = &shaped;
+        return shaped;
+    };
+    // The dashes and their direction shape nothing in a text that has none of them: fitting a
+    // column measures without them what it then prints with them, and both find one shaping.
+    const bool dashed = HasDash(text, dash.dashes);
+    ShapeKey key{
+        faceName, dashed ? dash.dashes : QString(), dashed ? int(dash.direction) : 0, text, {}, 0};
+    if (!dash.sideBySide.empty())
+        key.sideBySide.reserve(qsizetype(dash.sideBySide.size()) * 2);
     for (const TextSpan &span : dash.sideBySide)
         key.sideBySide << span.start << span.length;
+    key.hash = qHashMulti(0, key.text, key.faceName, key.dashes, key.direction, key.sideBySide);
     if (shapeStoreUsed) {
         const auto known = newer.constFind(key);
         if (known != newer.constEnd())
-            return *known;
+            return remember(*known);
     }
     const auto keep = [&](ShapedText &&shaped) -> const ShapedText & {
+        for (Recent &r : recent)
+            r.shaped = nullptr;
         if (newer.size() >= ShapedTextsKept) {
             older = std::move(newer);
             newer = Store();
+            newer.reserve(ShapedTextsKept);
         }
-        return *newer.emplace(std::move(key), std::move(shaped));
+        return remember(*newer.emplace(std::move(key), std::move(shaped)));
     };
     if (shapeStoreUsed && !older.isEmpty()) {
         const auto old = older.find(key);
@@ -429,9 +519,15 @@ const ShapedText &ShapedTextFor(const QString &text, const QString &faceName, co
     const ResolvedFace face = ResolveFace(faceName);
     shaped.primary = &ShapingFontFor(face.family);
     shaped.vertical = face.vertical;
-    for (const Piece &piece : SplitIntoPieces(text, *shaped.primary, face.vertical, dash)) {
-        shaped.pieces.push_back(ShapePiece(text, piece));
-        MarkMissing(shaped.pieces.back(), piece);
+    const std::vector<Piece> pieces = SplitIntoPieces(text, *shaped.primary, face.vertical, dash);
+    // About a glyph and a cluster for each unit of the text: room for them at once.
+    shaped.pieces.reserve(pieces.size());
+    shaped.glyphIds.reserve(text.size());
+    shaped.positions.reserve(std::size_t(text.size()));
+    shaped.clusters.reserve(std::size_t(text.size()));
+    for (const Piece &piece : pieces) {
+        ShapePiece(shaped, text, piece);
+        MarkMissing(shaped, piece);
     }
     if (!shapeStoreUsed) {
         unstored = std::move(shaped);
@@ -453,13 +549,15 @@ qreal RunAdvance(const QString &text, const RunFont &runFont, const DashRule &da
         return 0;
     // As ShapeRun moves its pen, step for step, so that the two lengths are the same number.
     qreal pen = 0;
-    for (const ShapedPiece &piece : ShapedTextFor(text, runFont.faceName, dash).pieces) {
+    const ShapedText &shaped = ShapedTextFor(text, runFont.faceName, dash);
+    for (const ShapedPiece &piece : shaped.pieces) {
         const qreal unit = runFont.emSize / piece.font->UnitsPerEm();
         if (piece.sideBySide) {
             pen += runFont.emSize; // one cell
             continue;
         }
-        for (const hb_glyph_position_t &pos : piece.positions) {
+        const hb_glyph_position_t *positions = shaped.positions.data() + piece.firstGlyph;
+        for (const hb_glyph_position_t &pos : Glyphs{positions, piece.glyphCount}) {
             if (piece.upright)
                 pen -= pos.y_advance * unit;
             else
@@ -490,8 +588,10 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
         GlyphSegment segment;
         segment.family = font.Family();
         segment.upright = piece.upright;
-        segment.glyphIds = piece.glyphIds;
-        const qsizetype count = piece.glyphIds.size();
+        segment.glyphIds = shaped.glyphIds.mid(piece.firstGlyph, piece.glyphCount);
+        const qsizetype count = piece.glyphCount;
+        const hb_glyph_position_t *shapedPositions = shaped.positions.data() + piece.firstGlyph;
+        const auto clusters = shaped.clusters.begin() + std::ptrdiff_t(piece.firstCluster);
         segment.positions.resize(count);
         QPointF *positions = segment.positions.data();
         // A sideways stretch sits with its em box centred on the column's centre line, which
@@ -501,7 +601,7 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
             // Horizontal text standing upright in the column's frame: centred across the column
             // line, its em box centred along in a cell of one em.
             qreal width = 0;
-            for (const hb_glyph_position_t &pos : piece.positions)
+            for (const hb_glyph_position_t &pos : Glyphs{shapedPositions, count})
                 width += pos.x_advance * unit;
             const qreal narrowed = width > runFont.emSize ? runFont.emSize / width : 1;
             segment.acrossScale = narrowed;
@@ -510,7 +610,7 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
                 font.Ascent() * unit;
             qreal across = -width * narrowed / 2;
             for (qsizetype g = 0; g < count; ++g) {
-                const hb_glyph_position_t &pos = piece.positions[std::size_t(g)];
+                const hb_glyph_position_t &pos = shapedPositions[g];
                 positions[g] = QPointF(across + pos.x_offset * unit * narrowed,
                                        cellBaseline - pos.y_offset * unit);
                 across += pos.x_advance * unit * narrowed;
@@ -518,9 +618,9 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
             pen += runFont.emSize;
             // The cell is one cluster: its glyphs together stand for its text, so that a reader
             // takes the pair in its order whatever it makes of glyphs side by side in a column.
-            if (!piece.clusters.empty()) {
-                const GlyphCluster &first = piece.clusters.front();
-                const GlyphCluster &last = piece.clusters.back();
+            if (piece.clusterCount > 0) {
+                const GlyphCluster &first = clusters[0];
+                const GlyphCluster &last = clusters[std::ptrdiff_t(piece.clusterCount) - 1];
                 segment.clusters = {
                     GlyphCluster{0, int(count), first.textStart,
                                  last.textStart + last.textLength - first.textStart}};
@@ -529,7 +629,7 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
             continue;
         }
         for (qsizetype g = 0; g < count; ++g) {
-            const hb_glyph_position_t &pos = piece.positions[std::size_t(g)];
+            const hb_glyph_position_t &pos = shapedPositions[g];
             if (piece.upright) {
                 // HarfBuzz's offsets are from the horizontal origin, with y pointing up.
                 positions[g] = QPointF(pos.x_offset * unit, pen - pos.y_offset * unit);
@@ -539,7 +639,7 @@ ShapedRun ShapeRun(const QString &text, const RunFont &runFont, const DashRule &
                 pen += pos.x_advance * unit;
             }
         }
-        segment.clusters = piece.clusters;
+        segment.clusters.assign(clusters, clusters + std::ptrdiff_t(piece.clusterCount));
         run.segments_.push_back(std::move(segment));
     }
     run.advance_ = pen;

@@ -4,8 +4,10 @@
 #include "data/settings.h"
 #include "envelope/addressee.h"
 #include "envelope/batchprint.h"
+#include "envelope/columnfit.h"
 #include "envelope/geometry.h"
 #include "envelope/sender.h"
+#include "envelope/units.h"
 #include "envelopebook.h"
 #include "platform/picturebox.h"
 #include "platform/print/printer.h"
@@ -82,6 +84,8 @@ private slots:
     void characterWithoutGlyphTold();
     void leftOutJointNamesAreNamed_data();
     void leftOutJointNamesAreNamed();
+    void columnMeasuresAsPrinted_data();
+    void columnMeasuresAsPrinted();
 
 private:
     PictureBox *box = nullptr;
@@ -425,6 +429,41 @@ void ColumnFitTest::leftOutJointNamesAreNamed()
              qPrintable(summary));
     QCOMPARE(summary.contains(u"入る所までを印刷した宛先: 3 番（住所１）"_s),
              fields.contains(u"住所１"_s));
+}
+
+void ColumnFitTest::columnMeasuresAsPrinted_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("dash"); // the chosen dash
+    QTest::addColumn<QString>("text");
+    // A bar lies on its side in a column unless it is a dash, and then it stands: 1 em along
+    // instead of its own narrow width.
+    QTest::newRow("chosen bar") << u"@ＭＳ 明朝"_s << u"|"_s << u"大手１|２|３"_s;
+    QTest::newRow("chosen dash, proportional face")
+        << u"@ＭＳ Ｐ明朝"_s << u"－"_s << u"大手１－２－３"_s;
+    QTest::newRow("other dashes and side by side")
+        << u"@ＭＳ 明朝"_s << u"ー"_s << u"城山｜ハイツ‐２０１号―12"_s;
+    QTest::newRow("no dash") << u"@ＭＳ ゴシック"_s << u"ー"_s << u"中央ビル"_s;
+}
+
+// The length fitting works with is the length of the column printed, to the last bit: its dashes
+// stand along it both times, whatever dash is chosen.
+void ColumnFitTest::columnMeasuresAsPrinted()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, dash);
+    QFETCH(QString, text);
+    PrintSettings settings = GetSettings();
+    const QString kept = settings.HyphenChar;
+    settings.HyphenChar = dash;
+    PutSettings(settings);
+    for (const double points : {9.0, 14.5, 22.0}) {
+        const ShapedRun printed =
+            ShapeRun(text, RunFont{face, points * MmPerPoint, false}, ColumnRule(text));
+        QCOMPARE(ColumnLength(text, face, points, false), double(printed.Advance()));
+    }
+    settings.HyphenChar = kept;
+    PutSettings(settings);
 }
 
 QTEST_MAIN(ColumnFitTest)

@@ -572,7 +572,14 @@ void TestTextRender::runShapedBeforeComesBackAsShapedAfresh()
     };
     const DashRule along{u"ー－"_s, DashRule::AlongColumn};
     const DashRule across{u"ー－"_s, DashRule::AcrossColumn};
+    // A missing character between dashes, and the two digits after them side by side or not.
+    const QString pieced = u"二ー\U00024025ー12"_s;
+    const DashRule paired{u"ー"_s, DashRule::AlongColumn, {{5, 2}}};
+    const DashRule unpaired{u"ー"_s, DashRule::AlongColumn};
     const QList<Case> cases = {
+        {pieced, u"@ＭＳ 明朝"_s, 10, false, paired},
+        {pieced, u"@ＭＳ 明朝"_s, 10, false, unpaired},
+        {u"物流倉庫"_s, u"@ＭＳ 明朝"_s, 10, false, along},
         {u"物流センター"_s, u"@ＭＳ 明朝"_s, 10, false, {}},
         {u"物流センター"_s, u"ＭＳ 明朝"_s, 10, false, {}},
         {u"物流センター"_s, u"@ＭＳ 明朝"_s, 14, true, {}},
@@ -620,9 +627,10 @@ void TestTextRender::runShapedBeforeComesBackAsShapedAfresh()
     }
     // The texts that share one do not share its glyphs.
     QVERIFY(fresh[0] != fresh[1]);
-    QVERIFY(fresh[4] != fresh[5]);
+    QVERIFY(fresh[3] != fresh[4]);
     QVERIFY(fresh[7] != fresh[8]);
-    QVERIFY(fresh[9] != fresh[10]);
+    QVERIFY(fresh[10] != fresh[11]);
+    QVERIFY(fresh[12] != fresh[13]);
 }
 
 void TestTextRender::sideBySideInOneCell_data()
