@@ -87,7 +87,12 @@ Run TestPostalCommand::Emblaro(const QStringList &arguments, const QString &list
     environment.remove(u"QT_QPA_PLATFORM"_s);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir_.path());
-    process.start(QStringLiteral(EMBLARO_PROGRAM), arguments);
+    // The program runs from its build folder, where it would keep a record of the cards it
+    // prints beside itself: these prints keep none.
+    QStringList given = arguments;
+    if (given.value(0) == u"print"_s)
+        given << u"--no-record"_s;
+    process.start(QStringLiteral(EMBLARO_PROGRAM), given);
     Run run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return run;
