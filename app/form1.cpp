@@ -385,6 +385,8 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
     // A refused choice or an unreadable file has been told to the user already; accepted or
     // refused, the open ends on entry 1 of the book now listed. With no entry listed there is
     // nothing to show, and the window stays as it was.
+    if (loaded)
+        DropSentRecord();
     if (Module1::BookCount() < 1) {
         if (loaded) {
             // A book without entries: nothing is left to show or print.

@@ -191,6 +191,7 @@ private:
     QString OpenSentRecord();
     // The record is opened once the preview of the book just opened has been painted: the
     // list's marks follow it. Anything that reads or marks the record first opens it at once.
+    void DropSentRecord();
     void OpenSentRecordLater();
     void OpenPendingSentRecord();
     // The cards of `records` count as sent once they do: at once for a PDF, when its job

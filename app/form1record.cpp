@@ -152,13 +152,20 @@ QString Form1::OpenSentRecord()
     return sentRecord_->Notice();
 }
 
-void Form1::OpenSentRecordLater()
+void Form1::DropSentRecord()
 {
-    // The former book's marks do not belong to the entries now listed.
+    // The former book's marks do not belong to the entries now listed, nor an open of its
+    // record still to come.
     DestroyElsewhere(std::move(sentRecord_));
     List1->viewport()->update();
-    sentRecordPending_ = true;
+    sentRecordPending_ = false;
     ++sentRecordOpen_;
+}
+
+void Form1::OpenSentRecordLater()
+{
+    DropSentRecord();
+    sentRecordPending_ = true;
     // Posted behind the preview's and the list's paint requests, which are as low; from there
     // the open waits one more turn of the event loop, once the paint has reached the screen.
     QCoreApplication::postEvent(this, new SentRecordOpenEvent(sentRecordOpen_),
