@@ -385,6 +385,8 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
     // A refused choice or an unreadable file has been told to the user already; accepted or
     // refused, the open ends on entry 1 of the book now listed. With no entry listed there is
     // nothing to show, and the window stays as it was.
+    if (loaded)
+        DropSentRecord();
     if (Module1::BookCount() < 1) {
         if (loaded) {
             // A book without entries: nothing is left to show or print.
@@ -414,7 +416,6 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
     // The arrow keys move through the book at once, however the open was asked for.
     if (BookShown())
         List1->setFocus(Qt::OtherFocusReason);
-    const QString recordNotice = loaded ? OpenSentRecord() : QString();
     // The columns of the book read for nothing are named once, on the line.
     if (loaded && shownTable_ && !shownTable_->unusedColumns.isEmpty()) {
         const QString told = statusBar()->currentMessage();
@@ -424,8 +425,8 @@ void Form1::ShowOpenedBook(bool loaded, const QString &notice)
     // A book loaded with problems is told over the new book, not over the old one's preview.
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation);
-    if (!recordNotice.isEmpty())
-        MsgBox(recordNotice, vbExclamation);
+    if (loaded)
+        OpenSentRecordLater();
 }
 
 void Form1::FillRecentMenu()
@@ -769,6 +770,7 @@ void Form1::mnuFileBatchPrint_Click()
         return;
     TakePrinterFlap();
     PrintSettings settings = Module1::GetSettings();
+    OpenPendingSentRecord();
     RecordList unmarked = UnmarkedRecords(Module1::AddressBook);
     const std::int64_t marked = Module1::BookCount() - unmarked.Count();
     BatchDialog dialog(

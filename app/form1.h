@@ -142,6 +142,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
     void CreateMenus();
@@ -188,6 +189,11 @@ private:
     void CreateRecordControls();
     // The record of the book just opened; what there is to tell of it.
     QString OpenSentRecord();
+    // The record is opened once the preview of the book just opened has been painted: the
+    // list's marks follow it. Anything that reads or marks the record first opens it at once.
+    void DropSentRecord();
+    void OpenSentRecordLater();
+    void OpenPendingSentRecord();
     // The cards of `records` count as sent once they do: at once for a PDF, when its job
     // completed for a printer; a job that did not is told and records nothing.
     void RecordPrinted(const RecordList &records, Module1::EnvelopeSide side, const QString &where);
@@ -195,6 +201,9 @@ private:
 
     std::int32_t currentRecord_ = 0;
     std::shared_ptr<SentRecord> sentRecord_;
+    // Counts the books opened; a record open asked for an earlier book is dropped.
+    std::uint64_t sentRecordOpen_ = 0;
+    bool sentRecordPending_ = false;
     int cardYear_ = 0;
     // The table book on view (its header and first entries) and its file; null for a book of
     // seven values, or none.

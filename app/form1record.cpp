@@ -14,11 +14,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +30,14 @@ namespace {
 // the cards that came late, and the next.
 constexpr int YearsBefore = 2;
 constexpr int YearsAfter = 1;
+
+// Asks for the record of the book opened as number `open` once the paint before it is done.
+struct SentRecordOpenEvent : QEvent
+{
+    static constexpr QEvent::Type Type = QEvent::Type(QEvent::User + 1);
+    explicit SentRecordOpenEvent(std::uint64_t n) : QEvent(Type), open(n) {}
+    std::uint64_t open;
+};
 
 } // namespace
 
@@ -142,6 +152,47 @@ QString Form1::OpenSentRecord()
     return sentRecord_->Notice();
 }
 
+void Form1::DropSentRecord()
+{
+    // The former book's marks do not belong to the entries now listed, nor an open of its
+    // record still to come.
+    DestroyElsewhere(std::move(sentRecord_));
+    List1->viewport()->update();
+    sentRecordPending_ = false;
+    ++sentRecordOpen_;
+}
+
+void Form1::OpenSentRecordLater()
+{
+    DropSentRecord();
+    sentRecordPending_ = true;
+    // Posted behind the preview's and the list's paint requests, which are as low; from there
+    // the open waits one more turn of the event loop, once the paint has reached the screen.
+    QCoreApplication::postEvent(this, new SentRecordOpenEvent(sentRecordOpen_),
+                                Qt::LowEventPriority);
+}
+
+void Form1::customEvent(QEvent *event)
+{
+    if (event->type() != SentRecordOpenEvent::Type)
+        return QMainWindow::customEvent(event);
+    const std::uint64_t open = static_cast<SentRecordOpenEvent *>(event)->open;
+    QTimer::singleShot(0, this, [this, open] {
+        if (open == sentRecordOpen_)
+            OpenPendingSentRecord();
+    });
+}
+
+void Form1::OpenPendingSentRecord()
+{
+    if (!sentRecordPending_)
+        return;
+    sentRecordPending_ = false;
+    const QString notice = OpenSentRecord();
+    if (!notice.isEmpty())
+        MsgBox(notice, vbExclamation);
+}
+
 void Form1::mnuRecordReceived_Click()
 {
     ToggleMark(false);
@@ -154,6 +205,7 @@ void Form1::mnuRecordMourning_Click()
 
 void Form1::ToggleMark(bool mourning)
 {
+    OpenPendingSentRecord();
     if (!sentRecord_ || currentRecord_ < 1 || currentRecord_ > sentRecord_->EntryCount()) {
         statusBar()->showMessage(u"印を付ける宛先を一覧で選んで下さい。"_s);
         return;
@@ -185,6 +237,7 @@ void Form1::ToggleMark(bool mourning)
 void Form1::RecordPrinted(const RecordList &records, Module1::EnvelopeSide side,
                           const QString &where)
 {
+    OpenPendingSentRecord();
     if (!sentRecord_)
         return;
     const std::shared_ptr<SentRecord> record = sentRecord_;

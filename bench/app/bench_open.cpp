@@ -78,6 +78,53 @@ void BM_OpenBookToFirstPreview(benchmark::State &state)
 }
 BENCHMARK(BM_OpenBookToFirstPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same open, on to the marks of the book's record of cards sent, which follow the preview:
+// entry 1 was marked 受け取った on an earlier open.
+void BM_OpenBookToRecordMarks(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    Module1::SetAppFolderForTest(folder.path() + u'/');
+    const QString path = folder.filePath(QStringLiteral("book.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Book()) < 0) {
+        state.SkipWithError("cannot write the book");
+        return;
+    }
+    file.close();
+
+    PlatformScript::Enable();
+    Form1 form;
+    form.show();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()))
+        QCoreApplication::processEvents();
+    const auto marked = [&form] { return !form.RecordMarks(1).isEmpty(); };
+    PlatformScript::QueueOpenFileAnswer(path);
+    form.mnuFileOpen_Click();
+    form.mnuRecordReceived->trigger();
+    if (!marked() || !PlatformScript::TakeMessages().isEmpty()) {
+        state.SkipWithError("entry 1 could not be marked");
+        return;
+    }
+
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        PlatformScript::QueueOpenFileAnswer(path);
+        form.mnuFileOpen_Click();
+        while (!marked() && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
+            QCoreApplication::processEvents();
+        if (!marked()) {
+            state.SkipWithError("the record's marks did not come");
+            return;
+        }
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - started)
+                                        .count());
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_OpenBookToRecordMarks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -81,6 +81,7 @@ private slots:
     void cleanup();
     void notSentAfterABatch();
     void marksToggledAndKept();
+    void recordFollowsTheOpen();
     void cardsCountOnlyWhenTheJobCompleted_data();
     void cardsCountOnlyWhenTheJobCompleted();
 };
@@ -207,10 +208,55 @@ void TestSentWindow::marksToggledAndKept()
     QCOMPARE(form.mnuRecordYear->title(), u"年: %1 年(&Y)"_s.arg(year + 1));
     QCOMPARE(MarksOf(form, 4, 7), u"|||"_s);
 
-    // Opened again, the book shows what was kept.
+    // Opened again, the book shows what was kept, once the preview has been shown.
     f.Open(book);
     form.mnuRecordYear->findChild<QAction *>(u"mnuRecordYear%1"_s.arg(year))->trigger();
-    QCOMPARE(MarksOf(form, 4, 7), u"|受喪|送受|"_s);
+    QTRY_COMPARE(MarksOf(form, 4, 7), u"|受喪|送受|"_s);
+}
+
+void TestSentWindow::recordFollowsTheOpen()
+{
+    FormFixture f;
+    QVERIFY(f.ShowAndWait());
+    Form1 &form = f.form();
+    const QString book = WriteBook(f.folder(), 30);
+    const QString other = f.folder() + u"other/"_s;
+    QVERIFY(QDir().mkpath(other));
+    const QString otherBook = WriteBook(other, 30);
+    f.Open(book);
+    form.List1->SetListIndex(4);
+    form.List1->setFocus();
+    QTest::keyClick(form.List1, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(form.RecordMarks(5), u"受"_s);
+
+    // Another book of as many entries: the former book's marks are not shown against it.
+    f.Open(otherBook);
+    QCOMPARE(form.RecordMarks(5), QString());
+    QTest::qWait(50);
+    QCOMPARE(form.RecordMarks(5), QString());
+
+    // A mark set before the record has come marks the book's own record, whose marks stay.
+    f.Open(book);
+    form.List1->SetListIndex(6);
+    form.List1->setFocus();
+    QTest::keyClick(form.List1, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(MarksOf(form, 5, 7), u"受||喪"_s);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+
+    // A damaged record is told once the book is on view, and put aside.
+    const QString file =
+        SentRecord::Open(book, Module1::AddressBook, f.folder() + u"sentrecords"_s).FilePath();
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(damaged.write("{ not a record") > 0);
+    damaged.close();
+    f.Open(book);
+    QVERIFY(PlatformScript::TakeMessages().isEmpty());
+    QStringList told;
+    QTRY_VERIFY((told += PlatformScript::TakeMessages(), !told.isEmpty()));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.front().contains(u"壊れていたため"_s), qPrintable(told.front()));
+    QCOMPARE(MarksOf(form, 5, 7), u"||"_s);
 }
 
 void TestSentWindow::cardsCountOnlyWhenTheJobCompleted_data()
