@@ -115,25 +115,30 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
         constexpr std::size_t LongestLine = 4 * 12 + 5;
         constexpr std::size_t CellsAtOnce = 64;
         char lines[CellsAtOnce * LongestLine];
+        char *at = lines;
+        const auto put = [&at](int value) {
+            if (unsigned(value) < numbers.size()) {
+                const SmallNumber &n = numbers[std::size_t(value)];
+                std::memcpy(at, n.text, sizeof n.text);
+                at += n.length;
+            } else {
+                at = std::to_chars(at, at + 11, value).ptr;
+                *at++ = ' ';
+            }
+        };
         for (std::size_t first = 0; first < grid.cells.size(); first += CellsAtOnce) {
             const std::size_t last = std::min(grid.cells.size(), first + CellsAtOnce);
-            char *at = lines;
+            at = lines;
             for (std::size_t k = first; k < last; ++k) {
                 const QRect &cell = grid.cells[k];
-                for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                    if (value >= 0 && value < int(numbers.size())) {
-                        const SmallNumber &n = numbers[std::size_t(value)];
-                        std::memcpy(at, n.text, sizeof n.text);
-                        at += n.length;
-                    } else {
-                        at = std::to_chars(at, at + 11, value).ptr;
-                        *at++ = ' ';
-                    }
-                }
+                put(cell.x());
+                put(cell.y());
+                put(cell.width());
+                put(cell.height());
                 std::memcpy(at, "re f\n", 5);
                 at += 5;
             }
-            content.append(lines, at);
+            content.append(lines, std::size_t(at - lines));
         }
         content += "Q\n";
     }
