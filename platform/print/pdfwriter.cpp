@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
+#include <limits>
 
 using namespace Pdf;
 
@@ -94,21 +95,36 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
     for (const PrintedBoxGrid &grid : grids) {
         if (grid.cells.empty())
             continue;
-        content += "q\n";
-        QRgb colour = qRgb(0, 0, 0);
-        content += "0 g\n";
-        SetColour(content, colour, qRgb(qRed(grid.colour), qGreen(grid.colour), qBlue(grid.colour)),
-                  "rg\n");
-        // y runs down the grid as it runs down the page.
+        // The grid's state, the same for a barcode of each size at each place, is kept as last
+        // written: its numbers take longer to write than all its cells.
+        struct Start
+        {
+            double unit = std::numeric_limits<double>::quiet_NaN(), x = 0, y = 0;
+            QRgb colour = 0;
+            std::string text;
+        };
+        thread_local Start written;
         const double unit = grid.unitMm * PointsPerMm;
-        AppendNumber(content, unit);
-        content += " 0 0 ";
-        AppendNumber(content, -unit);
-        content += ' ';
-        AppendNumber(content, grid.originMm.x() * PointsPerMm);
-        content += ' ';
-        AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
-        content += " cm\n";
+        const double x = grid.originMm.x() * PointsPerMm;
+        const double y = heightPt - grid.originMm.y() * PointsPerMm;
+        if (unit != written.unit || x != written.x || y != written.y ||
+            grid.colour != written.colour) {
+            written = Start{unit, x, y, grid.colour, "q\n0 g\n"};
+            std::string &text = written.text;
+            QRgb colour = qRgb(0, 0, 0);
+            SetColour(text, colour,
+                      qRgb(qRed(grid.colour), qGreen(grid.colour), qBlue(grid.colour)), "rg\n");
+            // y runs down the grid as it runs down the page.
+            AppendNumber(text, unit);
+            text += " 0 0 ";
+            AppendNumber(text, -unit);
+            text += ' ';
+            AppendNumber(text, x);
+            text += ' ';
+            AppendNumber(text, y);
+            text += " cm\n";
+        }
+        content += written.text;
         // The cells are written a few dozen at once: a page may hold a few hundred of them,
         // each four small numbers, which a table gives whole.
         static const std::array<SmallNumber, 1000> numbers = SmallNumbers();
