@@ -50,9 +50,14 @@ void AddCustomerBarcode(FrontPlan &plan, const AddressRecord &asRead,
     if (!widest)
         return;
 
-    QString address = asRead.Address1;
-    if (!asRead.Address2.isEmpty())
-        address += u' ' + asRead.Address2;
+    // The two lines joined by a blank, made in one piece.
+    QString address;
+    if (asRead.Address2.isEmpty()) {
+        address = asRead.Address1;
+    } else {
+        address.reserve(asRead.Address1.size() + 1 + asRead.Address2.size());
+        address.append(asRead.Address1).append(u' ').append(asRead.Address2);
+    }
     const CustomerBarcodeResult code =
         EncodeCustomerBarcode(asRead.PostalCode, AfterTown(asRead, address));
     if (!code.barcode) {

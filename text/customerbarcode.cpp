@@ -271,21 +271,27 @@ bool TownMayHoldANumber(const QString &address)
 
 CustomerBarcodeResult EncodeCustomerBarcode(const QString &postalCode, const QString &afterTown)
 {
-    CustomerBarcode code;
-    code.postalCode.reserve(7);
-    code.characters.reserve(CodeCharacters);
+    // The code's digits, found before anything is made: most entries have seven.
+    std::array<char16_t, 7> digits{};
+    std::size_t count = 0;
     for (const QChar c : postalCode) {
         if (const auto digit = DigitValue(c)) {
-            code.postalCode += QChar(char16_t(u'0' + *digit));
-            code.characters.push_back(*digit);
+            if (count == digits.size())
+                return {std::nullopt, CustomerBarcodeProblem::NoPostalCode};
+            digits[count++] = char16_t(u'0' + *digit);
         } else if (Folded(c) != u'-' && !c.isSpace()) {
             return {std::nullopt, CustomerBarcodeProblem::NoPostalCode};
         }
     }
-    if (code.postalCode.size() != 7)
+    if (count != digits.size())
         return {std::nullopt, CustomerBarcodeProblem::NoPostalCode};
-    if (code.postalCode.endsWith(u"00"_s))
+    if (digits[5] == u'0' && digits[6] == u'0')
         return {std::nullopt, CustomerBarcodeProblem::RepresentativeCode};
+    CustomerBarcode code;
+    code.postalCode = QString(reinterpret_cast<const QChar *>(digits.data()), qsizetype(count));
+    code.characters.reserve(CodeCharacters);
+    for (const char16_t d : digits)
+        code.characters.push_back(std::uint8_t(d - u'0'));
 
     code.displayNumber = AddressDisplayNumber(afterTown);
     qsizetype shown = 0; // the display number's characters that went in

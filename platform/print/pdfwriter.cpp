@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
+#include <limits>
 
 using namespace Pdf;
 
@@ -94,46 +95,66 @@ void AppendBoxGrids(std::string &content, const std::vector<PrintedBoxGrid> &gri
     for (const PrintedBoxGrid &grid : grids) {
         if (grid.cells.empty())
             continue;
-        content += "q\n";
-        QRgb colour = qRgb(0, 0, 0);
-        content += "0 g\n";
-        SetColour(content, colour, qRgb(qRed(grid.colour), qGreen(grid.colour), qBlue(grid.colour)),
-                  "rg\n");
-        // y runs down the grid as it runs down the page.
+        // The grid's state, the same for a barcode of each size at each place, is kept as last
+        // written: its numbers take longer to write than all its cells.
+        struct Start
+        {
+            double unit = std::numeric_limits<double>::quiet_NaN(), x = 0, y = 0;
+            QRgb colour = 0;
+            std::string text;
+        };
+        thread_local Start written;
         const double unit = grid.unitMm * PointsPerMm;
-        AppendNumber(content, unit);
-        content += " 0 0 ";
-        AppendNumber(content, -unit);
-        content += ' ';
-        AppendNumber(content, grid.originMm.x() * PointsPerMm);
-        content += ' ';
-        AppendNumber(content, heightPt - grid.originMm.y() * PointsPerMm);
-        content += " cm\n";
+        const double x = grid.originMm.x() * PointsPerMm;
+        const double y = heightPt - grid.originMm.y() * PointsPerMm;
+        if (unit != written.unit || x != written.x || y != written.y ||
+            grid.colour != written.colour) {
+            written = Start{unit, x, y, grid.colour, "q\n0 g\n"};
+            std::string &text = written.text;
+            QRgb colour = qRgb(0, 0, 0);
+            SetColour(text, colour,
+                      qRgb(qRed(grid.colour), qGreen(grid.colour), qBlue(grid.colour)), "rg\n");
+            // y runs down the grid as it runs down the page.
+            AppendNumber(text, unit);
+            text += " 0 0 ";
+            AppendNumber(text, -unit);
+            text += ' ';
+            AppendNumber(text, x);
+            text += ' ';
+            AppendNumber(text, y);
+            text += " cm\n";
+        }
+        content += written.text;
         // The cells are written a few dozen at once: a page may hold a few hundred of them,
         // each four small numbers, which a table gives whole.
         static const std::array<SmallNumber, 1000> numbers = SmallNumbers();
         constexpr std::size_t LongestLine = 4 * 12 + 5;
         constexpr std::size_t CellsAtOnce = 64;
         char lines[CellsAtOnce * LongestLine];
+        char *at = lines;
+        const auto put = [&at](int value) {
+            if (unsigned(value) < numbers.size()) {
+                const SmallNumber &n = numbers[std::size_t(value)];
+                std::memcpy(at, n.text, sizeof n.text);
+                at += n.length;
+            } else {
+                at = std::to_chars(at, at + 11, value).ptr;
+                *at++ = ' ';
+            }
+        };
         for (std::size_t first = 0; first < grid.cells.size(); first += CellsAtOnce) {
             const std::size_t last = std::min(grid.cells.size(), first + CellsAtOnce);
-            char *at = lines;
+            at = lines;
             for (std::size_t k = first; k < last; ++k) {
                 const QRect &cell = grid.cells[k];
-                for (const int value : {cell.x(), cell.y(), cell.width(), cell.height()}) {
-                    if (value >= 0 && value < int(numbers.size())) {
-                        const SmallNumber &n = numbers[std::size_t(value)];
-                        std::memcpy(at, n.text, sizeof n.text);
-                        at += n.length;
-                    } else {
-                        at = std::to_chars(at, at + 11, value).ptr;
-                        *at++ = ' ';
-                    }
-                }
+                put(cell.x());
+                put(cell.y());
+                put(cell.width());
+                put(cell.height());
                 std::memcpy(at, "re f\n", 5);
                 at += 5;
             }
-            content.append(lines, at);
+            content.append(lines, std::size_t(at - lines));
         }
         content += "Q\n";
     }

@@ -41,6 +41,14 @@ const FontUse::Vertical &FontUse::NewVertical(quint32 glyph)
         .first->second;
 }
 
+std::int32_t FontUse::NewHorizontal(quint32 glyph)
+{
+    if (glyph >= horizontal.size())
+        horizontal.resize(std::size_t(glyph) + 1, UnknownAdvance);
+    horizontal[glyph] = hb_font_get_glyph_h_advance(font->Font(), glyph);
+    return horizontal[glyph];
+}
+
 FontUse &DocumentFonts::FontFor(const QString &family)
 {
     const auto known = byFamily_.find(family);

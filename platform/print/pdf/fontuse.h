@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +72,15 @@ struct FontUse
         return known != vertical.end() ? known->second : NewVertical(glyph);
     }
 
+    // A glyph's horizontal advance in the face's units, asked of HarfBuzz once: a row's glyphs
+    // (a postal code's, a barcode's text) are the same few on every page.
+    std::int32_t HorizontalOf(quint32 glyph)
+    {
+        return glyph < horizontal.size() && horizontal[glyph] != UnknownAdvance
+                   ? horizontal[glyph]
+                   : NewHorizontal(glyph);
+    }
+
     quint32 GlyphOf(quint32 code) const
     {
         const auto alias = aliases.find(code);
@@ -82,10 +92,14 @@ private:
     quint32 NewCodeFor(quint32 glyph, QStringView source, bool &actualText);
     // VerticalOf a glyph not asked for yet.
     const Vertical &NewVertical(quint32 glyph);
+    // HorizontalOf a glyph not asked for yet.
+    std::int32_t NewHorizontal(quint32 glyph);
 
     std::vector<std::uint8_t> marks;
     std::vector<const QString *> textOf;
     std::unordered_map<quint32, Vertical> vertical;
+    static constexpr std::int32_t UnknownAdvance = INT32_MIN;
+    std::vector<std::int32_t> horizontal; // by glyph; UnknownAdvance while not asked for
 };
 
 // The faces of a document, numbered in the order of their first use.

@@ -140,10 +140,8 @@ public:
             strings_.Advance(0, double(Scaled(font_.VerticalOf(glyph).advance * perThousand_)) *
                                     advanceScale_);
         else
-            strings_.Advance(double(Scaled(hb_font_get_glyph_h_advance(font_.font->Font(), glyph) *
-                                           perThousand_)) *
-                                 advanceScale_,
-                             0);
+            strings_.Advance(
+                double(Scaled(font_.HorizontalOf(glyph) * perThousand_)) * advanceScale_, 0);
     }
 
     // The text that the glyphs shown until EndActualText stand for.
