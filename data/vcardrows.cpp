@@ -1,5 +1,6 @@
 #include "data/csvreader.h"
 #include "data/tablerows.h"
+#include "data/utf8text.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -138,19 +139,24 @@ struct ContentLine
 
 ContentLine Parsed(Property property, QByteArrayView text, qsizetype line)
 {
-    // The value begins at the first colon outside double quotes (a parameter may hold one).
+    // The value begins at the first colon outside double quotes (a parameter may hold one);
+    // the parameters at the first ; before it.
     qsizetype colon = -1;
+    qsizetype semicolon = -1;
     bool inQuotes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
+        const char c = text[i];
+        if (c == '"') {
             inQuotes = !inQuotes;
-        } else if (text[i] == ':' && !inQuotes) {
+        } else if (c == ';') {
+            if (semicolon < 0)
+                semicolon = i;
+        } else if (c == ':' && !inQuotes) {
             colon = i;
             break;
         }
     }
     const QByteArrayView head = colon < 0 ? text : text.first(colon);
-    const qsizetype semicolon = head.indexOf(';');
     return ContentLine{property, semicolon < 0 ? QByteArrayView() : head.sliced(semicolon),
                        colon < 0 ? QByteArrayView() : text.sliced(colon + 1), line};
 }
@@ -339,7 +345,10 @@ public:
         if (units_.size() < std::size_t(bytes.size()))
             units_.resize(std::size_t(bytes.size()));
         qsizetype units = 0;
-        if (!shiftJis && !DecodeCsvValue(bytes, true, 1, units_.data(), units))
+        // Well-formed UTF-8 is kept as it decodes, a NUL in it too: the other ways below end
+        // in the same text for it.
+        qsizetype bad = -1;
+        if (!shiftJis && (units = Utf8ToUtf16Into(bytes, units_.data(), bad), bad < 0))
             return QStringView(units_.data(), units);
         if (!DecodeCsvValue(bytes, false, 1, units_.data(), units))
             return QStringView(units_.data(), units);
