@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -499,6 +500,10 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
     // is sent to, the home one when it has one.
     std::array<CellSpan, 2> countries;
     ValueDecoder decoder;
+    // The card's last FN as it is written: decoded at the card's end, only when N gives no name.
+    std::string fullNameParams;
+    std::string fullNameValue;
+    bool fullName = false;
     EachContentLine(bytes, [&](const ContentLine &line) {
         const auto isCard = [&] { return SameNoCase(AsciiTrimmed(line.value), "VCARD"); };
         if (line.property == Property::Begin && isCard()) {
@@ -506,15 +511,18 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             text.clear();
             row.fill(CellSpan{});
             countries.fill(CellSpan{});
-            homeTaken = workTaken = false;
+            homeTaken = workTaken = fullName = false;
             return;
         }
         if (!open)
             return;
         if (line.property == Property::End && isCard()) {
             // A card's name is its N; FN stands when N gives none.
-            if (row[Family].units > 0 || row[Given].units > 0)
-                row[FullName] = CellSpan{};
+            if (fullName && row[Family].units == 0 && row[Given].units == 0) {
+                const ContentLine written{Property::FN, fullNameParams, fullNameValue, line.line};
+                const QStringView value = decoder.text(written);
+                row[FullName] = text.put(value, HasEscape(value));
+            }
             const bool home = std::any_of(&row[HomePostal], &row[HomeBuilding] + 1,
                                           [](const CellSpan &cell) { return cell.units > 0; });
             row[Country] = countries[home ? 0 : 1];
@@ -523,6 +531,12 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
                             [](const CellSpan &cell) { return cell.units > 0; }))
                 take(*open, text.data(), row.data(), row.size(), line.after);
             open.reset();
+            return;
+        }
+        if (line.property == Property::FN) {
+            fullNameParams.assign(line.params.data(), std::size_t(line.params.size()));
+            fullNameValue.assign(line.value.data(), std::size_t(line.value.size()));
+            fullName = true;
             return;
         }
         const QStringView value = decoder.text(line);
@@ -534,9 +548,6 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             row[Middle] = parts.into(2, text);
             break;
         }
-        case Property::FN:
-            row[FullName] = text.put(value, HasEscape(value));
-            break;
         case Property::Org: {
             const Components parts(value);
             row[Company] = parts.into(0, text);
@@ -577,6 +588,7 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             countries[work ? 1 : 0] = parts.into(6, text);
             break;
         }
+        case Property::FN:
         case Property::Begin:
         case Property::End:
         case Property::Other:
