@@ -56,19 +56,28 @@ template <bool Write> qsizetype WalkUtf8(QByteArrayView bytes, char16_t *out, qs
             ++i;
             continue;
         }
-        // Three bytes, as kana and kanji take, told without the general walk below.
-        if ((c & 0xF0) == 0xE0 && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
-            (p[i + 2] & 0xC0) == 0x80) {
-            const char32_t cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        // Three bytes, as kana and kanji take, told without the general walk below; the ones
+        // after it too, as long as they are of three bytes (Japanese text has runs of them).
+        // A lead of three bytes that begins no well-formed character is where it goes wrong.
+        if ((c & 0xF0) == 0xE0) {
+            do {
+                const unsigned lead = p[i];
+                if (n - i < 3 || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) {
+                    bad = i;
+                    return units;
+                }
+                const char32_t cp =
+                    ((lead & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+                if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                    bad = i;
+                    return units;
+                }
                 if constexpr (Write)
                     out[units] = char16_t(cp);
                 ++units;
                 i += 3;
-                continue;
-            }
-            bad = i;
-            return units;
+            } while (i < n && (p[i] & 0xF0) == 0xE0);
+            continue;
         }
         const int length = SequenceLength(c);
         if (length == 0 || n - i < length) {

@@ -1,10 +1,12 @@
 #include "data/csvreader.h"
 #include "data/tablerows.h"
+#include "data/utf8text.h"
 
 #include <QByteArray>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -138,19 +140,24 @@ struct ContentLine
 
 ContentLine Parsed(Property property, QByteArrayView text, qsizetype line)
 {
-    // The value begins at the first colon outside double quotes (a parameter may hold one).
+    // The value begins at the first colon outside double quotes (a parameter may hold one);
+    // the parameters at the first ; before it.
     qsizetype colon = -1;
+    qsizetype semicolon = -1;
     bool inQuotes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
+        const char c = text[i];
+        if (c == '"') {
             inQuotes = !inQuotes;
-        } else if (text[i] == ':' && !inQuotes) {
+        } else if (c == ';') {
+            if (semicolon < 0)
+                semicolon = i;
+        } else if (c == ':' && !inQuotes) {
             colon = i;
             break;
         }
     }
     const QByteArrayView head = colon < 0 ? text : text.first(colon);
-    const qsizetype semicolon = head.indexOf(';');
     return ContentLine{property, semicolon < 0 ? QByteArrayView() : head.sliced(semicolon),
                        colon < 0 ? QByteArrayView() : text.sliced(colon + 1), line};
 }
@@ -339,7 +346,10 @@ public:
         if (units_.size() < std::size_t(bytes.size()))
             units_.resize(std::size_t(bytes.size()));
         qsizetype units = 0;
-        if (!shiftJis && !DecodeCsvValue(bytes, true, 1, units_.data(), units))
+        // Well-formed UTF-8 is kept as it decodes, a NUL in it too: the other ways below end
+        // in the same text for it.
+        qsizetype bad = -1;
+        if (!shiftJis && (units = Utf8ToUtf16Into(bytes, units_.data(), bad), bad < 0))
             return QStringView(units_.data(), units);
         if (!DecodeCsvValue(bytes, false, 1, units_.data(), units))
             return QStringView(units_.data(), units);
@@ -490,6 +500,10 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
     // is sent to, the home one when it has one.
     std::array<CellSpan, 2> countries;
     ValueDecoder decoder;
+    // The card's last FN as it is written: decoded at the card's end, only when N gives no name.
+    std::string fullNameParams;
+    std::string fullNameValue;
+    bool fullName = false;
     EachContentLine(bytes, [&](const ContentLine &line) {
         const auto isCard = [&] { return SameNoCase(AsciiTrimmed(line.value), "VCARD"); };
         if (line.property == Property::Begin && isCard()) {
@@ -497,15 +511,18 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             text.clear();
             row.fill(CellSpan{});
             countries.fill(CellSpan{});
-            homeTaken = workTaken = false;
+            homeTaken = workTaken = fullName = false;
             return;
         }
         if (!open)
             return;
         if (line.property == Property::End && isCard()) {
             // A card's name is its N; FN stands when N gives none.
-            if (row[Family].units > 0 || row[Given].units > 0)
-                row[FullName] = CellSpan{};
+            if (fullName && row[Family].units == 0 && row[Given].units == 0) {
+                const ContentLine written{Property::FN, fullNameParams, fullNameValue, line.line};
+                const QStringView value = decoder.text(written);
+                row[FullName] = text.put(value, HasEscape(value));
+            }
             const bool home = std::any_of(&row[HomePostal], &row[HomeBuilding] + 1,
                                           [](const CellSpan &cell) { return cell.units > 0; });
             row[Country] = countries[home ? 0 : 1];
@@ -514,6 +531,12 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
                             [](const CellSpan &cell) { return cell.units > 0; }))
                 take(*open, text.data(), row.data(), row.size(), line.after);
             open.reset();
+            return;
+        }
+        if (line.property == Property::FN) {
+            fullNameParams.assign(line.params.data(), std::size_t(line.params.size()));
+            fullNameValue.assign(line.value.data(), std::size_t(line.value.size()));
+            fullName = true;
             return;
         }
         const QStringView value = decoder.text(line);
@@ -525,9 +548,6 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             row[Middle] = parts.into(2, text);
             break;
         }
-        case Property::FN:
-            row[FullName] = text.put(value, HasEscape(value));
-            break;
         case Property::Org: {
             const Components parts(value);
             row[Company] = parts.into(0, text);
@@ -568,6 +588,7 @@ std::optional<RowsProblem> EachVCardRow(QByteArrayView bytes, const RowTaker &ta
             countries[work ? 1 : 0] = parts.into(6, text);
             break;
         }
+        case Property::FN:
         case Property::Begin:
         case Property::End:
         case Property::Other:

@@ -280,6 +280,10 @@ void BookRowsTest::cards_data()
            u"(自宅)=千代田1-1|建物名 (自宅)=千代田ハイツ101"_s;
     QTest::newRow("the name is N's, FN only without it")
         << "FN:山田 太郎\r\nN:山田;太郎;;;\r\nTITLE:部長\r\n"_ba << u"姓=山田|名=太郎|役職=部長"_s;
+    QTest::newRow("FN stands when the last N gives no name")
+        << "N:山田;太郎;;;\r\nFN:山田 太郎\r\nN:;;;;\r\n"_ba << u"氏名=山田 太郎"_s;
+    QTest::newRow("FN in quoted-printable Shift_JIS")
+        << "FN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\n"_ba << u"氏名=山田"_s;
 }
 
 void BookRowsTest::cards()
