@@ -36,23 +36,36 @@ QByteArray Book()
     return data;
 }
 
-void BM_OpenBookToFirstPreview(benchmark::State &state)
+// The book in a folder of its own, which is also the program's folder; empty if it cannot be
+// written.
+QString WrittenBook(const QTemporaryDir &folder)
 {
-    QTemporaryDir folder;
     Module1::SetAppFolderForTest(folder.path() + u'/');
     const QString path = folder.filePath(QStringLiteral("book.csv"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Book()) < 0) {
-        state.SkipWithError("cannot write the book");
-        return;
-    }
-    file.close();
+    if (!file.open(QIODevice::WriteOnly) || file.write(Book()) < 0)
+        return {};
+    return path;
+}
 
-    PlatformScript::Enable();
-    Form1 form;
+void ShowOnScreen(Form1 &form)
+{
     form.show();
     while (!(form.windowHandle() && form.windowHandle()->isExposed()))
         QCoreApplication::processEvents();
+}
+
+void BM_OpenBookToFirstPreview(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = WrittenBook(folder);
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the book");
+        return;
+    }
+    PlatformScript::Enable();
+    Form1 form;
+    ShowOnScreen(form);
 
     // Every open counts, not only their mean: the slowest is reported too.
     double slowest = 0;
@@ -83,20 +96,14 @@ BENCHMARK(BM_OpenBookToFirstPreview)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_OpenBookToRecordMarks(benchmark::State &state)
 {
     QTemporaryDir folder;
-    Module1::SetAppFolderForTest(folder.path() + u'/');
-    const QString path = folder.filePath(QStringLiteral("book.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Book()) < 0) {
+    const QString path = WrittenBook(folder);
+    if (path.isEmpty()) {
         state.SkipWithError("cannot write the book");
         return;
     }
-    file.close();
-
     PlatformScript::Enable();
     Form1 form;
-    form.show();
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()))
-        QCoreApplication::processEvents();
+    ShowOnScreen(form);
     const auto marked = [&form] { return !form.RecordMarks(1).isEmpty(); };
     PlatformScript::QueueOpenFileAnswer(path);
     form.mnuFileOpen_Click();
