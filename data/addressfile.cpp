@@ -169,19 +169,23 @@ AddressFileRead ReadAddressSource(BookSource &source, qint64 maxBytes, std::size
     QByteArray whole;
     bool keep = true;
     bool judged = false;
+    // A vCard's values are checked as they are decoded: the first pass tells it nothing.
+    bool cards = false;
     result.outcome = EachPiece(source, piece, maxBytes, result.error, [&](QByteArrayView bytes) {
-        result.prescan.feed(bytes);
         firstRow.feed(bytes);
         if (head.size() < BookFormatHeadBytes)
             head += bytes.first(std::min(bytes.size(), BookFormatHeadBytes - head.size()));
         if (keep && !judged && head.size() == BookFormatHeadBytes) {
             judged = true;
             keep = ReadWholeByHead(head);
+            cards = FormatOf(head, {}).kind == BookKind::VCard;
             if (keep && source.sizeHint() > 0)
                 whole.reserve(qsizetype(std::min(source.sizeHint(), maxBytes)));
             else if (!keep)
                 whole = QByteArray();
         }
+        if (!cards)
+            result.prescan.feed(bytes);
         if (keep)
             whole += bytes;
         return true;

@@ -35,7 +35,7 @@ struct AddressFileRead
     enum class Outcome { Read, TooLarge, Failed };
     Outcome outcome = Outcome::Read;
     int error = 0;      // Failed: the errno
-    CsvPrescan prescan; // Read: what the first pass found
+    CsvPrescan prescan; // Read: what the first pass found (of a vCard, at most its head)
     BookRead entries;   // Read: the book, or why its content is refused
     // Read, for a book with a header row: its header (with the roles it was read by), what
     // is wrong with its rows, and its first entries' cells.

@@ -191,9 +191,13 @@ inline QString CheckCsvFile(QByteArrayView bytes)
     if (!SameRead(read.entries, whole))
         return QStringLiteral("the file layer's pieces gave another result than one piece");
 
+    // The first pass reads the whole file, but for a vCard only its head: a card's values are
+    // checked as they are decoded.
+    const bool cards = size >= BookFormatHeadBytes &&
+                       FormatOf(bytes.first(BookFormatHeadBytes), {}).kind == BookKind::VCard;
     const std::uint64_t separators = std::uint64_t(std::count_if(
         bytes.begin(), bytes.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }));
-    if (read.prescan.separators() != separators)
+    if (!cards && read.prescan.separators() != separators)
         return QStringLiteral("the first pass counted %1 separators, not %2")
             .arg(read.prescan.separators())
             .arg(separators);
@@ -202,7 +206,7 @@ inline QString CheckCsvFile(QByteArrayView bytes)
         return QStringLiteral("the record bound is below the records read");
     const bool beyondAscii =
         std::any_of(bytes.begin(), bytes.end(), [](char c) { return std::uint8_t(c) >= 0x80; });
-    if (read.prescan.utf8() != (beyondAscii && FirstBadUtf8(bytes) < 0))
+    if (!cards && read.prescan.utf8() != (beyondAscii && FirstBadUtf8(bytes) < 0))
         return QStringLiteral("the first pass misjudged the encoding");
 
     if (size > 0) {
