@@ -68,15 +68,6 @@ QChar Folded(QChar c)
     }
 }
 
-// A run of kanji numerals as a number in ASCII digits.
-QString KanjiNumber(QStringView run)
-{
-    QString digits(run.size() + 12, QChar());
-    char16_t *begin = reinterpret_cast<char16_t *>(digits.data());
-    digits.truncate(qsizetype(WriteKanjiNumber(run, begin) - begin));
-    return digits;
-}
-
 // The words after which a number of the address is a number even in kanji.
 const QStringList &NumberWords()
 {
@@ -85,10 +76,10 @@ const QStringList &NumberWords()
     return words;
 }
 
-bool NumberWordAt(const QString &text, qsizetype at)
+bool NumberWordAt(QStringView text, qsizetype at)
 {
     for (const QString &word : NumberWords()) {
-        if (QStringView(text).mid(at).startsWith(word))
+        if (text.mid(at).startsWith(word))
             return true;
     }
     return false;
@@ -104,38 +95,48 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// An address's characters as the extraction works on them, on the stack for the usual address.
+using Characters = QVarLengthArray<char16_t, 128>;
+
 // The address folded, its small letters made capitals, &, /, ・ and . taken out, and the kanji
 // numbers that stand before a number word written in digits.
-QString Prepared(const QString &address)
+void Prepare(const QString &address, Characters &out)
 {
-    QString folded(address.size(), Qt::Uninitialized);
-    QChar *to = folded.data();
+    out.resize(address.size());
+    char16_t *to = out.data();
     bool kanji = false;
     for (const QChar c : address) {
         const QChar f = Folded(c);
         if (f == u'&' || f == u'/' || f == u'・' || f == u'.')
             continue;
         kanji = kanji || IsKanjiNumeral(f.unicode());
-        *to++ = (f >= u'a' && f <= u'z') ? QChar(char16_t(f.unicode() - 0x20)) : f;
+        *to++ = (f >= u'a' && f <= u'z') ? char16_t(f.unicode() - 0x20) : f.unicode();
     }
-    folded.truncate(to - folded.constData());
+    out.resize(to - out.data());
     if (!kanji)
-        return folded;
-    QString out;
-    out.reserve(folded.size());
-    for (qsizetype k = 0; k < folded.size();) {
-        if (!IsKanjiNumeral(folded[k].unicode())) {
-            out += folded[k++];
+        return;
+    const Characters folded = out;
+    const QStringView text(folded.data(), folded.size());
+    out.clear();
+    for (qsizetype k = 0; k < text.size();) {
+        if (!IsKanjiNumeral(text[k].unicode())) {
+            out.push_back(text[k++].unicode());
             continue;
         }
         qsizetype end = k;
-        while (end < folded.size() && IsKanjiNumeral(folded[end].unicode()))
+        while (end < text.size() && IsKanjiNumeral(text[end].unicode()))
             ++end;
-        const QStringView run = QStringView(folded).mid(k, end - k);
-        out += NumberWordAt(folded, end) ? KanjiNumber(run) : run.toString();
+        const QStringView run = text.mid(k, end - k);
+        if (NumberWordAt(text, end)) {
+            // Room for the number's digits, which the run's length bounds.
+            const qsizetype at = out.size();
+            out.resize(at + run.size() + 12);
+            out.resize(WriteKanjiNumber(run, out.data() + at) - out.data());
+        } else {
+            out.append(run.utf16(), run.size());
+        }
         k = end;
     }
-    return out;
 }
 
 std::optional<std::uint8_t> DigitValue(QChar c)
@@ -155,7 +156,9 @@ std::array<CustomerBar, 3> CustomerCharacterBars(std::uint8_t character)
 
 QString AddressDisplayNumber(const QString &afterTown)
 {
-    const QString s = Prepared(afterTown);
+    Characters prepared;
+    Prepare(afterTown, prepared);
+    const QStringView s(prepared.data(), prepared.size());
     // What is kept: digits, hyphens and a letter that stands alone; a floor's F after a number
     // is the floor's word, not a letter of the address.
     const auto kept = [&](qsizetype k) {
@@ -171,7 +174,7 @@ QString AddressDisplayNumber(const QString &afterTown)
         return !(c == u'F' && k > 0 && IsDigit(s[k - 1]));
     };
     // At most one character out for each in, and a hyphen before it.
-    QVarLengthArray<char16_t, 128> out;
+    Characters out;
     out.reserve(s.size() * 2);
     bool gap = false;
     for (qsizetype k = 0; k < s.size(); ++k) {
