@@ -2,7 +2,6 @@
 
 #include "text/kanjinumber.h"
 
-#include <QStringList>
 #include <QVarLengthArray>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,21 +67,26 @@ QChar Folded(QChar c)
     }
 }
 
-// The words after which a number of the address is a number even in kanji.
-const QStringList &NumberWords()
-{
-    static const QStringList words = {u"丁目"_s, u"丁"_s, u"番地"_s, u"番"_s, u"号"_s,
-                                      u"地割"_s, u"線"_s, u"の"_s,   u"ノ"_s};
-    return words;
-}
-
+// Whether one of the words after which a number of the address is a number even in kanji
+// starts at `at`: 丁目 or 丁, 番地 or 番, 号, 地割, 線, の, ノ. Asked after every run of kanji
+// numerals, so told by the word's first character.
 bool NumberWordAt(QStringView text, qsizetype at)
 {
-    for (const QString &word : NumberWords()) {
-        if (text.mid(at).startsWith(word))
-            return true;
+    if (at >= text.size())
+        return false;
+    switch (text[at].unicode()) {
+    case u'丁':
+    case u'番':
+    case u'号':
+    case u'線':
+    case u'の':
+    case u'ノ':
+        return true;
+    case u'地':
+        return at + 1 < text.size() && text[at + 1] == u'割';
+    default:
+        return false;
     }
-    return false;
 }
 
 bool IsLetter(QChar c)
