@@ -2,7 +2,6 @@
 
 #include "text/kanjinumber.h"
 
-#include <QStringList>
 #include <QVarLengthArray>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,30 +67,26 @@ QChar Folded(QChar c)
     }
 }
 
-// A run of kanji numerals as a number in ASCII digits.
-QString KanjiNumber(QStringView run)
+// Whether one of the words after which a number of the address is a number even in kanji
+// starts at `at`: 丁目 or 丁, 番地 or 番, 号, 地割, 線, の, ノ. Asked after every run of kanji
+// numerals, so told by the word's first character.
+bool NumberWordAt(QStringView text, qsizetype at)
 {
-    QString digits(run.size() + 12, QChar());
-    char16_t *begin = reinterpret_cast<char16_t *>(digits.data());
-    digits.truncate(qsizetype(WriteKanjiNumber(run, begin) - begin));
-    return digits;
-}
-
-// The words after which a number of the address is a number even in kanji.
-const QStringList &NumberWords()
-{
-    static const QStringList words = {u"丁目"_s, u"丁"_s, u"番地"_s, u"番"_s, u"号"_s,
-                                      u"地割"_s, u"線"_s, u"の"_s,   u"ノ"_s};
-    return words;
-}
-
-bool NumberWordAt(const QString &text, qsizetype at)
-{
-    for (const QString &word : NumberWords()) {
-        if (QStringView(text).mid(at).startsWith(word))
-            return true;
+    if (at >= text.size())
+        return false;
+    switch (text[at].unicode()) {
+    case u'丁':
+    case u'番':
+    case u'号':
+    case u'線':
+    case u'の':
+    case u'ノ':
+        return true;
+    case u'地':
+        return at + 1 < text.size() && text[at + 1] == u'割';
+    default:
+        return false;
     }
-    return false;
 }
 
 bool IsLetter(QChar c)
@@ -104,38 +99,48 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// An address's characters as the extraction works on them, on the stack for the usual address.
+using Characters = QVarLengthArray<char16_t, 128>;
+
 // The address folded, its small letters made capitals, &, /, ・ and . taken out, and the kanji
 // numbers that stand before a number word written in digits.
-QString Prepared(const QString &address)
+void Prepare(const QString &address, Characters &out)
 {
-    QString folded(address.size(), Qt::Uninitialized);
-    QChar *to = folded.data();
+    out.resize(address.size());
+    char16_t *to = out.data();
     bool kanji = false;
     for (const QChar c : address) {
         const QChar f = Folded(c);
         if (f == u'&' || f == u'/' || f == u'・' || f == u'.')
             continue;
         kanji = kanji || IsKanjiNumeral(f.unicode());
-        *to++ = (f >= u'a' && f <= u'z') ? QChar(char16_t(f.unicode() - 0x20)) : f;
+        *to++ = (f >= u'a' && f <= u'z') ? char16_t(f.unicode() - 0x20) : f.unicode();
     }
-    folded.truncate(to - folded.constData());
+    out.resize(to - out.data());
     if (!kanji)
-        return folded;
-    QString out;
-    out.reserve(folded.size());
-    for (qsizetype k = 0; k < folded.size();) {
-        if (!IsKanjiNumeral(folded[k].unicode())) {
-            out += folded[k++];
+        return;
+    const Characters folded = out;
+    const QStringView text(folded.data(), folded.size());
+    out.clear();
+    for (qsizetype k = 0; k < text.size();) {
+        if (!IsKanjiNumeral(text[k].unicode())) {
+            out.push_back(text[k++].unicode());
             continue;
         }
         qsizetype end = k;
-        while (end < folded.size() && IsKanjiNumeral(folded[end].unicode()))
+        while (end < text.size() && IsKanjiNumeral(text[end].unicode()))
             ++end;
-        const QStringView run = QStringView(folded).mid(k, end - k);
-        out += NumberWordAt(folded, end) ? KanjiNumber(run) : run.toString();
+        const QStringView run = text.mid(k, end - k);
+        if (NumberWordAt(text, end)) {
+            // Room for the number's digits, which the run's length bounds.
+            const qsizetype at = out.size();
+            out.resize(at + run.size() + 12);
+            out.resize(WriteKanjiNumber(run, out.data() + at) - out.data());
+        } else {
+            out.append(run.utf16(), run.size());
+        }
         k = end;
     }
-    return out;
 }
 
 std::optional<std::uint8_t> DigitValue(QChar c)
@@ -155,7 +160,9 @@ std::array<CustomerBar, 3> CustomerCharacterBars(std::uint8_t character)
 
 QString AddressDisplayNumber(const QString &afterTown)
 {
-    const QString s = Prepared(afterTown);
+    Characters prepared;
+    Prepare(afterTown, prepared);
+    const QStringView s(prepared.data(), prepared.size());
     // What is kept: digits, hyphens and a letter that stands alone; a floor's F after a number
     // is the floor's word, not a letter of the address.
     const auto kept = [&](qsizetype k) {
@@ -171,7 +178,7 @@ QString AddressDisplayNumber(const QString &afterTown)
         return !(c == u'F' && k > 0 && IsDigit(s[k - 1]));
     };
     // At most one character out for each in, and a hyphen before it.
-    QVarLengthArray<char16_t, 128> out;
+    Characters out;
     out.reserve(s.size() * 2);
     bool gap = false;
     for (qsizetype k = 0; k < s.size(); ++k) {

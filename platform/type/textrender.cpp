@@ -697,7 +697,7 @@ ShapedRun ShapeEachAlone(const QString &text, const RunFont &runFont)
             GlyphSegment &to = row.segments_.back();
             if (from.glyphIds.size() == 1 && from.clusters.size() == 1 && !from.upright &&
                 !to.upright && from.acrossScale == 1 && to.acrossScale == 1 &&
-                from.family == to.family) {
+                (from.family.constData() == to.family.constData() || from.family == to.family)) {
                 const GlyphCluster &c = from.clusters.front();
                 to.clusters.push_back(
                     {int(to.glyphIds.size()), 1, c.textStart + int(k), c.textLength});

@@ -81,6 +81,12 @@ void TestCustomerBarcode::displayNumber_data()
     QTest::newRow("kanji digit by digit") << u"一〇三番地"_s << u"103"_s;
     QTest::newRow("kanji not before a number word") << u"五反田3-1"_s << u"3-1"_s;
     QTest::newRow("の") << u"1の2"_s << u"1-2"_s;
+    // Each word after which kanji numerals are a number; 地 alone is not one.
+    QTest::newRow("kanji before 地割") << u"二地割三番"_s << u"2-3"_s;
+    QTest::newRow("kanji before 線") << u"北十線五"_s << u"10"_s;
+    QTest::newRow("kanji before の") << u"三の五番"_s << u"3-5"_s;
+    QTest::newRow("kanji before ノ") << u"七ノ二号"_s << u"7-2"_s;
+    QTest::newRow("kanji before 地 of another word") << u"五地区3"_s << u"3"_s;
     QTest::newRow("nothing") << u"郵便局前"_s << QString();
     // A run of numerals far beyond any address stops at twelve nines, and nothing overflows.
     QTest::newRow("endless numerals") << (QString(40, u'九') + u"十番"_s) << u"999999999999"_s;

@@ -32,11 +32,6 @@ void AppendScaled(std::string &out, long long units)
     out.append(digits, std::size_t(length));
 }
 
-long long Scaled(double value)
-{
-    return std::llround(value * NumberScale);
-}
-
 void AppendNumber(std::string &out, double value)
 {
     AppendScaled(out, Scaled(value));
@@ -45,10 +40,9 @@ void AppendNumber(std::string &out, double value)
 void AppendHex4(std::string &out, unsigned value)
 {
     static const char hex[] = "0123456789ABCDEF";
-    out += hex[(value >> 12) & 15];
-    out += hex[(value >> 8) & 15];
-    out += hex[(value >> 4) & 15];
-    out += hex[value & 15];
+    const char digits[4] = {hex[(value >> 12) & 15], hex[(value >> 8) & 15], hex[(value >> 4) & 15],
+                            hex[value & 15]};
+    out.append(digits, 4);
 }
 
 void AppendTextString(std::string &out, QStringView text)

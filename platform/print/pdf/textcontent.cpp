@@ -311,6 +311,21 @@ void TextContent::AppendSegment(const PrintedRun &printed, const GlyphSegment &s
 void TextContent::AppendCluster(SegmentGlyphs &glyphs, FontUse &font, const GlyphSegment &segment,
                                 const GlyphCluster &cluster, QStringView source, bool spanOpen)
 {
+    // The usual cluster: one glyph for one character of the plane, its own code already
+    // standing for that character.
+    if (cluster.glyphCount == 1 && source.size() == 1 && !source[0].isSurrogate()) {
+        const quint32 glyph = segment.glyphIds[cluster.firstGlyph];
+        const QString *mapped = font.TextOf(glyph);
+        if (mapped && mapped->size() == 1 && mapped->front() == source[0]) {
+            font.Mark(glyph, FontUse::UsedGlyph);
+            if (segment.upright)
+                font.Mark(glyph, FontUse::UsedInColumn);
+            glyphs.Show(cluster.firstGlyph, glyph);
+            if (spanOpen) // the span a sideways stretch opened for it
+                glyphs.EndActualText();
+            return;
+        }
+    }
     if (source.isEmpty())
         problems_.push_back(PdfProblem{PdfProblem::GlyphWithoutText, segment.family});
     // One glyph goes in the ToUnicode map with the text it stands for; a glyph that already

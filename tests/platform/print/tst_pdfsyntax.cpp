@@ -118,6 +118,14 @@ void TestPdfSyntax::numbers_data()
     QTest::newRow("tiny positive rounds to zero") << 1e-9 << QByteArray("0");
     QTest::newRow("large, no exponent") << 1e10 << QByteArray("10000000000");
     QTest::newRow("large negative with fraction") << -123456.5 << QByteArray("-123456.5");
+    // Exactly half a ten-thousandth (1/32 and 3/32 are exact in binary): away from zero.
+    QTest::newRow("half a unit rounds up") << 0.03125 << QByteArray("0.0313");
+    QTest::newRow("half a unit, odd, rounds up") << 0.09375 << QByteArray("0.0938");
+    QTest::newRow("negative half a unit rounds down") << -0.03125 << QByteArray("-0.0313");
+    QTest::newRow("half a unit of a large number") << 1048576.03125 << QByteArray("1048576.0313");
+    // Beyond 2^52 ten-thousandths every double is whole.
+    QTest::newRow("huge") << 1e12 << QByteArray("1000000000000");
+    QTest::newRow("huge negative") << -4.5e12 << QByteArray("-4500000000000");
 }
 
 void TestPdfSyntax::numbers()
