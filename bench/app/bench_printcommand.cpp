@@ -166,5 +166,22 @@ BENCHMARK(BM_CheckCommand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
+    // The post office's list is indexed into a cache folder of the benchmark's own, once, before
+    // anything is timed: every run then maps the index as a user's later prints do.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    {
+        const QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("book.csv"));
+        QFile file(book);
+        const QByteArray bytes = RealisticBook(1);
+        long peakKiB = 0;
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
+            file.close();
+            // A code of the book may be reported (status 4): the index is made either way.
+            RunProgram({QStringLiteral("check"), book}, peakKiB,
+                       dir.filePath(QStringLiteral("report.txt")), 4);
+        }
+    }
     return RunQtBenchmarks(argc, argv);
 }
