@@ -76,10 +76,5 @@ struct AddressBookRead
 // a book with two columns of one name is shown by while its columns are chosen.
 std::vector<ColumnRole> RolesWithoutRepeatedNames(const TableHeader &header);
 
-// Two cells of one name (as names are compared) that roles read alike, so that which of them
-// holds the field cannot be told: their places from 0, the first such pair; nullopt for none.
-std::optional<std::pair<qsizetype, qsizetype>>
-RepeatedColumns(const QStringList &cells, const std::vector<ColumnRole> &roles);
-
 // columns: how to read the columns of a header row when not by their names alone.
 AddressBookRead ReadAddressBookFile(const QString &path, const ColumnsFor &columns = {});

@@ -483,3 +483,18 @@ QString ChoiceNameOf(ColumnRole role)
             return choice.name;
     return QString();
 }
+
+std::optional<std::pair<qsizetype, qsizetype>> RepeatedColumns(const QStringList &cells,
+                                                               const std::vector<ColumnRole> &roles)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (roles[std::size_t(i)].field == ColumnField::Unused)
+            continue;
+        const QString folded = FoldedColumnName(cells[i]);
+        for (qsizetype j = i + 1; j < cells.size(); ++j)
+            if (roles[std::size_t(j)] == roles[std::size_t(i)] &&
+                FoldedColumnName(cells[j]) == folded)
+                return std::pair(i, j);
+    }
+    return std::nullopt;
+}

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The column names of the address books other programs write, and what each column gives an
 // entry. This is the one table of them: the reader, the column dialog and the command line all
@@ -86,6 +88,11 @@ int YearAt(QStringView text, qsizetype &at);
 // A header cell as it is compared: trimmed, full-width and half-width forms folded alike
 // (compatibility normalisation), Latin letters without case.
 QString FoldedColumnName(QStringView name);
+
+// Two cells of one name (as names are compared) that roles read alike, so that which of them
+// holds the field cannot be told: their places from 0, the first such pair; nullopt for none.
+std::optional<std::pair<qsizetype, qsizetype>>
+RepeatedColumns(const QStringList &cells, const std::vector<ColumnRole> &roles);
 
 // The role of a header cell, by its name; Unused for a name the table does not hold.
 ColumnRole RoleOfColumn(QStringView name);

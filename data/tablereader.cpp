@@ -54,22 +54,13 @@ TableReader::TableReader(const TableHeader &header, const CsvPrescan &prescan,
     unusedText_.assign(wanted_.size(), 0);
     rowsAbove_ = header.rowsAbove;
     // Two cells of one name read alike: which of them holds the field cannot be told.
-    for (qsizetype i = 0; i < header.cells.size(); ++i) {
-        if (header.roles[std::size_t(i)].field == ColumnField::Unused)
-            continue;
-        const QString folded = FoldedColumnName(header.cells[i]);
-        for (qsizetype j = i + 1; j < header.cells.size(); ++j) {
-            if (FoldedColumnName(header.cells[j]) == folded &&
-                header.roles[std::size_t(j)] == header.roles[std::size_t(i)]) {
-                TableProblem problem{TableProblemKind::DuplicateColumn, 1};
-                problem.text = header.cells[i].trimmed();
-                problem.firstColumn = int(i + 1);
-                problem.secondColumn = int(j + 1);
-                read_.problems.push_back(problem);
-                sampleOnly_ = true;
-                return;
-            }
-        }
+    if (const auto repeated = RepeatedColumns(header.cells, header.roles)) {
+        TableProblem problem{TableProblemKind::DuplicateColumn, 1};
+        problem.text = header.cells[repeated->first].trimmed();
+        problem.firstColumn = int(repeated->first + 1);
+        problem.secondColumn = int(repeated->second + 1);
+        read_.problems.push_back(problem);
+        sampleOnly_ = true;
     }
 }
 
